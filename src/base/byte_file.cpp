@@ -1,0 +1,71 @@
+#include "base/byte_file.h"
+
+#include "base/error_numbers.h"
+#include "base/run_end.h"
+
+int ByteFile::open(const PathText& path) {
+  close();
+  FileSystem::Handle handle = FileSystem::kNoHandle;
+  int error = fileSystem().openForUpdate(path, handle);
+  if (error == dos::kOk) handle_ = handle;
+  return error;
+}
+
+int ByteFile::create(const PathText& path) {
+  close();
+  FileSystem::Handle handle = FileSystem::kNoHandle;
+  int error = fileSystem().create(path, handle);
+  if (error == dos::kOk) handle_ = handle;
+  return error;
+}
+
+int ByteFile::createPrivateBeside(const PathText& path, PathText& createdName) {
+  close();
+  FileSystem::Handle handle = FileSystem::kNoHandle;
+  int error = fileSystem().createPrivateBeside(path, createdName, handle);
+  if (error == dos::kOk) handle_ = handle;
+  return error;
+}
+
+std::size_t ByteFile::readBlock(void* buffer, std::size_t count) {
+  std::size_t got = 0;
+  if (count == 0) return 0;
+  int error = fileSystem().read(handle_, buffer, count, got);
+  if (error != dos::kOk) fatalError(error, placeOf(module_, site::kRead));
+  return got;
+}
+
+std::size_t ByteFile::writeBlock(const void* buffer, std::size_t count) {
+  std::size_t put = 0;
+  if (count == 0) return 0;
+  int error = fileSystem().write(handle_, buffer, count, put);
+  if (error != dos::kOk) fatalError(error, placeOf(module_, site::kWrite));
+  return put;
+}
+
+void ByteFile::syncToDisk() {
+  int error = fileSystem().syncToDisk(handle_);
+  if (error != dos::kOk) fatalError(error, placeOf(module_, site::kSync));
+}
+
+void ByteFile::close() {
+  if (!isOpen()) return;
+  FileSystem::Handle handle = handle_;
+  handle_ = FileSystem::kNoHandle;
+  int error = fileSystem().close(handle);
+  if (error != dos::kOk) fatalError(error, placeOf(module_, site::kClose));
+}
+
+void ByteFile::abandon() {
+  if (!isOpen()) return;
+  fileSystem().close(handle_);
+  handle_ = FileSystem::kNoHandle;
+}
+
+bool copyBlocks(ByteFile& source, ByteFile& target, char* buffer, std::size_t capacity) {
+  for (;;) {
+    std::size_t got = source.readBlock(buffer, capacity);
+    if (got == 0) return true;
+    if (target.writeBlock(buffer, got) != got) return false;
+  }
+}

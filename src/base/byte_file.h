@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "base/file_system.h"
+#include "base/place_codes.h"
+
+// A file of plain bytes read and written in blocks. It always opens for reading and writing
+// together, so a read-only file cannot be opened as one. Read, write and close failures are
+// fatal at `module`; a short write (a full disk) is not a failure, the caller compares counts.
+class ByteFile {
+ public:
+  explicit ByteFile(std::uint16_t module) : module_(module) {}
+  ByteFile(const ByteFile&) = delete;
+  ByteFile& operator=(const ByteFile&) = delete;
+
+  int open(const PathText& path);
+  int create(const PathText& path);
+  // A new private file beside `path` (see FileSystem::createPrivateBeside).
+  int createPrivateBeside(const PathText& path, PathText& createdName);
+  std::size_t readBlock(void* buffer, std::size_t count);
+  std::size_t writeBlock(const void* buffer, std::size_t count);
+  void syncToDisk();
+  void close();
+  // Closes without reporting: the file is being given up after a failure already reported.
+  void abandon();
+  bool isOpen() const { return handle_ != FileSystem::kNoHandle; }
+  FileSystem::Handle handle() const { return handle_; }
+  // The module that failures are reported at, when the same file serves another stage.
+  void setModule(std::uint16_t module) { module_ = module; }
+
+ private:
+  std::uint16_t module_;
+  FileSystem::Handle handle_ = FileSystem::kNoHandle;
+};
+
+// Copies the rest of `source` to `target` through `buffer`, block by block, until the end of
+// the source or the first write that takes fewer bytes than were read. True when all went over.
+bool copyBlocks(ByteFile& source, ByteFile& target, char* buffer, std::size_t capacity);

@@ -1,0 +1,56 @@
+#include "base/console.h"
+
+#include "base/error_numbers.h"
+#include "base/file_system.h"
+#include "base/number_text.h"
+#include "base/run_end.h"
+
+Console& console() {
+  static Console theConsole;
+  return theConsole;
+}
+
+void Console::note(std::string_view text) {
+  if (!text.empty()) atLineStart_ = text.back() == '\n';
+}
+
+void Console::write(std::string_view text) {
+  if (text.empty()) return;
+  std::size_t put = 0;
+  int error = fileSystem().write(FileSystem::kStandardOutput, text.data(), text.size(), put);
+  if (error == dos::kOk && put < text.size()) error = dos::kDiskFull;
+  note(text.substr(0, put));
+  if (error != dos::kOk) fatalError(error, placeOf(module::kConsoleOut, site::kWrite));
+}
+
+void Console::writeChar(char c) {
+  write(std::string_view(&c, 1));
+}
+
+void Console::writeNumber(std::int64_t value) {
+  write(NumberText(value).view());
+}
+
+void Console::writeLineEnd() {
+  write("\r\n");
+}
+
+void Console::writeLine(std::string_view text) {
+  char line[512];
+  if (text.size() + 2 > sizeof line) {
+    write(text);
+    writeLineEnd();
+    return;
+  }
+  text.copy(line, text.size());
+  line[text.size()] = '\r';
+  line[text.size() + 1] = '\n';
+  write(std::string_view(line, text.size() + 2));
+}
+
+void Console::writeQuietly(std::string_view text) {
+  std::size_t put = 0;
+  if (fileSystem().write(FileSystem::kStandardOutput, text.data(), text.size(), put) == dos::kOk) {
+    note(text.substr(0, put));
+  }
+}

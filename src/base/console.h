@@ -1,0 +1,24 @@
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+// The console is standard output. Every write reaches it before the call returns, so a question
+// is on the screen before its answer is read. A failed write is fatal.
+class Console {
+ public:
+  void write(std::string_view text);
+  void writeChar(char c);
+  void writeNumber(std::int64_t value);
+  void writeLineEnd();
+  void writeLine(std::string_view text);  // text, then a line end, in one piece
+  // For the run's last words: a failure here changes nothing any more.
+  void writeQuietly(std::string_view text);
+  bool atLineStart() const { return atLineStart_; }
+
+ private:
+  void note(std::string_view text);
+  bool atLineStart_ = true;
+};
+
+Console& console();

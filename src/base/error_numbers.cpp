@@ -1,0 +1,38 @@
+#include "base/error_numbers.h"
+
+#include <cerrno>
+
+int errorNumberFromErrno(int errnoValue, IoDirection direction) {
+  switch (errnoValue) {
+    case ENOENT:
+      return dos::kFileNotFound;
+    case ENOTDIR:
+    case ENAMETOOLONG:
+    case ELOOP:
+      return dos::kPathNotFound;
+    case EMFILE:
+    case ENFILE:
+      return dos::kTooManyOpenFiles;
+    case EACCES:
+    case EPERM:
+    case EISDIR:
+    case ETXTBSY:
+      return dos::kAccessDenied;
+    case EBADF:
+      return dos::kInvalidHandle;
+    case ENOSPC:
+    case EDQUOT:
+      return direction == IoDirection::kWrite || direction == IoDirection::kClose
+                 ? dos::kDiskFull
+                 : dos::kGeneralFailure;
+    case EROFS:
+      return dos::kWriteProtected;
+    case ENXIO:
+    case ENODEV:
+      return dos::kDriveNotReady;
+    case EIO:
+      return direction == IoDirection::kRead ? dos::kReadFault : dos::kWriteFault;
+    default:
+      return dos::kGeneralFailure;
+  }
+}

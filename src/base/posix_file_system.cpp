@@ -1,0 +1,256 @@
+#include "base/posix_file_system.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+
+#include "base/break_flag.h"
+#include "base/error_numbers.h"
+#include "base/letter_case.h"
+
+namespace {
+
+bool usable(const PathText& path) {
+  return !path.tooLong() && !path.holdsNul();
+}
+
+// The part of `path` up to and including its last '/', empty when it has none.
+std::string_view directoryPart(std::string_view path) {
+  std::size_t slash = path.rfind('/');
+  return slash == std::string_view::npos ? std::string_view() : path.substr(0, slash + 1);
+}
+
+PathText directoryOf(const PathText& path) {
+  std::string_view directory = directoryPart(path.view());
+  return PathText(directory.empty() ? std::string_view(".") : directory);
+}
+
+// DOS tells a missing file (2) from a missing directory on the way (3).
+int openError(const PathText& path, int errnoValue) {
+  if (errnoValue == ENOENT) {
+    struct stat info;
+    PathText directory = directoryOf(path);
+    if (::stat(directory.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return dos::kPathNotFound;
+  }
+  return errorNumberFromErrno(errnoValue, IoDirection::kOpen);
+}
+
+// Read-only is the owner-write bit, whoever runs the program (root passes every permission check).
+bool ownerMayNotWrite(const PathText& path) {
+  struct stat info;
+  return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && (info.st_mode & S_IWUSR) == 0;
+}
+
+bool ownerMayNotWriteEntry(const PathText& path) {
+  struct stat info;
+  return ::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+         (info.st_mode & S_IWUSR) == 0;
+}
+
+int openWith(const PathText& path, int flags, FileSystem::Handle& handle) {
+  for (;;) {
+    int descriptor = ::open(path.c_str(), flags | O_CLOEXEC, 0666);
+    if (descriptor >= 0) {
+      handle = descriptor;
+      return dos::kOk;
+    }
+    if (errno != EINTR) return openError(path, errno);
+    pollBreak();
+  }
+}
+
+}  // namespace
+
+int PosixFileSystem::openForReading(const PathText& path, Handle& handle) {
+  handle = kNoHandle;
+  if (path.empty()) {
+    handle = kStandardInput;
+    return dos::kOk;
+  }
+  if (!usable(path)) return dos::kPathNotFound;
+  return openWith(path, O_RDONLY, handle);
+}
+
+int PosixFileSystem::openForUpdate(const PathText& path, Handle& handle) {
+  handle = kNoHandle;
+  if (!usable(path) || path.empty()) return dos::kPathNotFound;
+  if (ownerMayNotWrite(path)) return dos::kAccessDenied;
+  return openWith(path, O_RDWR, handle);
+}
+
+int PosixFileSystem::create(const PathText& path, Handle& handle) {
+  handle = kNoHandle;
+  if (path.empty()) {
+    handle = kStandardOutput;
+    return dos::kOk;
+  }
+  if (!usable(path)) return dos::kPathNotFound;
+  if (ownerMayNotWrite(path)) return dos::kAccessDenied;
+  return openWith(path, O_WRONLY | O_CREAT | O_TRUNC, handle);
+}
+
+int PosixFileSystem::createPrivateBeside(const PathText& beside, PathText& createdName,
+                                         Handle& handle) {
+  handle = kNoHandle;
+  if (!usable(beside) || beside.empty()) return dos::kPathNotFound;
+  createdName.assign(beside.view());
+  createdName.append(".XXXXXX");
+  if (createdName.tooLong()) return dos::kPathNotFound;
+  for (;;) {
+    // mkostemp fills in the X's of the name in place.
+    int descriptor = ::mkostemp(const_cast<char*>(createdName.c_str()), O_CLOEXEC);
+    if (descriptor >= 0) {
+      handle = descriptor;
+      return dos::kOk;
+    }
+    if (errno != EINTR) return openError(createdName, errno);
+    pollBreak();
+  }
+}
+
+int PosixFileSystem::read(Handle handle, void* buffer, std::size_t count, std::size_t& got) {
+  got = 0;
+  for (;;) {
+    pollBreak();
+    ssize_t result = ::read(handle, buffer, count);
+    if (result >= 0) {
+      got = static_cast<std::size_t>(result);
+      return dos::kOk;
+    }
+    if (errno != EINTR) return errorNumberFromErrno(errno, IoDirection::kRead);
+  }
+}
+
+int PosixFileSystem::write(Handle handle, const void* buffer, std::size_t count, std::size_t& put) {
+  put = 0;
+  const char* bytes = static_cast<const char*>(buffer);
+  while (put < count) {
+    pollBreak();
+    ssize_t result = ::write(handle, bytes + put, count - put);
+    if (result > 0) {
+      put += static_cast<std::size_t>(result);
+      continue;
+    }
+    if (result < 0 && errno == EINTR) continue;
+    // A full disk takes part of the write or none of it: a short count, not a failure.
+    if (result == 0 || errno == ENOSPC || errno == EDQUOT) return dos::kOk;
+    return errorNumberFromErrno(errno, IoDirection::kWrite);
+  }
+  return dos::kOk;
+}
+
+int PosixFileSystem::close(Handle handle) {
+  if (handle == kStandardInput || handle == kStandardOutput || handle == kNoHandle) return dos::kOk;
+  // Linux releases the descriptor even when close reports EINTR; it must not be retried.
+  if (::close(handle) == 0 || errno == EINTR) return dos::kOk;
+  return errorNumberFromErrno(errno, IoDirection::kClose);
+}
+
+int PosixFileSystem::syncToDisk(Handle handle) {
+  if (::fsync(handle) == 0 || errno == EINVAL || errno == EROFS) return dos::kOk;
+  return errorNumberFromErrno(errno, IoDirection::kWrite);
+}
+
+int PosixFileSystem::syncDirectoryOf(const PathText& path) {
+  PathText directory = directoryOf(path);
+  int descriptor = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (descriptor < 0) return errorNumberFromErrno(errno, IoDirection::kOpen);
+  int result = dos::kOk;
+  if (::fsync(descriptor) != 0 && errno != EINVAL) {
+    result = errorNumberFromErrno(errno, IoDirection::kWrite);
+  }
+  ::close(descriptor);
+  return result;
+}
+
+int PosixFileSystem::remove(const PathText& path) {
+  if (!usable(path) || path.empty()) return dos::kPathNotFound;
+  if (ownerMayNotWriteEntry(path)) return dos::kAccessDenied;
+  if (::unlink(path.c_str()) == 0) return dos::kOk;
+  return openError(path, errno);
+}
+
+int PosixFileSystem::rename(const PathText& from, const PathText& to) {
+  if (!usable(from) || !usable(to)) return dos::kPathNotFound;
+  if (::rename(from.c_str(), to.c_str()) == 0) return dos::kOk;
+  return openError(to, errno);
+}
+
+FileSystem::Identity PosixFileSystem::identify(const PathText& path) {
+  Identity identity;
+  struct stat info;
+  if (usable(path) && !path.empty() && ::stat(path.c_str(), &info) == 0) {
+    identity.exists = true;
+    identity.device = info.st_dev;
+    identity.inode = info.st_ino;
+  }
+  return identity;
+}
+
+FileSystem::Identity PosixFileSystem::identify(Handle handle) {
+  Identity identity;
+  struct stat info;
+  if (::fstat(handle, &info) == 0) {
+    identity.exists = true;
+    identity.device = info.st_dev;
+    identity.inode = info.st_ino;
+  }
+  return identity;
+}
+
+bool PosixFileSystem::findIgnoringCase(PathText& path) {
+  if (!usable(path) || path.empty()) return false;
+  struct stat info;
+  if (::lstat(path.c_str(), &info) == 0) return true;
+  std::string_view prefix = directoryPart(path.view());
+  std::string_view name = path.view().substr(prefix.size());
+  if (name.empty()) return false;
+  PathText directory = directoryOf(path);
+  DIR* listing = ::opendir(directory.c_str());
+  if (listing == nullptr) return false;
+  // The smallest matching spelling wins, so the choice does not depend on directory order.
+  PathText found;
+  bool matched = false;
+  while (struct dirent* entry = ::readdir(listing)) {
+    std::string_view candidate(entry->d_name);
+    if (!equalIgnoringLetterCase(candidate, name)) continue;
+    std::string_view current = found.view().substr(std::min(found.size(), prefix.size()));
+    if (!matched || candidate < current) {
+      found.assign(prefix);
+      found.append(candidate);
+      matched = true;
+    }
+  }
+  ::closedir(listing);
+  if (matched) path.assign(found.view());
+  return matched;
+}
+
+int PosixFileSystem::lockDirectoryOf(const PathText& path, Handle& handle) {
+  handle = kNoHandle;
+  PathText directory = directoryOf(path);
+  int descriptor = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (descriptor < 0) return openError(directory, errno);
+  while (::flock(descriptor, LOCK_EX) != 0) {
+    if (errno != EINTR) {
+      int error = errorNumberFromErrno(errno, IoDirection::kOpen);
+      ::close(descriptor);
+      return error;
+    }
+    pollBreak();
+  }
+  handle = descriptor;
+  return dos::kOk;
+}
+
+void PosixFileSystem::unlock(Handle handle) {
+  if (handle == kNoHandle) return;
+  ::flock(handle, LOCK_UN);
+  ::close(handle);
+}

@@ -1,0 +1,128 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "base/bounded_string.h"
+#include "base/file_system.h"
+#include "base/place_codes.h"
+
+constexpr char kCtrlZ = 0x1A;
+
+// A DOS text file read line by line or byte by byte: lines end in CR (an LF right after it is
+// skipped), and a Ctrl-Z ends the readable text. Read and close failures are fatal at `module`.
+class TextReader {
+ public:
+  TextReader(char* buffer, std::size_t capacity, std::uint16_t module)
+      : buffer_(buffer), capacity_(capacity), module_(module) {}
+  TextReader(const TextReader&) = delete;
+  TextReader& operator=(const TextReader&) = delete;
+
+  // Returns 0 or the error number; an open reader is closed first. "" reads standard input.
+  int open(const PathText& path);
+  void close();
+  // Closes without reporting: the reader is being given up after a failure already reported.
+  void abandon();
+  bool isOpen() const { return handle_ != FileSystem::kNoHandle; }
+
+  // At the end when no byte is left or the next byte is a Ctrl-Z; consumes nothing.
+  bool atEnd();
+  // The next byte; at the physical end a Ctrl-Z, without moving.
+  char readChar();
+  // The line up to the next CR or Ctrl-Z (a longer one keeps what fits), then skips the rest of
+  // the line and one LF after its CR. At the end the text is empty and nothing is consumed.
+  template <std::size_t N>
+  void readLine(BoundedString<N>& text) {
+    text.clear();
+    readLineInto([&text](std::string_view piece) { text.append(piece); });
+  }
+  // The readable bytes now in the buffer up to a Ctrl-Z, at least one unless at the end;
+  // they are consumed. For copying a whole body in blocks.
+  std::string_view takeBlock();
+
+ private:
+  template <typename Sink>
+  void readLineInto(Sink&& sink);
+  bool fill();  // false at the physical end
+
+  char* buffer_;
+  std::size_t capacity_;
+  std::uint16_t module_;
+  FileSystem::Handle handle_ = FileSystem::kNoHandle;
+  std::size_t position_ = 0;
+  std::size_t length_ = 0;
+  bool physicalEnd_ = false;
+};
+
+template <std::size_t Size>
+class BufferedTextReader : public TextReader {
+ public:
+  explicit BufferedTextReader(std::uint16_t module) : TextReader(storage_, Size, module) {}
+
+ private:
+  char storage_[Size];
+};
+
+// A DOS text file written through a buffer. A disk that takes only part of a write is error 101;
+// every failure is fatal at `module`.
+class TextWriter {
+ public:
+  TextWriter(char* buffer, std::size_t capacity, std::uint16_t module)
+      : buffer_(buffer), capacity_(capacity), module_(module) {}
+  TextWriter(const TextWriter&) = delete;
+  TextWriter& operator=(const TextWriter&) = delete;
+
+  // Returns 0 or the error number; an open writer is closed first. "" writes standard output.
+  int create(const PathText& path);
+  void write(std::string_view text);
+  void writeChar(char c);
+  void writeNumber(std::int64_t value);
+  void writeLineEnd() { write("\r\n"); }
+  void close();
+  // Drops what is still buffered and closes, reporting nothing: for a file about to be replaced.
+  void abandon();
+  bool isOpen() const { return handle_ != FileSystem::kNoHandle; }
+
+ private:
+  void flush();
+  void writeThrough(std::string_view text);
+
+  char* buffer_;
+  std::size_t capacity_;
+  std::uint16_t module_;
+  FileSystem::Handle handle_ = FileSystem::kNoHandle;
+  std::size_t used_ = 0;
+};
+
+template <std::size_t Size>
+class BufferedTextWriter : public TextWriter {
+ public:
+  explicit BufferedTextWriter(std::uint16_t module) : TextWriter(storage_, Size, module) {}
+
+ private:
+  char storage_[Size];
+};
+
+template <typename Sink>
+void TextReader::readLineInto(Sink&& sink) {
+  if (atEnd()) return;
+  // The text: everything up to a CR or a Ctrl-Z, handed over a buffer's worth at a time.
+  for (;;) {
+    if (position_ == length_ && !fill()) return;
+    std::string_view rest(buffer_ + position_, length_ - position_);
+    std::size_t stop = rest.find_first_of(std::string_view("\r\x1A", 2));
+    if (stop == std::string_view::npos) {
+      sink(rest);
+      position_ = length_;
+      continue;
+    }
+    sink(rest.substr(0, stop));
+    position_ += stop;
+    if (buffer_[position_] == kCtrlZ) return;
+    ++position_;  // the CR
+    break;
+  }
+  // One LF right after the CR belongs to the line end.
+  if ((position_ < length_ || fill()) && buffer_[position_] == '\n') ++position_;
+}

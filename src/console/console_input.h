@@ -1,0 +1,19 @@
+#pragma once
+
+#include <cstdint>
+
+#include "base/bounded_string.h"
+
+// One key without echo; an extended key comes as 0, then its scan code at the next call.
+// Ctrl-C is an ordinary key here.
+std::uint8_t readKey();
+// One edited line of at most 79 bytes, replacing `text`. Ends with the cursor back at the start
+// of the line (a CR, no LF); the caller writes the line end. Ctrl-C is a break.
+void readLine(BoundedString<255>& text);
+
+// Cursor up or down by whole lines, one three-byte sequence per line.
+void cursorUp(std::int16_t lines);
+void cursorDown(std::int16_t lines);
+
+// Forgets what earlier reads left behind (a pending scan code, a CR, the previous answer).
+void resetConsoleInput();

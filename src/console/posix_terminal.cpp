@@ -1,0 +1,100 @@
+#include "console/posix_terminal.h"
+
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+
+#include "base/break_flag.h"
+#include "base/error_numbers.h"
+
+namespace {
+
+void onBreakSignal(int) {
+  noteBreak();
+}
+
+// Waiting is done in slices so that a break noted just before a wait is seen within one.
+constexpr int kSliceMilliseconds = 100;
+
+}  // namespace
+
+void PosixTerminal::installBreakHandlers() {
+  struct sigaction action {};
+  action.sa_handler = onBreakSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = 0;  // no SA_RESTART: a wait for a key returns at once
+  sigaction(SIGINT, &action, nullptr);
+  sigaction(SIGTERM, &action, nullptr);
+  sigaction(SIGHUP, &action, nullptr);
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  sigaction(SIGPIPE, &ignore, nullptr);
+}
+
+int PosixTerminal::readByte(int timeoutMilliseconds) {
+  int waited = 0;
+  for (;;) {
+    pollBreak();
+    int slice = kSliceMilliseconds;
+    if (timeoutMilliseconds >= 0) {
+      if (waited >= timeoutMilliseconds) return kTimedOut;
+      slice = std::min(slice, timeoutMilliseconds - waited);
+    }
+    struct pollfd input {};
+    input.fd = STDIN_FILENO;
+    input.events = POLLIN;
+    int ready = ::poll(&input, 1, slice);
+    if (ready < 0) {
+      if (errno == EINTR) continue;
+      lastError_ = errorNumberFromErrno(errno, IoDirection::kRead);
+      return kFailed;
+    }
+    if (ready == 0) {
+      waited += slice;
+      continue;
+    }
+    unsigned char byte = 0;
+    ssize_t got = ::read(STDIN_FILENO, &byte, 1);
+    if (got == 1) return byte;
+    if (got == 0) return kEndOfInput;
+    if (errno == EINTR || errno == EAGAIN) continue;
+    lastError_ = errorNumberFromErrno(errno, IoDirection::kRead);
+    return kFailed;
+  }
+}
+
+void PosixTerminal::beginKeyInput() {
+  if (!::isatty(STDIN_FILENO)) return;
+  if (!modeSaved_) {
+    if (::tcgetattr(STDIN_FILENO, &savedMode_) != 0) return;
+    modeSaved_ = true;
+  }
+  struct termios raw = savedMode_;
+  raw.c_iflag &= ~static_cast<tcflag_t>(BRKINT | ICRNL | INLCR | IGNCR | INPCK | ISTRIP | IXON);
+  raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON | IEXTEN | ISIG);
+  raw.c_cc[VMIN] = 1;
+  raw.c_cc[VTIME] = 0;
+  if (::tcsetattr(STDIN_FILENO, TCSANOW, &raw) == 0) rawActive_ = true;
+}
+
+void PosixTerminal::endKeyInput() {
+  restoreMode();
+}
+
+void PosixTerminal::restoreMode() {
+  if (!rawActive_) return;
+  ::tcsetattr(STDIN_FILENO, TCSANOW, &savedMode_);
+  rawActive_ = false;
+}
+
+int PosixTerminal::screenColumns() {
+  if (!::isatty(STDOUT_FILENO)) return 0;
+  struct winsize size {};
+  if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0) return 0;
+  return size.ws_col;
+}

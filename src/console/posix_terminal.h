@@ -1,0 +1,24 @@
+#pragma once
+
+#include <termios.h>
+
+#include "console/terminal.h"
+
+class PosixTerminal final : public Terminal {
+ public:
+  int readByte(int timeoutMilliseconds) override;
+  int lastError() const override { return lastError_; }
+  void beginKeyInput() override;
+  void endKeyInput() override;
+  void restoreMode() override;
+  int screenColumns() override;
+  // SIGINT, SIGTERM and SIGHUP note a break; SIGPIPE is ignored so a closed console is a
+  // failed write, reported like any other.
+  void installBreakHandlers();
+
+ private:
+  int lastError_ = 0;
+  bool modeSaved_ = false;
+  bool rawActive_ = false;
+  struct termios savedMode_ {};
+};

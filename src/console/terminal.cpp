@@ -1,0 +1,13 @@
+#include "console/terminal.h"
+
+namespace {
+Terminal* currentTerminal = nullptr;
+}  // namespace
+
+Terminal& terminal() {
+  return *currentTerminal;
+}
+
+void useTerminal(Terminal& keyboard) {
+  currentTerminal = &keyboard;
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+// The program's one door to the keyboard: standard input, and the terminal's modes when it is
+// one. One POSIX implementation; a scripted fake serves the unit tests.
+class Terminal {
+ public:
+  static constexpr int kEndOfInput = -1;
+  static constexpr int kTimedOut = -2;
+  static constexpr int kFailed = -3;  // the error number is in lastError()
+  static constexpr int kWaitForever = -1;
+
+  virtual ~Terminal() = default;
+  // The next byte of standard input (0 to 255), or one of the codes above. A noted break ends
+  // the run while waiting.
+  virtual int readByte(int timeoutMilliseconds) = 0;
+  virtual int lastError() const = 0;
+  // No echo, no line editing, no signal keys, no CR/LF translation, on a terminal only; the
+  // terminal's own mode comes back with endKeyInput or restoreMode.
+  virtual void beginKeyInput() = 0;
+  virtual void endKeyInput() = 0;
+  virtual void restoreMode() = 0;
+  // The screen width when standard output is a terminal, else 0.
+  virtual int screenColumns() = 0;
+};
+
+Terminal& terminal();
+void useTerminal(Terminal& keyboard);

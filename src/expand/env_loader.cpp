@@ -1,0 +1,43 @@
+#include "expand/env_loader.h"
+
+#include "base/console.h"
+#include "base/run_end.h"
+#include "base/text_file.h"
+#include "expand/env_table.h"
+#include "run/run_state.h"
+
+EnvTable& envTable() {
+  static EnvTable table;
+  return table;
+}
+
+namespace {
+
+// Refused before anything is staged or written: expanding part of a template would post a
+// message without its tail.
+[[noreturn]] void refuseLongEnvFile() {
+  RunState& run = runState();
+  console().write(run.envName.view());
+  console().write("(");
+  console().writeNumber(kEnvRows + 1);
+  console().writeLine(")  Env file has more than 80 lines\x07");
+  endRun(1);
+}
+
+}  // namespace
+
+std::int16_t loadEnv() {
+  static BufferedTextReader<4096> reader(module::kEnvLoader);
+  if (reader.open(runState().envName) != 0) return 0;
+  std::int16_t count = 0;
+  while (!reader.atEnd()) {
+    if (count == kEnvRows) {
+      reader.close();
+      refuseLongEnvFile();
+    }
+    reader.readLine(envTable().rows[count]);
+    ++count;
+  }
+  reader.close();
+  return count;
+}

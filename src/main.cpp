@@ -1,0 +1,5 @@
+#include "run/run_sequence.h"
+
+int main(int argc, char** argv, char** envp) {
+  runProgram(argc, argv, envp);
+}

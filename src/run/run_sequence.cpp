@@ -1,0 +1,108 @@
+#include "run/run_sequence.h"
+
+#include "base/arguments.h"
+#include "base/console.h"
+#include "base/environment.h"
+#include "base/error_numbers.h"
+#include "base/run_end.h"
+#include "console/menu.h"
+#include "expand/command_table.h"
+#include "expand/env_loader.h"
+#include "expand/line_expansion.h"
+#include "run/abort_run.h"
+#include "run/run_state.h"
+#include "run/staging.h"
+#include "sidefiles/hand_off.h"
+#include "sidefiles/select_lists.h"
+#include "sidefiles/select_table.h"
+
+namespace {
+
+constexpr std::string_view kBanner = "Z O R E K.EXE  Message Formatter  ";
+
+void showBanner() {
+  console().write(kBanner);
+  console().writeLine(kVersionText);
+}
+
+// --help, -h and --version as the only argument; a message file by such a name is unlikely.
+bool answeredInformationRequest() {
+  if (argumentCount() != 1) return false;
+  std::string_view first = argument(1);
+  if (first == "--version") return true;
+  if (first != "--help" && first != "-h") return false;
+  console().writeLine("ZOREK [input file]([output file])");
+  console().writeLine(
+      "  Writes the output file (default: the input file itself) from the env file");
+  console().writeLine("  template around the input's text, asking for To, Subject and PostScript.");
+  console().writeLine("Environment:");
+  console().writeLine(
+      "  ZOENV  directory of ZOREK.ENV, zorek.bid, zorek.sct, zorek.id (end it in /)");
+  console().writeLine("  ZOTMP  directory of the temp copy Zorek.Tmp (end it in /)");
+  console().writeLine("Files:");
+  console().writeLine("  zorek.cmd  in the current directory: To and Subject for one run");
+  console().writeLine(
+      "Exit: 0 done, 1 reported failure, 255 break, else the run-time error number.");
+  return true;
+}
+
+void chooseEnvFile() {
+  RunState& run = runState();
+  run.envName = sideFilePath("ZOENV", "ZOREK.ENV");
+  fileSystem().findIgnoringCase(run.envName);
+  std::int16_t count = readFormList();
+  if (count > 0) {
+    std::int16_t row = selectForm(count);
+    // The form's value is the path as written, with no ZOENV in front of it.
+    run.envName.assign(selectTable().rows[row].value.view());
+    fileSystem().findIgnoringCase(run.envName);
+  }
+}
+
+void createOutput() {
+  RunState& run = runState();
+  int error = run.outputWriter.create(run.outputName);
+  if (error != dos::kOk) fatalError(error, placeOf(module::kRunSequence, site::kOpen));
+  run.outputWritten = true;
+}
+
+void finishOutput() {
+  RunState& run = runState();
+  run.outputWriter.close();
+  run.stagedReader.close();
+  run.outputWritten = false;
+}
+
+}  // namespace
+
+void runSequence() {
+  RunState& run = runState();
+  showBanner();
+  if (answeredInformationRequest()) endRun(0);
+  run.toKnown = run.subjectKnown = run.bidDone = false;
+  if (!checkArguments()) endRun(1);
+  std::string_view envDirectory = envLookup("zoenv");
+  if (!envDirectory.empty()) {
+    console().write("ZOENV File Dir->");
+    console().writeLine(envDirectory);
+  }
+  if (!openInput()) endRun(1);
+  readHandOff();
+  chooseEnvFile();
+  console().write("Reading Env file ");
+  console().writeLine(run.envName.view());
+  run.envLineCount = loadEnv();
+  console().writeLineEnd();
+  if (run.envLineCount == 0) {
+    console().write(run.envName.view());
+    console().writeLine(" not found\x07");
+    endRun(1);
+  }
+  if (!stageInput()) endRun(1);
+  createOutput();
+  takeDateTime();
+  expandEnv();
+  finishOutput();
+  console().writeLine("Zorek Done");
+  endRun(0);
+}

@@ -1,0 +1,106 @@
+#include "run/staging.h"
+
+#include "base/arguments.h"
+#include "base/console.h"
+#include "base/environment.h"
+#include "base/error_numbers.h"
+#include "base/letter_case.h"
+#include "base/run_end.h"
+#include "run/run_state.h"
+
+namespace {
+
+constexpr std::string_view kUsageLine = "ZOREK [input file]([output file])";
+
+PathText upperCased(std::string_view text) {
+  PathText upper;
+  for (char c : text) {
+    char u = upperCaseByte(c);
+    upper.append(std::string_view(&u, 1));
+  }
+  return upper;
+}
+
+PathText tempPath() {
+  PathText path = sideFilePath("ZOTMP", "Zorek.Tmp");
+  fileSystem().findIgnoringCase(path);
+  return path;
+}
+
+bool namesTempFile(std::string_view first) {
+  PathText comparedTemp = sideFilePath("ZOTMP", "ZOREK.TMP");
+  if (upperCased(first).view() == upperCased(comparedTemp.view()).view()) return true;
+  // The same file under another name (./Zorek.Tmp, a link to it) would be staged over itself.
+  return fileSystem().identify(PathText(first)).sameAs(fileSystem().identify(tempPath()));
+}
+
+[[noreturn]] void failStaging(const PathText& scratchName, std::string_view message) {
+  RunState& run = runState();
+  run.tempFile.abandon();
+  fileSystem().remove(scratchName);
+  console().writeLine(message);
+  endRun(1);
+}
+
+}  // namespace
+
+bool checkArguments() {
+  if (argumentCount() == 0) {
+    console().writeLine("No Parameters on command line\x07");
+    console().writeLine(kUsageLine);
+    return false;
+  }
+  std::string_view first = argument(1);
+  if (namesTempFile(first)) {
+    console().write(upperCased(first).view());
+    console().writeLine(" is can not proc.\x07");
+    return false;
+  }
+  return true;
+}
+
+bool openInput() {
+  RunState& run = runState();
+  run.inputName.assign(argument(1));
+  if (run.inputFile.open(run.inputName) != dos::kOk) {
+    console().write(run.inputName.view());
+    console().writeLine(" is not found\x07");
+    return false;
+  }
+  run.outputName.assign(argumentCount() == 1 ? argument(1) : argument(2));
+  return true;
+}
+
+bool stageInput() {
+  RunState& run = runState();
+  run.tempPath = tempPath();
+  // The copy is made in a new private file and renamed into place once whole, so a stale file
+  // or a symlink at the temp path is replaced, never written through.
+  PathText scratchName;
+  if (run.tempFile.createPrivateBeside(run.tempPath, scratchName) != dos::kOk) {
+    console().writeLine("Temp. file Write error\x07");
+    return false;
+  }
+  if (!copyBlocks(run.inputFile, run.tempFile, run.copyBuffer, sizeof run.copyBuffer)) {
+    failStaging(scratchName, "Temp. file Write error\x07");
+  }
+  // When the output is the input itself, the copy is the only other home of the body once the
+  // output is cut: it must be on the disk first.
+  bool rewritesInput =
+      fileSystem().identify(run.outputName).sameAs(fileSystem().identify(run.inputFile.handle()));
+  run.inputFile.close();
+  if (rewritesInput) run.tempFile.syncToDisk();
+  run.tempFile.close();
+  if (fileSystem().rename(scratchName, run.tempPath) != dos::kOk) {
+    failStaging(scratchName, "Temp. file Write error\x07");
+  }
+  if (rewritesInput) {
+    int error = fileSystem().syncDirectoryOf(run.tempPath);
+    if (error != dos::kOk) fatalError(error, placeOf(module::kStaging, site::kSync));
+  }
+  if (run.stagedReader.open(run.tempPath) != dos::kOk) {
+    console().writeLine("Temp. file open error\x07");
+    return false;
+  }
+  return true;
+}

@@ -1,0 +1,8 @@
+#pragma once
+
+// Rejects a missing argument and an input that names the temp file.
+bool checkArguments();
+// Sets the input and output names and opens the input.
+bool openInput();
+// Copies the input to the temp file, then opens the copy as text for `$I`.
+bool stageInput();

@@ -1,0 +1,128 @@
+#include "sidefiles/bid_counter.h"
+
+#include "base/console.h"
+#include "base/environment.h"
+#include "base/error_numbers.h"
+#include "base/number_text.h"
+#include "base/run_end.h"
+#include "base/text_file.h"
+#include "run/run_state.h"
+
+namespace {
+
+BufferedTextReader<512>& counterReader() {
+  static BufferedTextReader<512> reader(module::kBidCounter);
+  return reader;
+}
+
+// Wraps like the 16-bit arithmetic of the counter, without signed overflow.
+std::int16_t wrap16(std::int32_t value) {
+  return static_cast<std::int16_t>(static_cast<std::uint16_t>(static_cast<std::uint32_t>(value)));
+}
+
+PathText counterPath() {
+  PathText path = sideFilePath("ZOENV", "zorek.bid");
+  fileSystem().findIgnoringCase(path);
+  return path;
+}
+
+std::int16_t readBidCounter(const PathText& path) {
+  TextReader& reader = counterReader();
+  if (reader.open(path) != dos::kOk) {
+    console().write(envLookup("ZOENV"));
+    console().writeLine("ZOREK.BID Not found ");
+    return 1;
+  }
+  BoundedString<255> line;
+  reader.readLine(line);
+  reader.close();
+  return parseCounter(line.view());
+}
+
+void writeBidCounter(const PathText& path, std::int16_t value) {
+  TextReader& reader = counterReader();
+  if (reader.open(path) == dos::kOk) {
+    reader.close();
+    int error = fileSystem().remove(path);
+    if (error != dos::kOk) fatalError(error, placeOf(module::kBidCounter, site::kDelete));
+  } else {
+    console().writeLine("Creating ZOREK.BID");
+  }
+  static BufferedTextWriter<64> writer(module::kBidCounter);
+  if (writer.create(path) != dos::kOk) {
+    console().write(envLookup("ZOENV"));
+    console().writeLine("ZOREK.BID Write Error\x07");
+    return;
+  }
+  writer.writeNumber(value);
+  writer.writeLineEnd();
+  writer.close();
+}
+
+// Two runs drawing at once must not get the same BID: the counter's directory is locked
+// across read, advance and write. Without a directory there is no counter to share.
+class CounterLock {
+ public:
+  explicit CounterLock(const PathText& path) { fileSystem().lockDirectoryOf(path, handle_); }
+  ~CounterLock() { fileSystem().unlock(handle_); }
+  CounterLock(const CounterLock&) = delete;
+  CounterLock& operator=(const CounterLock&) = delete;
+
+ private:
+  FileSystem::Handle handle_ = FileSystem::kNoHandle;
+};
+
+void drawBid() {
+  RunState& run = runState();
+  PathText path = counterPath();
+  CounterLock lock(path);
+  // The name may have been created or respelled by the run that held the lock before us.
+  path = counterPath();
+  std::int16_t value = readBidCounter(path);
+  char text[5];
+  std::size_t length = 0;
+  formatBid(value, text, length);
+  run.bidText.assign(std::string_view(text, length));
+  run.bidDone = true;
+  writeBidCounter(path, nextCounter(value));
+}
+
+}  // namespace
+
+std::int16_t parseCounter(std::string_view text) {
+  std::int16_t value = 0;
+  std::size_t taken = 0;
+  // An empty line has no digit to read: it counts as not a number.
+  if (text.empty()) return -1;
+  do {
+    char c = text[taken];
+    if (c < '0' || c > '9') {
+      value = -1;
+    } else {
+      value = wrap16(static_cast<std::int32_t>(value) * 10 + (c - '0'));
+      ++taken;
+    }
+  } while (taken != text.size() && value != -1);
+  return value;
+}
+
+std::int16_t nextCounter(std::int16_t value) {
+  std::int16_t next = wrap16(static_cast<std::int32_t>(value) + 1);
+  // C++ division truncates towards zero, so the remainder has the sign of the dividend.
+  return static_cast<std::int16_t>(next % 10000);
+}
+
+void formatBid(std::int16_t value, char (&text)[5], std::size_t& length) {
+  BoundedString<4> digits;
+  digits.assign(NumberText(value).view());
+  length = 0;
+  for (std::size_t pad = digits.size(); pad < 4; ++pad) text[length++] = '0';
+  for (char c : digits.view()) text[length++] = c;
+  text[length] = '\0';
+}
+
+void writeBid() {
+  RunState& run = runState();
+  if (!run.bidDone) drawBid();
+  run.outputWriter.write(run.bidText.view());
+}

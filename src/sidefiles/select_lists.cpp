@@ -1,0 +1,72 @@
+#include "sidefiles/select_lists.h"
+
+#include "base/console.h"
+#include "base/environment.h"
+#include "base/run_end.h"
+#include "base/text_file.h"
+#include "run/abort_run.h"
+#include "sidefiles/select_table.h"
+
+namespace {
+
+struct ListKind {
+  std::string_view fileName;
+  std::string_view foundLine;
+  std::string_view modeLine;
+  std::string_view formatError;
+};
+
+constexpr ListKind kFormList = {"zorek.sct", "Found ZOREK.SCT",
+                                "=====Select Form mode.=====", "ZOREK.SCT file Format Err.\x07"};
+constexpr ListKind kIdList = {"zorek.id", "Found ZOREK.ID",
+                              "=====Select ID mode.=====", "ZOREK.ID file Format Err.\x07"};
+
+BufferedTextReader<4096>& listReader() {
+  static BufferedTextReader<4096> reader(module::kSelectList);
+  return reader;
+}
+
+bool openList(const ListKind& kind) {
+  PathText path = sideFilePath("ZOENV", kind.fileName);
+  fileSystem().findIgnoringCase(path);
+  return listReader().open(path) == 0;
+}
+
+// Reads the raw lines; false when there are more than the table holds.
+bool readListLines(const ListKind& kind, std::int16_t& count) {
+  TextReader& reader = listReader();
+  console().writeLine(kind.foundLine);
+  console().writeLine(kind.modeLine);
+  count = 0;
+  while (!reader.atEnd()) {
+    if (count == kListRows) {
+      reader.close();
+      console().writeLine(kind.formatError);
+      return false;
+    }
+    reader.readLine(selectTable().rows[count].value);
+    ++count;
+  }
+  reader.close();
+  return true;
+}
+
+}  // namespace
+
+std::int16_t readFormList() {
+  if (!openList(kFormList)) return 0;
+  std::int16_t count = 0;
+  // Nothing has been written yet at this stage, so there is nothing to restore.
+  if (!readListLines(kFormList, count)) endRun(1);
+  return count;
+}
+
+std::int16_t readIdList() {
+  if (!openList(kIdList)) {
+    console().writeLine("ID file not found\x07");
+    return 0;
+  }
+  std::int16_t count = 0;
+  if (!readListLines(kIdList, count)) abortRun();
+  return count;
+}
