@@ -13,6 +13,7 @@ EndHooks endHooks;
 bool ending = false;
 bool restoring = false;
 volatile std::sig_atomic_t breakFlag = 0;
+ExitFunction exitFunction = nullptr;
 
 void restoreTerminal() {
   if (endHooks.restoreTerminal != nullptr) endHooks.restoreTerminal();
@@ -27,6 +28,7 @@ void restoreOutputOnce() {
 
 [[noreturn]] void leave(int exitCode) {
   restoreTerminal();
+  if (exitFunction != nullptr) exitFunction(exitCode);
   std::exit(exitCode);
 }
 

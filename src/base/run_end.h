@@ -17,3 +17,8 @@ void setEndHooks(const EndHooks& hooks);
 // Ctrl-C or a terminating signal: exit code 255, the output restored first when it was written.
 [[noreturn]] void endByBreak();
 bool runIsEnding();
+
+// What ends the process; std::exit unless a test harness puts something in its place that
+// does not return either. Also clears the ending state, so a harness can run again.
+using ExitFunction = void (*)(int exitCode);
+void setExitFunction(ExitFunction exitFunction);

@@ -1,0 +1,207 @@
+#include "base/fake_file_system.h"
+
+#include <cstring>
+
+#include "base/error_numbers.h"
+#include "base/letter_case.h"
+
+void FakeFileSystem::addFile(const std::string& path, const std::string& bytes, bool readOnly) {
+  File& file = files_[path];
+  file.bytes = bytes;
+  file.readOnly = readOnly;
+  if (file.inode == 0) file.inode = nextInode_++;
+}
+
+void FakeFileSystem::failOperation(Operation operation, int error, int skip) {
+  failArmed_ = true;
+  failing_ = operation;
+  failError_ = error;
+  failSkip_ = skip;
+}
+
+bool FakeFileSystem::shouldFail(Operation operation, int& error) {
+  if (!failArmed_ || operation != failing_) return false;
+  if (failSkip_-- > 0) return false;
+  failArmed_ = false;
+  error = failError_;
+  return true;
+}
+
+FileSystem::Handle FakeFileSystem::newHandle(const std::string& path) {
+  Handle handle = nextHandle_++;
+  open_[handle] = OpenFile{path, 0};
+  return handle;
+}
+
+int FakeFileSystem::openExisting(const PathText& path, bool forWriting, Handle& handle) {
+  handle = kNoHandle;
+  int error = 0;
+  if (shouldFail(Operation::kOpen, error)) return error;
+  auto found = files_.find(std::string(path.view()));
+  if (found == files_.end()) return dos::kFileNotFound;
+  if (forWriting && found->second.readOnly) return dos::kAccessDenied;
+  handle = newHandle(found->first);
+  return dos::kOk;
+}
+
+int FakeFileSystem::openForReading(const PathText& path, Handle& handle) {
+  if (path.empty()) {
+    handle = kStandardInput;
+    return dos::kOk;
+  }
+  return openExisting(path, false, handle);
+}
+
+int FakeFileSystem::openForUpdate(const PathText& path, Handle& handle) {
+  return openExisting(path, true, handle);
+}
+
+int FakeFileSystem::create(const PathText& path, Handle& handle) {
+  handle = kNoHandle;
+  if (path.empty()) {
+    handle = kStandardOutput;
+    return dos::kOk;
+  }
+  int error = 0;
+  if (shouldFail(Operation::kCreate, error)) return error;
+  std::string name(path.view());
+  auto found = files_.find(name);
+  if (found != files_.end() && found->second.readOnly) return dos::kAccessDenied;
+  if (found == files_.end()) {
+    addFile(name, "");
+  } else {
+    diskUsed_ -= std::min(diskUsed_, found->second.bytes.size());
+    found->second.bytes.clear();
+  }
+  handle = newHandle(name);
+  return dos::kOk;
+}
+
+int FakeFileSystem::createPrivateBeside(const PathText& beside, PathText& createdName,
+                                        Handle& handle) {
+  createdName.assign(beside.view());
+  createdName.append(".private");
+  return create(createdName, handle);
+}
+
+int FakeFileSystem::read(Handle handle, void* buffer, std::size_t count, std::size_t& got) {
+  got = 0;
+  int error = 0;
+  if (shouldFail(Operation::kRead, error)) return error;
+  const std::string* source = nullptr;
+  std::size_t* position = nullptr;
+  if (handle == kStandardInput) {
+    source = &standardInput_;
+    position = &inputPosition_;
+  } else {
+    auto found = open_.find(handle);
+    if (found == open_.end()) return dos::kInvalidHandle;
+    source = &files_[found->second.path].bytes;
+    position = &found->second.position;
+  }
+  got = std::min(count, source->size() - std::min(*position, source->size()));
+  if (got > 0) std::memcpy(buffer, source->data() + *position, got);
+  *position += got;
+  return dos::kOk;
+}
+
+int FakeFileSystem::write(Handle handle, const void* buffer, std::size_t count, std::size_t& put) {
+  put = 0;
+  int error = 0;
+  if (shouldFail(Operation::kWrite, error)) return error;
+  if (handle == kStandardOutput) {
+    standardOutput_.append(static_cast<const char*>(buffer), count);
+    put = count;
+    return dos::kOk;
+  }
+  auto found = open_.find(handle);
+  if (found == open_.end()) return dos::kInvalidHandle;
+  std::size_t room = diskRoom_ - std::min(diskRoom_, diskUsed_);
+  put = std::min(count, room);
+  std::string& bytes = files_[found->second.path].bytes;
+  if (bytes.size() < found->second.position) bytes.resize(found->second.position);
+  bytes.replace(found->second.position, put, static_cast<const char*>(buffer), put);
+  found->second.position += put;
+  diskUsed_ += put;
+  return dos::kOk;
+}
+
+int FakeFileSystem::close(Handle handle) {
+  if (handle == kStandardInput || handle == kStandardOutput) return dos::kOk;
+  if (open_.erase(handle) == 0) return dos::kInvalidHandle;
+  int error = 0;
+  if (shouldFail(Operation::kClose, error)) return error;
+  return dos::kOk;
+}
+
+int FakeFileSystem::syncToDisk(Handle) {
+  int error = 0;
+  return shouldFail(Operation::kSync, error) ? error : dos::kOk;
+}
+
+int FakeFileSystem::syncDirectoryOf(const PathText&) {
+  int error = 0;
+  return shouldFail(Operation::kSync, error) ? error : dos::kOk;
+}
+
+int FakeFileSystem::remove(const PathText& path) {
+  int error = 0;
+  if (shouldFail(Operation::kRemove, error)) return error;
+  auto found = files_.find(std::string(path.view()));
+  if (found == files_.end()) return dos::kFileNotFound;
+  if (found->second.readOnly) return dos::kAccessDenied;
+  diskUsed_ -= std::min(diskUsed_, found->second.bytes.size());
+  files_.erase(found);
+  return dos::kOk;
+}
+
+int FakeFileSystem::rename(const PathText& from, const PathText& to) {
+  int error = 0;
+  if (shouldFail(Operation::kRename, error)) return error;
+  auto found = files_.find(std::string(from.view()));
+  if (found == files_.end()) return dos::kFileNotFound;
+  File moved = found->second;
+  files_.erase(found);
+  files_[std::string(to.view())] = moved;
+  return dos::kOk;
+}
+
+FileSystem::Identity FakeFileSystem::identify(const PathText& path) {
+  Identity identity;
+  auto found = files_.find(std::string(path.view()));
+  if (found != files_.end()) {
+    identity.exists = true;
+    identity.inode = found->second.inode;
+  }
+  return identity;
+}
+
+FileSystem::Identity FakeFileSystem::identify(Handle handle) {
+  auto found = open_.find(handle);
+  if (found == open_.end()) return Identity();
+  return identify(PathText(found->second.path));
+}
+
+bool FakeFileSystem::findIgnoringCase(PathText& path) {
+  std::string wanted(path.view());
+  if (files_.count(wanted) != 0) return true;
+  std::size_t slash = wanted.rfind('/');
+  std::string prefix = slash == std::string::npos ? "" : wanted.substr(0, slash + 1);
+  for (const auto& [name, file] : files_) {
+    if (name.compare(0, prefix.size(), prefix) != 0) continue;
+    std::string_view last = std::string_view(name).substr(prefix.size());
+    if (last.find('/') == std::string_view::npos &&
+        equalIgnoringLetterCase(last, std::string_view(wanted).substr(prefix.size()))) {
+      path.assign(name);
+      return true;
+    }
+  }
+  return false;
+}
+
+int FakeFileSystem::lockDirectoryOf(const PathText&, Handle& handle) {
+  handle = kNoHandle;
+  return dos::kOk;
+}
+
+void FakeFileSystem::unlock(Handle) {}

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <map>
+#include <string>
+
+#include "base/file_system.h"
+
+// Files in memory, for unit tests: standard output is collected, standard input is given, and a
+// chosen operation can be made to fail or the disk to fill.
+class FakeFileSystem final : public FileSystem {
+ public:
+  struct File {
+    std::string bytes;
+    bool readOnly = false;
+    std::uint64_t inode = 0;
+  };
+  enum class Operation { kOpen, kCreate, kRead, kWrite, kClose, kRemove, kRename, kSync };
+
+  // Adds or replaces a file.
+  void addFile(const std::string& path, const std::string& bytes, bool readOnly = false);
+  bool exists(const std::string& path) const { return files_.count(path) != 0; }
+  const std::string& contents(const std::string& path) const { return files_.at(path).bytes; }
+  std::string& standardOutput() { return standardOutput_; }
+  std::string& standardInput() { return standardInput_; }
+  // The next `operation` (after `skip` that succeed) fails with `error`.
+  void failOperation(Operation operation, int error, int skip = 0);
+  // Writes beyond this many bytes in all files are cut short, as on a full disk.
+  void setDiskRoom(std::size_t bytes) { diskRoom_ = bytes; }
+  int openHandles() const { return static_cast<int>(open_.size()); }
+
+  int openForReading(const PathText& path, Handle& handle) override;
+  int openForUpdate(const PathText& path, Handle& handle) override;
+  int create(const PathText& path, Handle& handle) override;
+  int createPrivateBeside(const PathText& beside, PathText& createdName, Handle& handle) override;
+  int read(Handle handle, void* buffer, std::size_t count, std::size_t& got) override;
+  int write(Handle handle, const void* buffer, std::size_t count, std::size_t& put) override;
+  int close(Handle handle) override;
+  int syncToDisk(Handle handle) override;
+  int syncDirectoryOf(const PathText& path) override;
+  int remove(const PathText& path) override;
+  int rename(const PathText& from, const PathText& to) override;
+  Identity identify(const PathText& path) override;
+  Identity identify(Handle handle) override;
+  bool findIgnoringCase(PathText& path) override;
+  int lockDirectoryOf(const PathText& path, Handle& handle) override;
+  void unlock(Handle handle) override;
+
+ private:
+  struct OpenFile {
+    std::string path;
+    std::size_t position = 0;
+  };
+  bool shouldFail(Operation operation, int& error);
+  int openExisting(const PathText& path, bool forWriting, Handle& handle);
+  Handle newHandle(const std::string& path);
+
+  std::map<std::string, File> files_;
+  std::map<Handle, OpenFile> open_;
+  std::string standardOutput_;
+  std::string standardInput_;
+  std::size_t inputPosition_ = 0;
+  Handle nextHandle_ = 10;
+  std::uint64_t nextInode_ = 1;
+  std::size_t diskRoom_ = static_cast<std::size_t>(-1);
+  std::size_t diskUsed_ = 0;
+  bool failArmed_ = false;
+  Operation failing_ = Operation::kOpen;
+  int failError_ = 0;
+  int failSkip_ = 0;
+};
