@@ -14,6 +14,7 @@ bool ending = false;
 bool restoring = false;
 volatile std::sig_atomic_t breakFlag = 0;
 ExitFunction exitFunction = nullptr;
+int shieldDepth = 0;
 
 void restoreTerminal() {
   if (endHooks.restoreTerminal != nullptr) endHooks.restoreTerminal();
@@ -77,5 +78,14 @@ bool breakNoted() {
 }
 
 void pollBreak() {
-  if (breakFlag != 0 && !ending) endByBreak();
+  if (breakFlag != 0 && !ending && shieldDepth == 0) endByBreak();
+}
+
+BreakShield::BreakShield() {
+  ++shieldDepth;
+}
+
+BreakShield::~BreakShield() {
+  --shieldDepth;
+  pollBreak();
 }

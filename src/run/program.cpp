@@ -7,10 +7,12 @@
 #include "run/abort_run.h"
 #include "run/run_sequence.h"
 #include "run/run_state.h"
+#include "run/staging.h"
 
 namespace {
 
 void restoreOutputIfWriting() {
+  discardScratchCopy();
   if (runState().outputWritten) restoreOutput();
 }
 

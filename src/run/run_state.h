@@ -26,7 +26,8 @@ struct RunState {
   PathText inputName;
   PathText outputName;
   PathText envName;
-  PathText tempPath;  // where the temp copy lives, as found when staging
+  PathText tempPath;     // where the temp copy lives, as found when staging
+  PathText scratchName;  // the copy being made, until it is renamed onto tempPath
 
   BoundedString<255> toText;
   BoundedString<255> subjectText;

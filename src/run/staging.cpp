@@ -34,15 +34,21 @@ bool namesTempFile(std::string_view first) {
   return fileSystem().identify(PathText(first)).sameAs(fileSystem().identify(tempPath()));
 }
 
-[[noreturn]] void failStaging(const PathText& scratchName, std::string_view message) {
-  RunState& run = runState();
-  run.tempFile.abandon();
-  fileSystem().remove(scratchName);
+[[noreturn]] void failStaging(std::string_view message) {
+  discardScratchCopy();
   console().writeLine(message);
   endRun(1);
 }
 
 }  // namespace
+
+void discardScratchCopy() {
+  RunState& run = runState();
+  if (run.scratchName.empty()) return;
+  run.tempFile.abandon();
+  fileSystem().remove(run.scratchName);
+  run.scratchName.assign("");
+}
 
 bool checkArguments() {
   if (argumentCount() == 0) {
@@ -76,13 +82,14 @@ bool stageInput() {
   run.tempPath = tempPath();
   // The copy is made in a new private file and renamed into place once whole, so a stale file
   // or a symlink at the temp path is replaced, never written through.
-  PathText scratchName;
+  PathText& scratchName = run.scratchName;
   if (run.tempFile.createPrivateBeside(run.tempPath, scratchName) != dos::kOk) {
+    scratchName.assign("");
     console().writeLine("Temp. file Write error\x07");
     return false;
   }
   if (!copyBlocks(run.inputFile, run.tempFile, run.copyBuffer, sizeof run.copyBuffer)) {
-    failStaging(scratchName, "Temp. file Write error\x07");
+    failStaging("Temp. file Write error\x07");
   }
   // When the output is the input itself, the copy is the only other home of the body once the
   // output is cut: it must be on the disk first.
@@ -92,8 +99,9 @@ bool stageInput() {
   if (rewritesInput) run.tempFile.syncToDisk();
   run.tempFile.close();
   if (fileSystem().rename(scratchName, run.tempPath) != dos::kOk) {
-    failStaging(scratchName, "Temp. file Write error\x07");
+    failStaging("Temp. file Write error\x07");
   }
+  scratchName.assign("");
   if (rewritesInput) {
     int error = fileSystem().syncDirectoryOf(run.tempPath);
     if (error != dos::kOk) fatalError(error, placeOf(module::kStaging, site::kSync));

@@ -6,3 +6,5 @@ bool checkArguments();
 bool openInput();
 // Copies the input to the temp file, then opens the copy as text for `$I`.
 bool stageInput();
+// A copy left half made by a failure or a break is removed, so it leaves no litter.
+void discardScratchCopy();

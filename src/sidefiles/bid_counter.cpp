@@ -1,5 +1,6 @@
 #include "sidefiles/bid_counter.h"
 
+#include "base/break_flag.h"
 #include "base/console.h"
 #include "base/environment.h"
 #include "base/error_numbers.h"
@@ -76,6 +77,7 @@ void drawBid() {
   RunState& run = runState();
   PathText path = counterPath();
   CounterLock lock(path);
+  BreakShield shield;
   // The name may have been created or respelled by the run that held the lock before us.
   path = counterPath();
   std::int16_t value = readBidCounter(path);
