@@ -23,7 +23,7 @@ class PathText {
       tooLong_ = true;
       return;
     }
-    std::memcpy(bytes_ + length_, text.data(), text.size());
+    if (!text.empty()) std::memcpy(bytes_ + length_, text.data(), text.size());
     length_ += text.size();
     bytes_[length_] = '\0';
   }

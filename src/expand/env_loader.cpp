@@ -28,7 +28,10 @@ namespace {
 
 std::int16_t loadEnv() {
   static BufferedTextReader<4096> reader(module::kEnvLoader);
-  if (reader.open(runState().envName) != 0) return 0;
+  // The name stays as settled for the messages; the file may be spelled otherwise on disk.
+  PathText path = runState().envName;
+  fileSystem().findIgnoringCase(path);
+  if (reader.open(path) != 0) return 0;
   std::int16_t count = 0;
   while (!reader.atEnd()) {
     if (count == kEnvRows) {

@@ -49,13 +49,11 @@ bool answeredInformationRequest() {
 void chooseEnvFile() {
   RunState& run = runState();
   run.envName = sideFilePath("ZOENV", "ZOREK.ENV");
-  fileSystem().findIgnoringCase(run.envName);
   std::int16_t count = readFormList();
   if (count > 0) {
     std::int16_t row = selectForm(count);
     // The form's value is the path as written, with no ZOENV in front of it.
     run.envName.assign(selectTable().rows[row].value.view());
-    fileSystem().findIgnoringCase(run.envName);
   }
 }
 
