@@ -54,3 +54,8 @@ void Console::writeQuietly(std::string_view text) {
     note(text.substr(0, put));
   }
 }
+
+void Console::writeLineQuietly(std::string_view text) {
+  writeQuietly(text);
+  writeQuietly("\r\n");
+}

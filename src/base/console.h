@@ -14,6 +14,7 @@ class Console {
   void writeLine(std::string_view text);  // text, then a line end, in one piece
   // For the run's last words: a failure here changes nothing any more.
   void writeQuietly(std::string_view text);
+  void writeLineQuietly(std::string_view text);
   bool atLineStart() const { return atLineStart_; }
 
  private:

@@ -39,6 +39,14 @@ void setEndHooks(const EndHooks& hooks) {
   endHooks = hooks;
 }
 
+void setExitFunction(ExitFunction function) {
+  exitFunction = function;
+  ending = false;
+  restoring = false;
+  breakFlag = 0;
+  shieldDepth = 0;
+}
+
 bool runIsEnding() {
   return ending;
 }

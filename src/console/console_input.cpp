@@ -1,5 +1,6 @@
 #include "console/console_input.h"
 
+#include "base/break_flag.h"
 #include "base/console.h"
 #include "base/run_end.h"
 #include "console/key_decoder.h"
@@ -57,10 +58,13 @@ bool nextKey(KeyEvent& key) {
 }
 
 // Nothing more will come: waiting again would wait forever, so the run ends as a break does.
+// Written quietly: the input often ends because the terminal went away, output and all.
 [[noreturn]] void endOfConsoleInput() {
-  terminal().endKeyInput();
-  if (!console().atLineStart()) console().writeLineEnd();
-  console().writeLine("Console input ended");
+  terminal().restoreMode();
+  if (!breakNoted()) {
+    if (!console().atLineStart()) console().writeQuietly("\r\n");
+    console().writeLineQuietly("Console input ended");
+  }
   endByBreak();
 }
 

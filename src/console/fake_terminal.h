@@ -33,11 +33,17 @@ class FakeTerminal final : public Terminal {
   }
   int lastError() const override { return 0; }
   void beginKeyInput() override {
+    if (depth_++ == 0) ++keyModeEntries_;
     keyMode_ = true;
-    ++keyModeEntries_;
   }
-  void endKeyInput() override { keyMode_ = false; }
-  void restoreMode() override { keyMode_ = false; }
+  void endKeyInput() override {
+    if (depth_ > 0 && --depth_ > 0) return;
+    keyMode_ = false;
+  }
+  void restoreMode() override {
+    depth_ = 0;
+    keyMode_ = false;
+  }
   int screenColumns() override { return columns_; }
 
  private:
@@ -46,4 +52,5 @@ class FakeTerminal final : public Terminal {
   int columns_ = 0;
   bool keyMode_ = false;
   int keyModeEntries_ = 0;
+  int depth_ = 0;
 };

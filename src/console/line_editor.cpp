@@ -53,6 +53,7 @@ void LineEditor::eraseAll() {
 }
 
 void LineEditor::recallPrevious() {
+  if (previous_.empty()) return;
   eraseAll();
   for (char c : previous_) insert(c);
 }
@@ -80,7 +81,9 @@ LineEditor::Outcome LineEditor::feed(const KeyEvent& key) {
       eraseAll();
       return Outcome::kEditing;
     default:
-      insert(static_cast<char>(key.code));
+      // Other control bytes (a lone Escape, Tab, ...) would reach the terminal as commands when
+      // echoed, and the message as invisible bytes: they are passed over.
+      if (key.code >= 0x20) insert(static_cast<char>(key.code));
       return Outcome::kEditing;
   }
 }

@@ -50,6 +50,9 @@ void printLabels(std::int16_t last) {
 }
 
 std::int16_t selectRow(std::int16_t last) {
+  // The keyboard stays in key mode for the whole menu: a key typed while a row is redrawn must
+  // not be echoed, nor an Enter turned into a line feed (which moves down).
+  terminal().beginKeyInput();
   std::int16_t row = 0;
   drawRow(row, true);
   for (;;) {
@@ -72,6 +75,7 @@ std::int16_t selectRow(std::int16_t last) {
     drawRow(row, true);
     if (key == kEnter) break;
   }
+  terminal().endKeyInput();
   cursorDown(static_cast<std::int16_t>(last - row + 1));
   return row;
 }

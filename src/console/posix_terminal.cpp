@@ -69,6 +69,7 @@ int PosixTerminal::readByte(int timeoutMilliseconds) {
 }
 
 void PosixTerminal::beginKeyInput() {
+  if (keyInputDepth_++ > 0) return;
   if (!::isatty(STDIN_FILENO)) return;
   if (!modeSaved_) {
     if (::tcgetattr(STDIN_FILENO, &savedMode_) != 0) return;
@@ -83,10 +84,12 @@ void PosixTerminal::beginKeyInput() {
 }
 
 void PosixTerminal::endKeyInput() {
+  if (keyInputDepth_ > 0 && --keyInputDepth_ > 0) return;
   restoreMode();
 }
 
 void PosixTerminal::restoreMode() {
+  keyInputDepth_ = 0;
   if (!rawActive_) return;
   ::tcsetattr(STDIN_FILENO, TCSANOW, &savedMode_);
   rawActive_ = false;

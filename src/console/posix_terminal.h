@@ -20,5 +20,6 @@ class PosixTerminal final : public Terminal {
   int lastError_ = 0;
   bool modeSaved_ = false;
   bool rawActive_ = false;
+  int keyInputDepth_ = 0;  // key input spans may nest: a menu holds it across its keys
   struct termios savedMode_ {};
 };

@@ -15,7 +15,8 @@ class Terminal {
   virtual int readByte(int timeoutMilliseconds) = 0;
   virtual int lastError() const = 0;
   // No echo, no line editing, no signal keys, no CR/LF translation, on a terminal only; the
-  // terminal's own mode comes back with endKeyInput or restoreMode.
+  // terminal's own mode comes back with endKeyInput or restoreMode. Spans nest: only the
+  // outermost end gives the mode back.
   virtual void beginKeyInput() = 0;
   virtual void endKeyInput() = 0;
   virtual void restoreMode() = 0;

@@ -1,0 +1,339 @@
+#include "base/posix_file_system.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+
+#include "base/error_numbers.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The longest name the system takes, its closing NUL not counted.
+constexpr std::size_t kLongest = PATH_MAX - 1;
+
+// Real files in a fresh directory under /tmp.
+class PosixFileSystemTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/zorek-fs-test-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+  }
+  void TearDown() override {
+    std::error_code ignored;
+    fs::remove_all(dir_, ignored);
+  }
+
+  std::string at(const std::string& name) const { return dir_ + "/" + name; }
+
+  void put(const std::string& path, const std::string& bytes, mode_t mode = 0644) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+    ASSERT_EQ(::chmod(path.c_str(), mode), 0);
+  }
+
+  static std::string contents(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+
+  std::set<std::string> entries() const {
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir_)) {
+      names.insert(entry.path().filename().string());
+    }
+    return names;
+  }
+
+  PosixFileSystem files;
+  std::string dir_;
+};
+
+TEST_F(PosixFileSystemTest, OwnerWriteBitClearMeansReadOnlyForEveryone) {
+  // Group or other write bits do not make a file writable; root is no exception.
+  for (mode_t mode : {0444u, 0474u, 0466u, 0555u}) {
+    const std::string path = at("locked.txt");
+    put(path, "kept", mode);
+    FileSystem::Handle handle = FileSystem::kNoHandle;
+    EXPECT_EQ(files.openForUpdate(PathText(path), handle), dos::kAccessDenied) << mode;
+    EXPECT_EQ(handle, FileSystem::kNoHandle);
+    EXPECT_EQ(files.create(PathText(path), handle), dos::kAccessDenied) << mode;
+    EXPECT_EQ(handle, FileSystem::kNoHandle);
+    EXPECT_EQ(files.remove(PathText(path)), dos::kAccessDenied) << mode;
+    EXPECT_EQ(contents(path), "kept");
+
+    ASSERT_EQ(files.openForReading(PathText(path), handle), dos::kOk) << mode;
+    char block[8];
+    std::size_t got = 0;
+    EXPECT_EQ(files.read(handle, block, sizeof block, got), dos::kOk);
+    EXPECT_EQ(std::string(block, got), "kept");
+    EXPECT_EQ(files.close(handle), dos::kOk);
+  }
+}
+
+TEST_F(PosixFileSystemTest, AWritableFileOpensForUpdate) {
+  const std::string path = at("data.bin");
+  put(path, "0123");
+  FileSystem::Handle handle = FileSystem::kNoHandle;
+  ASSERT_EQ(files.openForUpdate(PathText(path), handle), dos::kOk);
+  std::size_t put = 0;
+  EXPECT_EQ(files.write(handle, "ab", 2, put), dos::kOk);
+  EXPECT_EQ(put, 2u);
+  EXPECT_EQ(files.close(handle), dos::kOk);
+  EXPECT_EQ(contents(path), "ab23");
+  EXPECT_EQ(files.remove(PathText(path)), dos::kOk);
+  EXPECT_FALSE(fs::exists(path));
+}
+
+TEST_F(PosixFileSystemTest, MissingFileIsTwoMissingDirectoryIsThree) {
+  put(at("plain.txt"), "x");
+  struct Case {
+    std::string path;
+    int number;
+  } cases[] = {
+      {at("missing.txt"), dos::kFileNotFound},
+      {at("nodir/missing.txt"), dos::kPathNotFound},
+      {at("nodir/deeper/missing.txt"), dos::kPathNotFound},
+      // A file standing where a directory should be.
+      {at("plain.txt/missing.txt"), dos::kPathNotFound},
+  };
+  for (const Case& c : cases) {
+    FileSystem::Handle handle = FileSystem::kNoHandle;
+    EXPECT_EQ(files.openForReading(PathText(c.path), handle), c.number) << c.path;
+    EXPECT_EQ(files.openForUpdate(PathText(c.path), handle), c.number) << c.path;
+    EXPECT_EQ(files.remove(PathText(c.path)), c.number) << c.path;
+  }
+  FileSystem::Handle handle = FileSystem::kNoHandle;
+  EXPECT_EQ(files.create(PathText(at("nodir/new.txt")), handle), dos::kPathNotFound);
+  EXPECT_EQ(files.create(PathText(at("plain.txt/new.txt")), handle), dos::kPathNotFound);
+  // A directory is no file to write.
+  EXPECT_EQ(files.create(PathText(dir_), handle), dos::kAccessDenied);
+  EXPECT_EQ(files.openForUpdate(PathText(dir_), handle), dos::kAccessDenied);
+}
+
+TEST_F(PosixFileSystemTest, CreateCutsAnExistingFileInPlace) {
+  const std::string path = at("out.txt");
+  put(path, "old content", 0640);
+  ASSERT_EQ(::link(path.c_str(), at("alias.txt").c_str()), 0);
+  struct stat before;
+  ASSERT_EQ(::stat(path.c_str(), &before), 0);
+
+  FileSystem::Handle handle = FileSystem::kNoHandle;
+  ASSERT_EQ(files.create(PathText(path), handle), dos::kOk);
+  std::size_t put = 0;
+  EXPECT_EQ(files.write(handle, "new", 3, put), dos::kOk);
+  EXPECT_EQ(files.close(handle), dos::kOk);
+
+  struct stat after;
+  ASSERT_EQ(::stat(path.c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  EXPECT_EQ(after.st_mode & 07777, 0640u);
+  EXPECT_EQ(after.st_nlink, 2u);
+  EXPECT_EQ(contents(path), "new");
+  EXPECT_EQ(contents(at("alias.txt")), "new");
+}
+
+TEST_F(PosixFileSystemTest, CreateMakesANewFileUnderTheUmask) {
+  mode_t mask = ::umask(027);
+  FileSystem::Handle handle = FileSystem::kNoHandle;
+  int error = files.create(PathText(at("new.txt")), handle);
+  ::umask(mask);
+  ASSERT_EQ(error, dos::kOk);
+  EXPECT_EQ(files.close(handle), dos::kOk);
+  struct stat info;
+  ASSERT_EQ(::stat(at("new.txt").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0640u);
+}
+
+TEST_F(PosixFileSystemTest, CreatePrivateBesideMakesANewFileOnlyTheOwnerMayRead) {
+  const std::string beside = at("Zorek.Tmp");
+  mode_t mask = ::umask(0);
+  PathText first;
+  PathText second;
+  FileSystem::Handle one = FileSystem::kNoHandle;
+  FileSystem::Handle two = FileSystem::kNoHandle;
+  int firstError = files.createPrivateBeside(PathText(beside), first, one);
+  int secondError = files.createPrivateBeside(PathText(beside), second, two);
+  ::umask(mask);
+  ASSERT_EQ(firstError, dos::kOk);
+  ASSERT_EQ(secondError, dos::kOk);
+  EXPECT_EQ(files.close(one), dos::kOk);
+  EXPECT_EQ(files.close(two), dos::kOk);
+
+  EXPECT_NE(first.view(), second.view());
+  for (const PathText* name : {&first, &second}) {
+    EXPECT_EQ(fs::path(std::string(name->view())).parent_path(), fs::path(dir_));
+    struct stat info;
+    ASSERT_EQ(::lstat(name->c_str(), &info), 0) << name->view();
+    EXPECT_TRUE(S_ISREG(info.st_mode));
+    EXPECT_EQ(info.st_mode & 07777, 0600u) << name->view();
+    EXPECT_EQ(info.st_size, 0);
+  }
+  EXPECT_FALSE(fs::exists(beside));
+
+  PathText nowhere;
+  FileSystem::Handle handle = FileSystem::kNoHandle;
+  EXPECT_EQ(files.createPrivateBeside(PathText(at("nodir/Zorek.Tmp")), nowhere, handle),
+            dos::kPathNotFound);
+}
+
+TEST_F(PosixFileSystemTest, RenameReplacesASymlinkWithoutTouchingItsTarget) {
+  put(at("target.txt"), "precious");
+  const std::string temp = at("Zorek.Tmp");
+  ASSERT_EQ(::symlink(at("target.txt").c_str(), temp.c_str()), 0);
+  put(at("fresh"), "copy");
+
+  EXPECT_EQ(files.rename(PathText(at("fresh")), PathText(temp)), dos::kOk);
+  struct stat info;
+  ASSERT_EQ(::lstat(temp.c_str(), &info), 0);
+  EXPECT_TRUE(S_ISREG(info.st_mode));
+  EXPECT_EQ(contents(temp), "copy");
+  EXPECT_EQ(contents(at("target.txt")), "precious");
+  EXPECT_FALSE(fs::exists(at("fresh")));
+
+  // A stale file there is replaced as well.
+  put(at("fresher"), "again");
+  EXPECT_EQ(files.rename(PathText(at("fresher")), PathText(temp)), dos::kOk);
+  EXPECT_EQ(contents(temp), "again");
+  EXPECT_EQ(files.rename(PathText(at("gone")), PathText(temp)), dos::kFileNotFound);
+}
+
+TEST_F(PosixFileSystemTest, FindIgnoringCaseFindsTheDosSpelling) {
+  put(at("ZOREK.BID"), "41\r\n");
+  PathText path(at("zorek.bid"));
+  EXPECT_TRUE(files.findIgnoringCase(path));
+  EXPECT_EQ(path.view(), at("ZOREK.BID"));
+
+  // Only a to z fold; other bytes and the length must match exactly.
+  put(at("ZOREK_X.BID"), "");
+  for (const char* name : {"zorek.bid2", "zorek-x.bid", "zorek.bi", "ZOREK.BI\xC4"}) {
+    PathText other(at(name));
+    EXPECT_FALSE(files.findIgnoringCase(other)) << name;
+    EXPECT_EQ(other.view(), at(name));
+  }
+}
+
+TEST_F(PosixFileSystemTest, FindIgnoringCaseKeepsTheExactNameWhenItExists) {
+  put(at("ZOREK.BID"), "upper");
+  put(at("zorek.bid"), "lower");
+  for (const char* name : {"zorek.bid", "ZOREK.BID"}) {
+    PathText path(at(name));
+    EXPECT_TRUE(files.findIgnoringCase(path));
+    EXPECT_EQ(path.view(), at(name));
+  }
+  // A symlink is an entry of its own, even one that points nowhere.
+  ASSERT_EQ(::symlink(at("nowhere").c_str(), at("Zorek.Tmp").c_str()), 0);
+  PathText temp(at("Zorek.Tmp"));
+  EXPECT_TRUE(files.findIgnoringCase(temp));
+  EXPECT_EQ(temp.view(), at("Zorek.Tmp"));
+}
+
+TEST_F(PosixFileSystemTest, FindIgnoringCasePicksTheSameVariantEveryTime) {
+  put(at("Zorek.Bid"), "");
+  put(at("ZOREK.BID"), "");
+  put(at("zorek.BID"), "");
+  PathText path(at("zorek.bid"));
+  EXPECT_TRUE(files.findIgnoringCase(path));
+  EXPECT_EQ(path.view(), at("ZOREK.BID"));
+}
+
+TEST_F(PosixFileSystemTest, FindIgnoringCaseLooksOnlyAtTheLastComponent) {
+  fs::create_directory(at("sub"));
+  put(at("sub/ZOREK.ID"), "");
+  PathText folded(at("SUB/zorek.id"));
+  EXPECT_FALSE(files.findIgnoringCase(folded));
+  EXPECT_EQ(folded.view(), at("SUB/zorek.id"));
+  PathText missing(at("nodir/zorek.id"));
+  EXPECT_FALSE(files.findIgnoringCase(missing));
+}
+
+TEST_F(PosixFileSystemTest, FindIgnoringCaseWorksInTheCurrentDirectory) {
+  put(at("ZOREK.CMD"), "");
+  fs::path previous = fs::current_path();
+  fs::current_path(dir_);
+  PathText path("zorek.cmd");
+  bool found = files.findIgnoringCase(path);
+  fs::current_path(previous);
+  EXPECT_TRUE(found);
+  EXPECT_EQ(path.view(), "ZOREK.CMD");
+}
+
+TEST_F(PosixFileSystemTest, LockDirectoryOfExcludesASecondLockAndLeavesNoFile) {
+  put(at("zorek.bid"), "7\r\n");
+  const std::set<std::string> before = entries();
+  FileSystem::Handle lock = FileSystem::kNoHandle;
+  ASSERT_EQ(files.lockDirectoryOf(PathText(at("zorek.bid")), lock), dos::kOk);
+  ASSERT_NE(lock, FileSystem::kNoHandle);
+  EXPECT_EQ(entries(), before);
+
+  // flock treats every open of the directory apart, in this process as in another.
+  int other = ::open(dir_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(other, 0);
+  EXPECT_EQ(::flock(other, LOCK_EX | LOCK_NB), -1);
+  EXPECT_EQ(errno, EWOULDBLOCK);
+
+  files.unlock(lock);
+  EXPECT_EQ(::flock(other, LOCK_EX | LOCK_NB), 0);
+  ::close(other);
+  EXPECT_EQ(entries(), before);
+
+  FileSystem::Handle none = FileSystem::kNoHandle;
+  EXPECT_EQ(files.lockDirectoryOf(PathText(at("nodir/zorek.bid")), none), dos::kPathNotFound);
+  EXPECT_EQ(none, FileSystem::kNoHandle);
+}
+
+TEST_F(PosixFileSystemTest, NamesTooLongGiveThreeAndAreNeverCut) {
+  const std::string victim = at("victim");
+  put(victim, "untouched");
+  // Padded with slashes to the largest name the system takes, still naming the victim.
+  const std::string longest =
+      dir_ + std::string(kLongest - dir_.size() - std::string("victim").size(), '/') + "victim";
+  ASSERT_EQ(longest.size(), kLongest);
+  FileSystem::Handle handle = FileSystem::kNoHandle;
+  ASSERT_EQ(files.openForReading(PathText(longest), handle), dos::kOk);
+  EXPECT_EQ(files.close(handle), dos::kOk);
+
+  // One that is longer must not reach the system cut to the name above.
+  const std::string tooLong = longest + "-and-more";
+  PathText path(tooLong);
+  EXPECT_TRUE(path.tooLong());
+  EXPECT_EQ(files.openForReading(path, handle), dos::kPathNotFound);
+  EXPECT_EQ(files.openForUpdate(path, handle), dos::kPathNotFound);
+  EXPECT_EQ(files.create(path, handle), dos::kPathNotFound);
+  EXPECT_EQ(handle, FileSystem::kNoHandle);
+  EXPECT_EQ(files.remove(path), dos::kPathNotFound);
+  EXPECT_EQ(files.rename(PathText(victim), path), dos::kPathNotFound);
+  PathText created;
+  EXPECT_EQ(files.createPrivateBeside(path, created, handle), dos::kPathNotFound);
+  EXPECT_FALSE(files.findIgnoringCase(path));
+  EXPECT_EQ(contents(victim), "untouched");
+  EXPECT_EQ(entries(), std::set<std::string>{"victim"});
+
+  // A component longer than the system allows.
+  const std::string longComponent = at(std::string(300, 'n'));
+  EXPECT_EQ(files.openForReading(PathText(longComponent), handle), dos::kPathNotFound);
+  EXPECT_EQ(files.create(PathText(longComponent), handle), dos::kPathNotFound);
+}
+
+TEST_F(PosixFileSystemTest, ANameHoldingANulByteNeverReachesTheSystem) {
+  put(at("victim"), "untouched");
+  PathText path(at("victim") + std::string(1, '\0') + "more");
+  FileSystem::Handle handle = FileSystem::kNoHandle;
+  EXPECT_EQ(files.create(path, handle), dos::kPathNotFound);
+  EXPECT_EQ(files.remove(path), dos::kPathNotFound);
+  EXPECT_EQ(contents(at("victim")), "untouched");
+}
+
+}  // namespace

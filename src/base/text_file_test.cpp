@@ -1,0 +1,446 @@
+#include "base/text_file.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "base/console.h"
+#include "base/error_numbers.h"
+#include "base/fake_file_system.h"
+#include "base/run_end.h"
+
+namespace {
+
+// A step that ends the process runs in a forked child; at its exit the child sends back the
+// console bytes and the watched files, so they can be compared byte for byte.
+struct Ending {
+  int exitCode = -1;  // -1: the body returned without ending the run
+  std::string console;
+  std::map<std::string, std::string> files;  // the watched files that still exist
+};
+
+FakeFileSystem* endingFiles = nullptr;
+std::vector<std::string> endingPaths;
+int endingChannel = -1;
+char endingMark = 'X';
+
+void sendText(std::string& message, const std::string& text) {
+  message += std::to_string(text.size());
+  message += ':';
+  message += text;
+}
+
+void sendEnding() {
+  std::string message(1, endingMark);
+  sendText(message, endingFiles->standardOutput());
+  for (const std::string& path : endingPaths) {
+    sendText(message, endingFiles->exists(path) ? "+" + endingFiles->contents(path) : "-");
+  }
+  std::size_t sent = 0;
+  while (sent < message.size()) {
+    ssize_t put = ::write(endingChannel, message.data() + sent, message.size() - sent);
+    if (put <= 0) break;
+    sent += static_cast<std::size_t>(put);
+  }
+}
+
+std::string takeText(std::string& message) {
+  std::size_t colon = message.find(':');
+  std::size_t size = std::stoul(message.substr(0, colon));
+  std::string text = message.substr(colon + 1, size);
+  message.erase(0, colon + 1 + size);
+  return text;
+}
+
+Ending runToEnd(FakeFileSystem& files, std::vector<std::string> paths,
+                const std::function<void()>& body) {
+  int channel[2];
+  if (::pipe(channel) != 0) std::abort();
+  std::fflush(nullptr);
+  pid_t child = ::fork();
+  if (child == 0) {
+    ::close(channel[0]);
+    endingFiles = &files;
+    endingPaths = paths;
+    endingChannel = channel[1];
+    setEndHooks(EndHooks{});
+    std::atexit(sendEnding);
+    body();
+    endingMark = 'R';
+    sendEnding();
+    ::_exit(0);
+  }
+  ::close(channel[1]);
+  std::string message;
+  char block[4096];
+  for (ssize_t got; (got = ::read(channel[0], block, sizeof block)) > 0;) {
+    message.append(block, static_cast<std::size_t>(got));
+  }
+  ::close(channel[0]);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  Ending ending;
+  if (!WIFEXITED(status) || message.empty()) {
+    ADD_FAILURE() << "the child did not end normally, status " << status;
+    return ending;
+  }
+  if (message[0] == 'X') ending.exitCode = WEXITSTATUS(status);
+  message.erase(0, 1);
+  ending.console = takeText(message);
+  for (const std::string& path : paths) {
+    std::string entry = takeText(message);
+    if (entry[0] == '+') ending.files[path] = entry.substr(1);
+  }
+  return ending;
+}
+
+const std::string kCtrlZText(1, '\x1A');
+
+class TextFileTest : public testing::Test {
+ protected:
+  void SetUp() override { useFileSystem(files); }
+
+  FakeFileSystem files;
+};
+
+// Every line of `bytes` as the line rule reads it, through a buffer of `capacity` bytes so that
+// line ends and Ctrl-Z fall on every place relative to a refill.
+std::vector<std::string> readAllLines(FakeFileSystem& files, const std::string& bytes,
+                                      std::size_t capacity) {
+  files.addFile("in.txt", bytes);
+  std::vector<char> buffer(capacity);
+  TextReader reader(buffer.data(), capacity, module::kEnvLoader);
+  EXPECT_EQ(reader.open(PathText("in.txt")), dos::kOk);
+  std::vector<std::string> lines;
+  while (!reader.atEnd() && lines.size() < 100) {
+    BoundedString<80> line;
+    reader.readLine(line);
+    lines.emplace_back(line.view());
+  }
+  reader.close();
+  return lines;
+}
+
+TEST_F(TextFileTest, LineRuleSplitsAtCrAndStopsAtCtrlZ) {
+  using Lines = std::vector<std::string>;
+  const std::string hundred(100, 'x');
+  struct Case {
+    std::string bytes;
+    Lines lines;
+  } cases[] = {
+      {"A\r\nB", {"A", "B"}},
+      {"A\r\nB\r\n", {"A", "B"}},
+      {"A\nB\r\n", {"A\nB"}},
+      {"A\rB", {"A", "B"}},
+      {"A\r\n\r\nB", {"A", "", "B"}},
+      {"A\r\r\nB", {"A", "", "B"}},
+      {"A\r\n\nB", {"A", "\nB"}},
+      {"", {}},
+      {"\x1A", {}},
+      {"A" + kCtrlZText + "B\r\n", {"A"}},
+      {"A\r" + kCtrlZText + "B", {"A"}},
+      {"A\r\nB\x1A\r\nC\r\n", {"A", "B"}},
+      {std::string("\0B\r\n", 4), {std::string("\0B", 2)}},
+      {hundred + "\r\nB\r\n", {hundred.substr(0, 80), "B"}},
+      {hundred + "\nC\rB", {hundred.substr(0, 80), "B"}},
+  };
+  for (std::size_t capacity : {1u, 2u, 3u, 128u}) {
+    for (const Case& c : cases) {
+      EXPECT_EQ(readAllLines(files, c.bytes, capacity), c.lines)
+          << "bytes \"" << c.bytes << "\", buffer " << capacity;
+    }
+  }
+}
+
+TEST_F(TextFileTest, AtTheEndALineIsEmptyAndNothingMoves) {
+  files.addFile("in.txt", "A\r\n" + kCtrlZText + "after\r\n");
+  BufferedTextReader<128> reader(module::kEnvLoader);
+  ASSERT_EQ(reader.open(PathText("in.txt")), dos::kOk);
+  BoundedString<80> line;
+  reader.readLine(line);
+  EXPECT_EQ(line.view(), "A");
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_TRUE(reader.atEnd());
+    line.assign("stale");
+    reader.readLine(line);
+    EXPECT_TRUE(line.empty());
+  }
+  // The Ctrl-Z was never consumed: it is still the next byte.
+  EXPECT_EQ(reader.readChar(), kCtrlZ);
+  EXPECT_EQ(reader.readChar(), 'a');
+}
+
+TEST_F(TextFileTest, EmptyFileIsAtItsEndAtOnce) {
+  files.addFile("in.txt", "");
+  BufferedTextReader<128> reader(module::kEnvLoader);
+  ASSERT_EQ(reader.open(PathText("in.txt")), dos::kOk);
+  EXPECT_TRUE(reader.atEnd());
+  BoundedString<80> line;
+  line.assign("stale");
+  reader.readLine(line);
+  EXPECT_TRUE(line.empty());
+  EXPECT_EQ(reader.readChar(), kCtrlZ);
+}
+
+TEST_F(TextFileTest, CharacterRuleGivesEveryByteThenCtrlZWithoutMoving) {
+  for (std::size_t capacity : {1u, 128u}) {
+    files.addFile("in.txt", std::string("A\r\n\0\xFF", 5));
+    std::vector<char> buffer(capacity);
+    TextReader reader(buffer.data(), capacity, module::kEnvLoader);
+    ASSERT_EQ(reader.open(PathText("in.txt")), dos::kOk);
+    std::string got;
+    while (!reader.atEnd()) got += reader.readChar();
+    EXPECT_EQ(got, std::string("A\r\n\0\xFF", 5)) << "buffer " << capacity;
+    EXPECT_EQ(reader.readChar(), kCtrlZ);
+    EXPECT_EQ(reader.readChar(), kCtrlZ);
+    EXPECT_TRUE(reader.atEnd());
+  }
+}
+
+TEST_F(TextFileTest, CharactersGoOnWhereTheLineEnded) {
+  files.addFile("in.txt", "one\r\ntwo\r\n");
+  BufferedTextReader<2> reader(module::kEnvLoader);
+  ASSERT_EQ(reader.open(PathText("in.txt")), dos::kOk);
+  BoundedString<80> line;
+  reader.readLine(line);
+  EXPECT_EQ(reader.readChar(), 't');
+  reader.readLine(line);
+  EXPECT_EQ(line.view(), "wo");
+  EXPECT_TRUE(reader.atEnd());
+}
+
+TEST_F(TextFileTest, TakeBlockGivesTheBytesUpToTheFirstCtrlZ) {
+  struct Case {
+    std::string bytes;
+    std::string readable;
+  } cases[] = {
+      {"abcdefghij", "abcdefghij"},
+      {"abc" + kCtrlZText + "def", "abc"},
+      {"abcd" + kCtrlZText + "ef", "abcd"},
+      {kCtrlZText + "abc", ""},
+      {"", ""},
+      {"a\r\nb\r\n", "a\r\nb\r\n"},
+  };
+  for (std::size_t capacity : {1u, 4u, 128u}) {
+    for (const Case& c : cases) {
+      files.addFile("in.txt", c.bytes);
+      std::vector<char> buffer(capacity);
+      TextReader reader(buffer.data(), capacity, module::kStagedInput);
+      ASSERT_EQ(reader.open(PathText("in.txt")), dos::kOk);
+      std::string got;
+      for (std::string_view block; !(block = reader.takeBlock()).empty();) {
+        EXPECT_LE(block.size(), capacity);
+        got += block;
+      }
+      EXPECT_EQ(got, c.readable) << "bytes \"" << c.bytes << "\", buffer " << capacity;
+      EXPECT_TRUE(reader.atEnd());
+      EXPECT_TRUE(reader.takeBlock().empty());
+    }
+  }
+}
+
+TEST_F(TextFileTest, TakeBlockContinuesAfterALine) {
+  files.addFile("in.txt", "head\r\nbody\r\n" + kCtrlZText + "tail");
+  BufferedTextReader<128> reader(module::kStagedInput);
+  ASSERT_EQ(reader.open(PathText("in.txt")), dos::kOk);
+  BoundedString<80> line;
+  reader.readLine(line);
+  EXPECT_EQ(reader.takeBlock(), "body\r\n");
+  EXPECT_TRUE(reader.takeBlock().empty());
+}
+
+TEST_F(TextFileTest, OpeningForReading) {
+  BufferedTextReader<128> reader(module::kEnvLoader);
+  EXPECT_EQ(reader.open(PathText("missing.txt")), dos::kFileNotFound);
+  EXPECT_FALSE(reader.isOpen());
+
+  // A read-only file may still be read.
+  files.addFile("locked.txt", "kept\r\n", true);
+  ASSERT_EQ(reader.open(PathText("locked.txt")), dos::kOk);
+  BoundedString<80> line;
+  reader.readLine(line);
+  EXPECT_EQ(line.view(), "kept");
+
+  // Opening an open reader closes it first.
+  files.addFile("other.txt", "other\r\n");
+  ASSERT_EQ(reader.open(PathText("other.txt")), dos::kOk);
+  EXPECT_EQ(files.openHandles(), 1);
+  reader.readLine(line);
+  EXPECT_EQ(line.view(), "other");
+  reader.close();
+  EXPECT_EQ(files.openHandles(), 0);
+  EXPECT_TRUE(files.standardOutput().empty());
+}
+
+TEST_F(TextFileTest, TheEmptyNameReadsStandardInput) {
+  files.standardInput() = "typed\r\nmore";
+  BufferedTextReader<128> reader(module::kEnvLoader);
+  ASSERT_EQ(reader.open(PathText("")), dos::kOk);
+  BoundedString<80> line;
+  reader.readLine(line);
+  EXPECT_EQ(line.view(), "typed");
+  reader.readLine(line);
+  EXPECT_EQ(line.view(), "more");
+  EXPECT_TRUE(reader.atEnd());
+}
+
+TEST_F(TextFileTest, ReadAndCloseFailuresEndTheRun) {
+  struct Case {
+    FakeFileSystem::Operation operation;
+    int error;
+    const char* console;
+  } cases[] = {
+      {FakeFileSystem::Operation::kRead, dos::kReadFault, "Runtime error 161 at 0200:0002.\r\n"},
+      {FakeFileSystem::Operation::kClose, dos::kInvalidHandle,
+       "Runtime error 006 at 0200:0004.\r\n"},
+  };
+  for (const Case& c : cases) {
+    files.addFile("in.txt", "line\r\n");
+    Ending ending = runToEnd(files, {}, [&] {
+      BufferedTextReader<128> reader(module::kEnvLoader);
+      if (reader.open(PathText("in.txt")) != dos::kOk) return;
+      files.failOperation(c.operation, c.error);
+      BoundedString<80> line;
+      reader.readLine(line);
+      reader.close();
+      console().write("went on");
+    });
+    EXPECT_EQ(ending.exitCode, c.error);
+    EXPECT_EQ(ending.console, c.console);
+  }
+}
+
+std::string writeAndClose(FakeFileSystem& files, std::size_t capacity,
+                          const std::function<void(TextWriter&)>& writing) {
+  std::vector<char> buffer(capacity);
+  TextWriter writer(buffer.data(), capacity, module::kOutput);
+  EXPECT_EQ(writer.create(PathText("out.txt")), dos::kOk);
+  writing(writer);
+  writer.close();
+  return files.contents("out.txt");
+}
+
+TEST_F(TextFileTest, WritingGivesTheBytesWithNothingAdded) {
+  std::string written = writeAndClose(files, 128, [](TextWriter& writer) {
+    writer.write("ab");
+    writer.writeChar('c');
+    writer.writeNumber(-1);
+    writer.writeChar(' ');
+    writer.writeNumber(0);
+    writer.writeChar(' ');
+    writer.writeNumber(-32768);
+    writer.writeLineEnd();
+    writer.write("");
+    writer.write(std::string_view("\0\x1A", 2));
+  });
+  EXPECT_EQ(written, std::string("abc-1 0 -32768\r\n\0\x1A", 18));
+}
+
+TEST_F(TextFileTest, BufferedBytesReachTheFileInOrder) {
+  std::string expected;
+  for (std::size_t size = 1; size <= 20; ++size) expected += std::string(size, char('a' + size));
+  for (std::size_t capacity : {1u, 7u, 8u, 128u}) {
+    std::string written = writeAndClose(files, capacity, [](TextWriter& writer) {
+      for (std::size_t size = 1; size <= 20; ++size) {
+        if (size % 3 == 0) {
+          for (std::size_t i = 0; i < size; ++i) writer.writeChar(char('a' + size));
+        } else {
+          writer.write(std::string(size, char('a' + size)));
+        }
+      }
+    });
+    EXPECT_EQ(written, expected) << "buffer " << capacity;
+  }
+}
+
+TEST_F(TextFileTest, WrittenTextWaitsInTheBufferUntilFullOrClosed) {
+  BufferedTextWriter<8> writer(module::kOutput);
+  ASSERT_EQ(writer.create(PathText("out.txt")), dos::kOk);
+  writer.write("abcde");
+  EXPECT_EQ(files.contents("out.txt"), "");
+  writer.write("fghij");
+  EXPECT_EQ(files.contents("out.txt"), "abcde");
+  writer.close();
+  EXPECT_EQ(files.contents("out.txt"), "abcdefghij");
+}
+
+TEST_F(TextFileTest, Creating) {
+  files.addFile("out.txt", "old content that is longer");
+  EXPECT_EQ(writeAndClose(files, 128, [](TextWriter& writer) { writer.write("new"); }), "new");
+
+  BufferedTextWriter<128> writer(module::kOutput);
+  files.addFile("locked.txt", "kept", true);
+  EXPECT_EQ(writer.create(PathText("locked.txt")), dos::kAccessDenied);
+  EXPECT_FALSE(writer.isOpen());
+  EXPECT_EQ(files.contents("locked.txt"), "kept");
+
+  // Creating an open writer closes it first, writing out what it held.
+  ASSERT_EQ(writer.create(PathText("first.txt")), dos::kOk);
+  writer.write("first");
+  ASSERT_EQ(writer.create(PathText("second.txt")), dos::kOk);
+  EXPECT_EQ(files.contents("first.txt"), "first");
+  EXPECT_EQ(files.openHandles(), 1);
+  writer.write("second");
+  writer.close();
+  EXPECT_EQ(files.contents("second.txt"), "second");
+  EXPECT_EQ(files.openHandles(), 0);
+  EXPECT_TRUE(files.standardOutput().empty());
+}
+
+TEST_F(TextFileTest, TheEmptyNameWritesStandardOutput) {
+  BufferedTextWriter<128> writer(module::kOutput);
+  ASSERT_EQ(writer.create(PathText("")), dos::kOk);
+  writer.write("to the screen");
+  writer.writeLineEnd();
+  writer.close();
+  EXPECT_EQ(files.standardOutput(), "to the screen\r\n");
+}
+
+TEST_F(TextFileTest, AFullDiskIsError101AtTheWriteOrCloseThatMeetsIt) {
+  struct Case {
+    const char* name;
+    std::string text;  // written before closing; the disk takes 5 bytes
+    std::string onDisk;
+  } cases[] = {
+      // Fits the buffer: the close writes it out and meets the full disk.
+      {"at close", "abcdefgh", "abcde"},
+      // Larger than the buffer: the write itself meets the full disk.
+      {"at write", std::string(20, 'w'), "wwwww"},
+  };
+  for (const Case& c : cases) {
+    FakeFileSystem disk;
+    useFileSystem(disk);
+    disk.setDiskRoom(5);
+    Ending ending = runToEnd(disk, {"out.txt"}, [&] {
+      BufferedTextWriter<8> writer(module::kOutput);
+      if (writer.create(PathText("out.txt")) != dos::kOk) return;
+      writer.write(c.text);
+      writer.close();
+      console().write("went on");
+    });
+    EXPECT_EQ(ending.exitCode, 101) << c.name;
+    EXPECT_EQ(ending.console, "Runtime error 101 at 0210:0003.\r\n") << c.name;
+    EXPECT_EQ(ending.files["out.txt"], c.onDisk) << c.name;
+  }
+}
+
+TEST_F(TextFileTest, AWriteFailureEndsTheRunWithItsNumber) {
+  Ending ending = runToEnd(files, {}, [&] {
+    BufferedTextWriter<8> writer(module::kBidCounter);
+    if (writer.create(PathText("out.txt")) != dos::kOk) return;
+    files.failOperation(FakeFileSystem::Operation::kWrite, dos::kWriteFault);
+    writer.write("some text");
+    console().write("went on");
+  });
+  EXPECT_EQ(ending.exitCode, 160);
+  EXPECT_EQ(ending.console, "Runtime error 160 at 0310:0003.\r\n");
+}
+
+}  // namespace

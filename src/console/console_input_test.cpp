@@ -1,0 +1,304 @@
+#include "console/console_input.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "base/console.h"
+#include "base/fake_file_system.h"
+#include "base/run_end.h"
+#include "console/fake_terminal.h"
+
+namespace {
+
+// The endings of a run exit the process, so they are watched from a death test's child: at the
+// exit the check compares what the run left behind and writes its verdict to stderr, where the
+// death test's pattern looks for kChecked.
+constexpr const char* kChecked = "CHECKED";
+
+std::function<std::string()>& exitCheck() {
+  static std::function<std::string()> check;
+  return check;
+}
+
+void checkAtExit(std::function<std::string()> check) {
+  exitCheck() = std::move(check);
+  std::atexit([] {
+    std::string verdict = exitCheck()();
+    std::fwrite(verdict.data(), 1, verdict.size(), stderr);
+  });
+}
+
+std::string printable(std::string_view bytes) {
+  std::string text;
+  for (char c : bytes) {
+    auto byte = static_cast<unsigned char>(c);
+    if (byte == '\r') {
+      text += "\\r";
+    } else if (byte == '\n') {
+      text += "\\n";
+    } else if (byte < 0x20 || byte >= 0x7F) {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "\\x%02X", byte);
+      text += hex;
+    } else {
+      text += c;
+    }
+  }
+  return text;
+}
+
+std::string verdict(const std::string& actual, const std::string& expected) {
+  if (actual == expected) return kChecked;
+  return "got \"" + printable(actual) + "\" expected \"" + printable(expected) + "\"\n";
+}
+
+constexpr char kPause = FakeTerminal::kPause;
+
+// The scripted keyboard, watched: whether each byte was read in key mode, and how long the
+// reader was prepared to wait for it.
+class WatchedTerminal final : public Terminal {
+ public:
+  void setScript(std::string script) { keys_.setScript(std::move(script)); }
+  int readByte(int timeoutMilliseconds) override {
+    if (!keys_.inKeyMode()) ++readsOutsideKeyMode;
+    waits.push_back(timeoutMilliseconds);
+    return keys_.readByte(timeoutMilliseconds);
+  }
+  int lastError() const override { return 0; }
+  void beginKeyInput() override { keys_.beginKeyInput(); }
+  void endKeyInput() override { keys_.endKeyInput(); }
+  void restoreMode() override { keys_.restoreMode(); }
+  int screenColumns() override { return 0; }
+  bool inKeyMode() const { return keys_.inKeyMode(); }
+  int keyModeEntries() const { return keys_.keyModeEntries(); }
+
+  int readsOutsideKeyMode = 0;
+  std::vector<int> waits;
+
+ private:
+  FakeTerminal keys_;
+};
+
+class ConsoleInputTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    useFileSystem(files_);
+    useTerminal(keys_);
+    setEndHooks(EndHooks{});
+    resetConsoleInput();
+    console().write("\r\n");  // the console starts at a line start
+    files_.standardOutput().clear();
+  }
+
+  std::string line() {
+    BoundedString<255> text;
+    text.assign("left over");
+    readLine(text);
+    return std::string(text.view());
+  }
+
+  const std::string& shown() { return files_.standardOutput(); }
+
+  FakeFileSystem files_;
+  WatchedTerminal keys_;
+};
+
+TEST_F(ConsoleInputTest, ALineIsEchoedAndEndsWithOnlyACarriageReturn) {
+  const char* scripts[] = {"hello there\r", "hello there\n", "hello there\r\n"};
+  for (const char* script : scripts) {
+    SCOPED_TRACE(printable(script));
+    resetConsoleInput();
+    files_.standardOutput().clear();
+    keys_.setScript(script);
+    EXPECT_EQ(line(), "hello there");
+    EXPECT_EQ(shown(), "hello there\r");
+  }
+}
+
+TEST_F(ConsoleInputTest, EnterAtOnceGivesAnEmptyLine) {
+  keys_.setScript("\r");
+  EXPECT_EQ(line(), "");
+  EXPECT_EQ(shown(), "\r");
+}
+
+TEST_F(ConsoleInputTest, ALineHoldsAtMostSeventyNineBytes) {
+  keys_.setScript(std::string(100, 'x') + "\r");
+  EXPECT_EQ(line(), std::string(79, 'x'));
+  EXPECT_EQ(shown(), std::string(79, 'x') + std::string(21, '\x07') + "\r");
+}
+
+TEST_F(ConsoleInputTest, EscapeSequencesNeverReachTheLine) {
+  keys_.setScript("a\x1B[2~b\x1B[24~c\x1B[D\x1BOB\r");
+  EXPECT_EQ(line(), "abc");
+  EXPECT_EQ(shown(), "abc\r");
+}
+
+TEST_F(ConsoleInputTest, UpRecallsThePreviousAnswer) {
+  keys_.setScript("first\r\r\x1B[A\r");
+  EXPECT_EQ(line(), "first");
+  EXPECT_EQ(line(), "");  // an empty answer is not remembered
+  files_.standardOutput().clear();
+  EXPECT_EQ(line(), "first");
+  EXPECT_EQ(shown(), "first\r");
+
+  resetConsoleInput();
+  keys_.setScript("\x1B[A\r");
+  EXPECT_EQ(line(), "");
+}
+
+struct ReadsCase {
+  const char* name;
+  std::string script;
+  std::string reads;  // L for readLine, K for readKey, in order
+  std::vector<std::string> results;
+};
+
+// A CR LF is one Enter, whichever read comes next; an LF after an LF is a key of its own.
+TEST_F(ConsoleInputTest, CrLfCountsAsOneEnterAcrossReads) {
+  const ReadsCase cases[] = {
+      {"line then line", "one\r\ntwo\r\n", "LL", {"one", "two"}},
+      {"line then key", "x\r\n2", "LK", {"x", "2"}},
+      {"key then key", "\r\n2", "KK", {"\r", "2"}},
+      {"key then line", "\r\nz\r", "KL", {"\r", "z"}},
+      {"CR alone then key", "x\r2", "LK", {"x", "2"}},
+      {"LF then LF", "x\n\n", "LK", {"x", "\n"}},
+      {"CR CR", "x\r\r", "LK", {"x", "\r"}},
+      {"a pause between CR and LF", std::string("x\r") + kPause + "\n2", "LK", {"x", "2"}},
+  };
+  for (const ReadsCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    resetConsoleInput();
+    keys_.setScript(c.script);
+    std::vector<std::string> results;
+    for (char read : c.reads) {
+      if (read == 'L') {
+        results.push_back(line());
+      } else {
+        results.emplace_back(1, static_cast<char>(readKey()));
+      }
+    }
+    EXPECT_EQ(results, c.results);
+  }
+}
+
+TEST_F(ConsoleInputTest, ExtendedKeysComeAsZeroThenTheScanCode) {
+  struct Case {
+    std::string script;
+    std::uint8_t scanCode;
+  } cases[] = {
+      {"\x1B[B", 0x50},  {"\x1BOB", 0x50},  {"\x1B[A", 0x48},   {"\x1BOA", 0x48},
+      {"\x1B[2~", 0x52}, {"\x1B[3~", 0x53}, {"\x1B[21~", 0x44}, {std::string("\x00\x50", 2), 0x50},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(printable(c.script));
+    resetConsoleInput();
+    keys_.setScript(c.script + "z");
+    EXPECT_EQ(readKey(), 0);
+    EXPECT_EQ(readKey(), c.scanCode);
+    EXPECT_EQ(readKey(), 'z');
+  }
+}
+
+TEST_F(ConsoleInputTest, KeysAreNotEchoedAndCtrlCIsOrdinary) {
+  keys_.setScript(std::string("a\x03\r\x1B") + kPause + "q");
+  EXPECT_EQ(readKey(), 'a');
+  EXPECT_EQ(readKey(), 0x03);
+  EXPECT_EQ(readKey(), '\r');
+  EXPECT_EQ(readKey(), 0x1B);
+  EXPECT_EQ(readKey(), 'q');
+  EXPECT_EQ(shown(), "");
+}
+
+TEST_F(ConsoleInputTest, ALineDropsAScanCodeLeftFromAKey) {
+  keys_.setScript("\x1B[Bxy\r");
+  EXPECT_EQ(readKey(), 0);
+  EXPECT_EQ(line(), "xy");
+}
+
+TEST_F(ConsoleInputTest, TheEndOfInputEndsATypedLine) {
+  keys_.setScript("abc");
+  EXPECT_EQ(line(), "abc");
+  EXPECT_EQ(shown(), "abc\r");
+}
+
+// Raw mode for the read and only for it; the wait is short only inside an escape sequence.
+TEST_F(ConsoleInputTest, KeyModeLastsForOneRead) {
+  keys_.setScript("\x1B[Aab\r");
+  EXPECT_EQ(readKey(), 0);
+  EXPECT_FALSE(keys_.inKeyMode());
+  EXPECT_EQ(readKey(), 0x48);  // waiting already, no second read
+  EXPECT_EQ(keys_.keyModeEntries(), 1);
+  EXPECT_EQ(keys_.waits, (std::vector<int>{Terminal::kWaitForever, 50, 50}));
+
+  EXPECT_EQ(line(), "ab");
+  EXPECT_FALSE(keys_.inKeyMode());
+  EXPECT_EQ(keys_.keyModeEntries(), 2);
+  EXPECT_EQ(keys_.readsOutsideKeyMode, 0);
+}
+
+TEST_F(ConsoleInputTest, CursorMovesWriteOneSequencePerLine) {
+  cursorUp(1);
+  EXPECT_EQ(shown(), "\x1B[A");
+  files_.standardOutput().clear();
+  cursorDown(3);
+  EXPECT_EQ(shown(), "\x1B[B\x1B[B\x1B[B");
+  EXPECT_EQ(shown().size(), 9u);
+}
+
+using ConsoleInputDeathTest = ConsoleInputTest;
+
+TEST_F(ConsoleInputDeathTest, CtrlCAtALineIsABreak) {
+  keys_.setScript("ab\003cd\r");
+  EXPECT_EXIT(
+      {
+        checkAtExit([&] { return verdict(shown(), "ab\r\n"); });
+        line();
+      },
+      testing::ExitedWithCode(255), kChecked);
+}
+
+struct EndCase {
+  const char* name;
+  const char* prompt;
+  std::string script;
+  bool key;
+  std::string console;
+};
+
+// Nothing more will come while a key or a line is awaited: one line says so, and the run ends
+// as a break does, with the terminal out of key mode.
+TEST_F(ConsoleInputDeathTest, TheEndOfInputWithNothingTypedEndsTheRun) {
+  const EndCase cases[] = {
+      {"line", "", "", false, "Console input ended\r\n"},
+      {"line after a prompt", "To     :", "", false, "To     :\r\nConsole input ended\r\n"},
+      {"line typed and erased", "", "ab\x08\x08", false, "ab\b \b\b \b\r\nConsole input ended\r\n"},
+      {"key", "", "", true, "Console input ended\r\n"},
+      {"key after a cut sequence", "", "\x1B[", true, "Console input ended\r\n"},
+      {"key after a swallowed sequence", "", "\x1B[24~", true, "Console input ended\r\n"},
+  };
+  for (const EndCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    keys_.setScript(c.script);
+    EXPECT_EXIT(
+        {
+          checkAtExit([&] {
+            std::string result = verdict(shown(), c.console);
+            return keys_.inKeyMode() ? result + " (still in key mode)" : result;
+          });
+          console().write(c.prompt);
+          if (c.key) {
+            readKey();
+          } else {
+            line();
+          }
+        },
+        testing::ExitedWithCode(255), std::string("^") + kChecked + "$");
+  }
+}
+
+}  // namespace

@@ -1,0 +1,183 @@
+#include "console/line_editor.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "base/console.h"
+#include "base/fake_file_system.h"
+
+namespace {
+
+KeyEvent byte(char c) {
+  return KeyEvent{KeyEvent::Kind::kByte, static_cast<std::uint8_t>(c)};
+}
+KeyEvent extended(std::uint8_t scanCode) {
+  return KeyEvent{KeyEvent::Kind::kExtended, scanCode};
+}
+
+// An editor whose echo lands in an in-memory console.
+class LineEditorTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    useFileSystem(files_);
+    console().write("\r\n");
+    files_.standardOutput().clear();
+  }
+
+  // Feeds every byte as a key; all but the last must leave the line open.
+  LineEditor::Outcome type(LineEditor& editor, const std::string& bytes) {
+    LineEditor::Outcome outcome = LineEditor::Outcome::kEditing;
+    for (char c : bytes) {
+      EXPECT_EQ(outcome, LineEditor::Outcome::kEditing) << "a key after the line ended";
+      outcome = editor.feed(byte(c));
+    }
+    return outcome;
+  }
+
+  const std::string& echoed() { return files_.standardOutput(); }
+
+  FakeFileSystem files_;
+};
+
+TEST_F(LineEditorTest, TypedBytesAreEchoed) {
+  LineEditor editor("");
+  type(editor, "ann@example.org \x82\xa0");
+  EXPECT_EQ(editor.text(), "ann@example.org \x82\xa0");
+  EXPECT_EQ(echoed(), "ann@example.org \x82\xa0");
+}
+
+TEST_F(LineEditorTest, EnterWritesOnlyACarriageReturn) {
+  struct Case {
+    char enter;
+    LineEditor::Outcome outcome;
+  } cases[] = {{'\r', LineEditor::Outcome::kEnteredByCr},
+               {'\n', LineEditor::Outcome::kEnteredByLf}};
+  for (const Case& c : cases) {
+    files_.standardOutput().clear();
+    LineEditor editor("");
+    EXPECT_EQ(type(editor, std::string("abc") + c.enter), c.outcome);
+    EXPECT_EQ(editor.text(), "abc");
+    EXPECT_EQ(echoed(), "abc\r");
+  }
+}
+
+TEST_F(LineEditorTest, TheEndOfInputEndsTheLineLikeEnter) {
+  LineEditor editor("");
+  type(editor, "abc");
+  editor.finish();
+  EXPECT_EQ(editor.text(), "abc");
+  EXPECT_EQ(echoed(), "abc\r");
+}
+
+TEST_F(LineEditorTest, CtrlCIsABreak) {
+  LineEditor editor("");
+  EXPECT_EQ(type(editor, "ab\x03"), LineEditor::Outcome::kBreak);
+  EXPECT_EQ(echoed(), "ab");
+}
+
+TEST_F(LineEditorTest, SeventyNineBytesAndThenABell) {
+  LineEditor editor("");
+  type(editor, std::string(79, 'x') + "yz");
+  EXPECT_EQ(editor.text(), std::string(79, 'x'));
+  EXPECT_EQ(echoed(), std::string(79, 'x') + "\x07\x07");
+  // Room made by Backspace takes a byte again.
+  files_.standardOutput().clear();
+  EXPECT_EQ(type(editor, "\x08q\r"), LineEditor::Outcome::kEnteredByCr);
+  EXPECT_EQ(editor.text(), std::string(78, 'x') + "q");
+  EXPECT_EQ(echoed(), "\b \bq\r");
+}
+
+TEST_F(LineEditorTest, BackspaceRemovesOneWholeCharacter) {
+  struct Case {
+    const char* name;
+    std::string typed;
+    std::string left;
+  } cases[] = {
+      {"ASCII", "ab", "a"},
+      {"two-byte UTF-8", "a\xC3\xA9", "a"},
+      {"three-byte UTF-8", "a\xE3\x81\x82", "a"},
+      {"four-byte UTF-8", "a\xF0\x9F\x98\x80", "a"},
+      {"a lone continuation byte", "a\x80", "a"},
+      {"a cut sequence", "a\xE3\x81", "a\xE3"},
+      {"a lead byte alone", "a\xC3", "a"},
+      {"too many continuation bytes", "a\xC3\xA9\xA9", "a\xC3\xA9"},
+      {"Shift-JIS pair", "a\x82\xa0", "a\x82"},
+      {"the only character", "\xE3\x81\x82", ""},
+  };
+  const char keys[] = {0x08, 0x7F};
+  for (char key : keys) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << c.name << " with " << static_cast<int>(key));
+      LineEditor editor("");
+      type(editor, c.typed);
+      files_.standardOutput().clear();
+      type(editor, std::string(1, key));
+      EXPECT_EQ(editor.text(), c.left);
+      EXPECT_EQ(echoed(), "\b \b");
+    }
+  }
+}
+
+TEST_F(LineEditorTest, BackspaceOnAnEmptyLineWritesNothing) {
+  LineEditor editor("");
+  type(editor, "\x08\x7F");
+  EXPECT_EQ(editor.text(), "");
+  EXPECT_EQ(echoed(), "");
+}
+
+TEST_F(LineEditorTest, CtrlUClearsTheLine) {
+  LineEditor editor("");
+  type(editor, "ab\xC3\xA9");
+  files_.standardOutput().clear();
+  type(editor, "\025d");
+  EXPECT_EQ(editor.text(), "d");
+  EXPECT_EQ(echoed(), "\b \b\b \b\b \bd");
+}
+
+TEST_F(LineEditorTest, UpBringsBackThePreviousAnswer) {
+  LineEditor editor("last answer");
+  type(editor, "xy");
+  files_.standardOutput().clear();
+  editor.feed(extended(scan::kUp));
+  EXPECT_EQ(editor.text(), "last answer");
+  EXPECT_EQ(echoed(), "\b \b\b \blast answer");
+  type(editor, "!");
+  EXPECT_EQ(editor.text(), "last answer!");
+}
+
+TEST_F(LineEditorTest, UpWithNoPreviousAnswerKeepsTheLine) {
+  LineEditor editor("");
+  type(editor, "typed");
+  files_.standardOutput().clear();
+  editor.feed(extended(scan::kUp));
+  EXPECT_EQ(editor.text(), "typed");
+  EXPECT_EQ(echoed(), "");
+}
+
+// Echoing ESC c would reset the terminal; Tab and the like would hide in the message.
+TEST_F(LineEditorTest, ControlBytesOtherThanEditingKeysArePassedOver) {
+  LineEditor editor("");
+  type(editor, std::string("a\x1B"
+                           "c\tb\x01\x1A\x00",
+                           8) +
+                   "d");
+  EXPECT_EQ(editor.text(), "acbd");
+  EXPECT_EQ(echoed(), "acbd");
+}
+
+TEST_F(LineEditorTest, OtherExtendedKeysChangeNothing) {
+  LineEditor editor("previous");
+  type(editor, "ab");
+  files_.standardOutput().clear();
+  const std::uint8_t scanCodes[] = {scan::kDown,   scan::kLeft,   scan::kRight,    scan::kHome,
+                                    scan::kEnd,    scan::kPageUp, scan::kPageDown, scan::kInsert,
+                                    scan::kDelete, scan::kF1};
+  for (std::uint8_t code : scanCodes) {
+    EXPECT_EQ(editor.feed(extended(code)), LineEditor::Outcome::kEditing) << int{code};
+  }
+  EXPECT_EQ(editor.text(), "ab");
+  EXPECT_EQ(echoed(), "");
+}
+
+}  // namespace

@@ -1,0 +1,345 @@
+#include "expand/command_table.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <string>
+
+#include "base/console.h"
+#include "base/environment.h"
+#include "base/fake_file_system.h"
+#include "base/run_end.h"
+#include "console/console_input.h"
+#include "console/fake_terminal.h"
+#include "run/run_state.h"
+
+namespace {
+
+constexpr const char* kOutputName = "OUT.TXT";
+constexpr const char* kTempName = "Zorek.Tmp";
+
+// The endings of a run exit the process, so they are watched from a death test's child: at the
+// exit the check compares what the run left behind and writes its verdict to stderr, where the
+// death test's pattern looks for kChecked.
+constexpr const char* kChecked = "CHECKED";
+
+std::function<std::string()>& exitCheck() {
+  static std::function<std::string()> check;
+  return check;
+}
+
+void checkAtExit(std::function<std::string()> check) {
+  exitCheck() = std::move(check);
+  std::atexit([] {
+    std::string verdict = exitCheck()();
+    std::fwrite(verdict.data(), 1, verdict.size(), stderr);
+  });
+}
+
+std::string printable(std::string_view bytes) {
+  std::string text;
+  for (char c : bytes) {
+    auto byte = static_cast<unsigned char>(c);
+    if (byte == '\r') {
+      text += "\\r";
+    } else if (byte == '\n') {
+      text += "\\n";
+    } else if (byte < 0x20 || byte >= 0x7F) {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "\\x%02X", byte);
+      text += hex;
+    } else {
+      text += c;
+    }
+  }
+  return text;
+}
+
+// kChecked when every pair agrees, else what differs.
+std::string verdict(std::initializer_list<std::pair<std::string, std::string>> actualAndExpected) {
+  std::string differences;
+  for (const auto& [actual, expected] : actualAndExpected) {
+    if (actual != expected) {
+      differences += "got \"" + printable(actual) + "\" expected \"" + printable(expected) + "\"\n";
+    }
+  }
+  return differences.empty() ? kChecked : differences;
+}
+
+// A run whose output file is open on an in-memory disk, with the clock snapshot of
+// Tuesday 1 March 1994, 09:07:03.
+class CommandTableTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    useFileSystem(files_);
+    useTerminal(keys_);
+    useEnvironment(nullptr);
+    setEndHooks(EndHooks{});
+    resetRunState();
+    resetConsoleInput();
+    console().write("\r\n");  // the console starts at a line start
+    files_.standardOutput().clear();
+
+    RunState& run = runState();
+    run.envName.assign("ZOREK.ENV");
+    run.outputName.assign(kOutputName);
+    run.tempPath.assign(kTempName);
+    setDate(1994, 3, 1, 2);
+    run.timeText.assign("09:07");
+    run.secondsText.assign("03");
+    ASSERT_EQ(run.outputWriter.create(run.outputName), 0);
+  }
+
+  static void setDate(int year, int month, int day, int dayOfWeek) {
+    RunDate& date = runState().runDate;
+    date.year = static_cast<std::uint16_t>(year);
+    date.month = static_cast<std::uint16_t>(month);
+    date.day = static_cast<std::uint16_t>(day);
+    date.dayOfWeek = static_cast<std::uint16_t>(dayOfWeek);
+  }
+
+  // The body staged for `$I`.
+  void stage(const std::string& body) {
+    files_.addFile(kTempName, body);
+    ASSERT_EQ(runState().stagedReader.open(PathText(kTempName)), 0);
+  }
+
+  // What the commands wrote, once the output is closed.
+  std::string written() {
+    runState().outputWriter.close();
+    return files_.contents(kOutputName);
+  }
+
+  // Runs the command letters in turn; "|", "[" and "]" are written as they are, to mark where
+  // one command's text ends.
+  std::string commands(std::string_view letters) {
+    for (char letter : letters) {
+      if (letter == '|' || letter == '[' || letter == ']') {
+        runState().outputWriter.writeChar(letter);
+      } else {
+        runCommand(letter);
+      }
+    }
+    return written();
+  }
+
+  const std::string& shown() { return files_.standardOutput(); }
+
+  FakeFileSystem files_;
+  FakeTerminal keys_;
+};
+
+struct RowCase {
+  char letter;
+  const char* written;
+};
+
+class CommandRowTest : public CommandTableTest, public testing::WithParamInterface<RowCase> {};
+
+TEST_P(CommandRowTest, WritesItsTextWithNoLineEnd) {
+  RunState& run = runState();
+  run.toText.assign("ann@example.org");
+  run.toKnown = true;
+  run.subjectText.assign("Minutes");
+  run.subjectKnown = true;
+  run.bidText.assign("0042");
+  run.bidDone = true;
+  stage("Body line\r\n");
+  keys_.setScript("late\r");
+
+  EXPECT_EQ(commands(std::string(1, GetParam().letter)), GetParam().written);
+}
+
+// 1994-03-01, a Tuesday, 09:07:03; letters match in either case, the symbols stand for themselves.
+const RowCase kRows[] = {
+    {'@', "ann@example.org"},
+    {'D', " 1 Mar.1994"},
+    {'d', " 1 Mar.1994"},
+    {';', ";"},
+    {'8', "Date: Tue,  1 Mar 94 09:07:03 +0900"},
+    {'J', "1994/03/01"},
+    {'j', "1994/03/01"},
+    {'W', "Tue"},
+    {'w', "Tue"},
+    {'T', "09:07"},
+    {'t', "09:07"},
+    {'$', "$"},
+    {'I', "Body line\r\n"},
+    {'i', "Body line\r\n"},
+    {'S', "Minutes"},
+    {'s', "Minutes"},
+    {'B', "0042"},
+    {'b', "0042"},
+    {'P', "processed by ZOREK Ver1.05"},
+    {'p', "processed by ZOREK Ver1.05"},
+    {'V', "ZOREK.EXE Ver1.05"},
+    {'v', "ZOREK.EXE Ver1.05"},
+    {'E', "late"},
+    {'e', "late"},
+    {'F', "OUT.TXT"},
+    {'f', "OUT.TXT"},
+};
+
+std::string rowName(const testing::TestParamInfo<RowCase>& info) {
+  switch (info.param.letter) {
+    case '@':
+      return "At";
+    case ';':
+      return "Semicolon";
+    case '$':
+      return "Dollar";
+    case '8':
+      return "Eight";
+    default:
+      return std::string(info.param.letter >= 'a' ? "Lower_" : "Upper_") + info.param.letter;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryRow, CommandRowTest, testing::ValuesIn(kRows), rowName);
+
+TEST_F(CommandTableTest, ProcessedByCarriesTheHandOffSuffix) {
+  runState().processedBySuffix.assign(" & MIRAL.EXE");
+  EXPECT_EQ(commands("P"), "processed by ZOREK Ver1.05 & MIRAL.EXE");
+}
+
+TEST_F(CommandTableTest, DollarsAndSemicolonsArePlainText) {
+  EXPECT_EQ(commands("$$;$"), "$$;$");
+}
+
+TEST_F(CommandTableTest, SundayNinthOfJanuary2005) {
+  setDate(2005, 1, 9, 0);
+  EXPECT_EQ(commands("8|D|J|W"), "Date: Sun,  9 Jan 05 09:07:03 +0900| 9 Jan.2005|2005/01/09|Sun");
+}
+
+TEST_F(CommandTableTest, DateFormsOverYearsDaysAndMonths) {
+  struct Case {
+    int year, month, day;
+    const char* dateLine;  // $8 up to the time
+    const char* dayMonthYear;
+    const char* yearMonthDay;
+  } cases[] = {
+      {1994, 3, 5, "Date: Tue,  5 Mar 94 ", " 5 Mar.1994", "1994/03/05"},
+      {1994, 3, 10, "Date: Tue, 10 Mar 94 ", "10 Mar.1994", "1994/03/10"},
+      {2000, 12, 31, "Date: Tue, 31 Dec 00 ", "31 Dec.2000", "2000/12/31"},
+      {2010, 10, 9, "Date: Tue,  9 Oct 10 ", " 9 Oct.2010", "2010/10/09"},
+      {2005, 1, 1, "Date: Tue,  1 Jan 05 ", " 1 Jan.2005", "2005/01/01"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.year << "-" << c.month << "-" << c.day);
+    resetRunState();
+    RunState& run = runState();
+    run.timeText.assign("09:07");
+    run.secondsText.assign("03");
+    setDate(c.year, c.month, c.day, 2);
+    ASSERT_EQ(run.outputWriter.create(PathText(kOutputName)), 0);
+    EXPECT_EQ(this->commands("8|D|J"),
+              std::string(c.dateLine) + "09:07:03 +0900|" + c.dayMonthYear + "|" + c.yearMonthDay);
+  }
+}
+
+TEST_F(CommandTableTest, EveryMonthAndDayHasItsName) {
+  const char* months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                          "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+  const char* days[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+  std::string expected;
+  for (int month = 1; month <= 12; ++month) {
+    setDate(1994, month, 15, (month - 1) % 7);
+    runCommand('D');
+    runCommand('W');
+    expected += std::string("15 ") + months[month - 1] + ".1994" + days[(month - 1) % 7];
+  }
+  EXPECT_EQ(written(), expected);
+}
+
+TEST_F(CommandTableTest, TheSnapshotHoldsTwoDigitFields) {
+  takeDateTime();
+  const RunState& run = runState();
+  ASSERT_EQ(run.timeText.size(), 5u);
+  EXPECT_EQ(run.timeText[2], ':');
+  ASSERT_EQ(run.secondsText.size(), 2u);
+  for (char c : std::string(run.timeText.view().substr(0, 2)) +
+                    std::string(run.timeText.view().substr(3)) +
+                    std::string(run.secondsText.view())) {
+    EXPECT_TRUE(c >= '0' && c <= '9') << run.timeText.view() << " " << run.secondsText.view();
+  }
+  EXPECT_GE(run.runDate.month, 1);
+  EXPECT_LE(run.runDate.month, 12);
+  EXPECT_LE(run.runDate.dayOfWeek, 6);
+  EXPECT_GE(run.runDate.year, 2000);
+}
+
+TEST(TwoDigits, PutsAZeroInFrontOfOneDigitOnly) {
+  struct Case {
+    std::uint16_t n;
+    const char* text;
+  } cases[] = {{0, "00"},  {7, "07"},    {9, "09"},      {10, "10"},      {42, "42"},
+               {99, "99"}, {100, "100"}, {2005, "2005"}, {65535, "65535"}};
+  for (const Case& c : cases) EXPECT_EQ(twoDigits(c.n).view(), c.text) << c.n;
+}
+
+// The copy goes a buffer's worth at a time; a Ctrl-Z anywhere, at a block's edge included,
+// ends it.
+TEST_F(CommandTableTest, InputCopyStopsAtTheFirstCtrlZ) {
+  std::string body;
+  for (int line = 0; body.size() < 300 * 1024; ++line) {
+    body += "line " + std::to_string(line) + " \x82\xa0 tab\t\r\n";
+  }
+  const std::size_t block = kStreamBufferSize;
+  const std::size_t stops[] = {0, 1, block - 1, block, block + 1, 2 * block, body.size()};
+  for (std::size_t stop : stops) {
+    SCOPED_TRACE(stop);
+    resetRunState();
+    ASSERT_EQ(runState().outputWriter.create(PathText(kOutputName)), 0);
+    std::string staged = body.substr(0, stop);
+    if (stop < body.size()) staged += std::string("\x1A", 1) + "after the end\r\n";
+    stage(staged);
+    std::string copied = commands("I");
+    EXPECT_EQ(copied.size(), stop);
+    EXPECT_TRUE(copied == body.substr(0, stop));
+  }
+}
+
+TEST_F(CommandTableTest, ASecondInputCopyWritesNothing) {
+  stage("first\r\nlast line without end\x1Ahidden");
+  EXPECT_EQ(commands("I|I|"), "first\r\nlast line without end||");
+}
+
+TEST_F(CommandTableTest, AnEmptyInputCopiesNothing) {
+  stage("");
+  EXPECT_EQ(commands("[I]"), "[]");
+}
+
+// A character that is no command: the report on the console, the output restored from the temp
+// copy, exit code 1.
+using CommandTableDeathTest = CommandTableTest;
+
+TEST_F(CommandTableDeathTest, NoCommandReportsRestoresAndExitsWithOne) {
+  const char letters[] = {'Q', 'x', '1', 'A', ' ', 'C', 'c', 'Z', '\x81'};
+  for (char letter : letters) {
+    SCOPED_TRACE(testing::Message() << "letter " << static_cast<int>(letter));
+    resetRunState();
+    RunState& run = runState();
+    run.envName.assign("/home/u/zoenv/ZOREK.ENV");
+    run.outputName.assign(kOutputName);
+    run.tempPath.assign(kTempName);
+    run.lineIndex = 11;
+    files_.addFile(kTempName, "the body\r\n");
+    ASSERT_EQ(run.outputWriter.create(run.outputName), 0);
+    run.outputWriter.write("partly written ");
+    files_.standardOutput().clear();
+    std::string report = std::string("/home/u/zoenv/ZOREK.ENV(12)  command Error $") + letter +
+                         "  \x07\r\nSave to zorek.tmp ->OUT.TXT\r\n";
+    EXPECT_EXIT(
+        {
+          checkAtExit([&] {
+            return verdict({{shown(), report}, {files_.contents(kOutputName), "the body\r\n"}});
+          });
+          runCommand(letter);
+        },
+        testing::ExitedWithCode(1), kChecked);
+  }
+}
+
+}  // namespace

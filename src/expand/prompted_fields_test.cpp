@@ -1,0 +1,298 @@
+#include "expand/prompted_fields.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "base/console.h"
+#include "base/environment.h"
+#include "base/fake_file_system.h"
+#include "base/run_end.h"
+#include "console/console_input.h"
+#include "console/fake_terminal.h"
+#include "expand/env_table.h"
+#include "expand/line_expansion.h"
+#include "run/run_state.h"
+
+namespace {
+
+constexpr const char* kOutputName = "OUT.TXT";
+
+// The endings of a run exit the process, so they are watched from a death test's child: at the
+// exit the check compares what the run left behind and writes its verdict to stderr, where the
+// death test's pattern looks for kChecked.
+constexpr const char* kChecked = "CHECKED";
+
+std::function<std::string()>& exitCheck() {
+  static std::function<std::string()> check;
+  return check;
+}
+
+void checkAtExit(std::function<std::string()> check) {
+  exitCheck() = std::move(check);
+  std::atexit([] {
+    std::string verdict = exitCheck()();
+    std::fwrite(verdict.data(), 1, verdict.size(), stderr);
+  });
+}
+
+std::string printable(std::string_view bytes) {
+  std::string text;
+  for (char c : bytes) {
+    auto byte = static_cast<unsigned char>(c);
+    if (byte == '\r') {
+      text += "\\r";
+    } else if (byte == '\n') {
+      text += "\\n";
+    } else if (byte < 0x20 || byte >= 0x7F) {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "\\x%02X", byte);
+      text += hex;
+    } else {
+      text += c;
+    }
+  }
+  return text;
+}
+
+std::string verdict(const std::string& actual, const std::string& expected) {
+  if (actual == expected) return kChecked;
+  return "got \"" + printable(actual) + "\" expected \"" + printable(expected) + "\"\n";
+}
+
+std::string highlighted(const std::string& label) {
+  return "\x1B[s\x1B[7m" + label + "\x1B[0m\x1B[u";
+}
+std::string normal(const std::string& label) {
+  return "\x1B[s\x1B[0m" + label + "\x1B[u";
+}
+std::string repeated(const std::string& piece, int times) {
+  std::string text;
+  for (int i = 0; i < times; ++i) text += piece;
+  return text;
+}
+std::string up(int lines) {
+  return repeated("\x1B[A", lines);
+}
+std::string down(int lines) {
+  return repeated("\x1B[B", lines);
+}
+
+std::size_t occurrences(const std::string& text, const std::string& piece) {
+  std::size_t count = 0;
+  for (std::size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1)) {
+    ++count;
+  }
+  return count;
+}
+
+const std::string kIdListFound = "Found ZOREK.ID\r\n=====Select ID mode.=====\r\n";
+
+// Questions answered from a script of keys, with the output open on an in-memory disk and the
+// ID list, when there is one, in the current directory.
+class PromptedFieldsTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    useFileSystem(files_);
+    useTerminal(keys_);
+    useEnvironment(nullptr);
+    setEndHooks(EndHooks{});
+    resetRunState();
+    resetConsoleInput();
+    console().write("\r\n");  // the console starts at a line start
+    files_.standardOutput().clear();
+
+    RunState& run = runState();
+    run.envName.assign("ZOREK.ENV");
+    run.outputName.assign(kOutputName);
+    ASSERT_EQ(run.outputWriter.create(run.outputName), 0);
+  }
+
+  std::string written() {
+    runState().outputWriter.close();
+    return files_.contents(kOutputName);
+  }
+
+  const std::string& shown() { return files_.standardOutput(); }
+
+  FakeFileSystem files_;
+  FakeTerminal keys_;
+};
+
+TEST_F(PromptedFieldsTest, ToIsAskedOnceAndEchoed) {
+  keys_.setScript("ann@example.org\r");
+  askTo();
+  askTo();
+  EXPECT_EQ(shown(), "To     :ann@example.org\r\r\n");
+  EXPECT_EQ(written(), "ann@example.organn@example.org");
+  EXPECT_TRUE(runState().toKnown);
+}
+
+TEST_F(PromptedFieldsTest, SubjectIsAskedOnceAndEchoed) {
+  keys_.setScript("Minutes of May\r");
+  askSubject();
+  askSubject();
+  EXPECT_EQ(shown(), "Subject:Minutes of May\r\r\n");
+  EXPECT_EQ(written(), "Minutes of MayMinutes of May");
+  EXPECT_TRUE(runState().subjectKnown);
+}
+
+TEST_F(PromptedFieldsTest, EmptyAnswersAreKeptAndNotAskedAgain) {
+  keys_.setScript("\r\r");
+  askTo();
+  askSubject();
+  askTo();
+  askSubject();
+  EXPECT_EQ(shown(), "To     :\r\r\nSubject:\r\r\n");
+  EXPECT_EQ(written(), "");
+}
+
+TEST_F(PromptedFieldsTest, OnlyALoneQuestionMarkOpensTheIdList) {
+  const char* addresses[] = {"??", " ?", "? "};
+  for (const char* address : addresses) {
+    SCOPED_TRACE(address);
+    resetRunState();
+    ASSERT_EQ(runState().outputWriter.create(PathText(kOutputName)), 0);
+    files_.standardOutput().clear();
+    keys_.setScript(std::string(address) + "\r");
+    askTo();
+    EXPECT_EQ(shown(), std::string("To     :") + address + "\r\r\n");
+    EXPECT_EQ(written(), address);
+  }
+}
+
+TEST_F(PromptedFieldsTest, QuestionMarkWithoutIdFileAsksAgain) {
+  keys_.setScript("?\rbob@example.org\r");
+  askTo();
+  EXPECT_EQ(shown(), "To     :?\r\r\nID file not found\x07\r\nTo     :bob@example.org\r\r\n");
+  EXPECT_EQ(written(), "bob@example.org");
+}
+
+TEST_F(PromptedFieldsTest, QuestionMarkWithAnEmptyIdFileAsksAgain) {
+  files_.addFile("zorek.id", "");
+  keys_.setScript("?\rdave@example.org\r");
+  askTo();
+  EXPECT_EQ(occurrences(shown(), "To     :"), 2u);
+  EXPECT_EQ(shown().substr(shown().size() - 27), "To     :dave@example.org\r\r\n");
+  EXPECT_EQ(written(), "dave@example.org");
+}
+
+// CR LF from a script is one Enter: the LF is never taken for the menu's Ctrl-J.
+TEST_F(PromptedFieldsTest, TheIdMenuGivesTheChosenAddress) {
+  const char* scripts[] = {"?\r2\r", "?\r\n2\r\n", "?\n2\r"};
+  for (const char* script : scripts) {
+    SCOPED_TRACE(printable(script));
+    resetRunState();
+    resetConsoleInput();
+    ASSERT_EQ(runState().outputWriter.create(PathText(kOutputName)), 0);
+    files_.standardOutput().clear();
+    files_.addFile("zorek.id", "Alice;alice@example.org\r\nBob;bob@example.org\r\n");
+    keys_.setScript(script);
+    askTo();
+    askTo();
+    EXPECT_EQ(shown(), "To     :?\r\r\n" + kIdListFound +
+                           "Select \"To :\" by Cursor or Pad(2,8)\r\nAlice\r\nBob\r\nCANCEL\r\n" +
+                           up(3) + highlighted("Alice") + normal("Alice") + down(1) +
+                           highlighted("Bob") + highlighted("Bob") + down(2));
+    EXPECT_EQ(written(), "bob@example.orgbob@example.org");
+  }
+}
+
+TEST_F(PromptedFieldsTest, CancelInTheIdMenuAsksAgain) {
+  files_.addFile("zorek.id", "Alice;alice@example.org\r\nBob;bob@example.org\r\n");
+  keys_.setScript("?\r22\rcarol@example.org\r");
+  askTo();
+  EXPECT_EQ(occurrences(shown(), "To     :"), 2u);
+  const std::string menuEnd = highlighted("CANCEL") + highlighted("CANCEL") + down(1);
+  EXPECT_NE(shown().find(menuEnd + "To     :carol@example.org\r\r\n"), std::string::npos)
+      << printable(shown());
+  EXPECT_EQ(written(), "carol@example.org");
+}
+
+// The hand-off file gave To and Subject: they are written whatever they hold, nothing is asked.
+TEST_F(PromptedFieldsTest, PresetFieldsAskNothing) {
+  RunState& run = runState();
+  run.toText.assign("?");
+  run.toKnown = true;
+  run.subjectText.clear();
+  run.subjectKnown = true;
+  keys_.setScript("");
+  askTo();
+  askSubject();
+  EXPECT_EQ(shown(), "");
+  EXPECT_EQ(keys_.keyModeEntries(), 0);
+
+  keys_.setScript("still asked\r");
+  askPostScript();
+  EXPECT_EQ(shown(), "Please Input PostScript\r\n>still asked\r\r\n");
+  EXPECT_EQ(written(), "?still asked");
+}
+
+TEST_F(PromptedFieldsTest, PostScriptIsAskedAtEveryCommand) {
+  keys_.setScript("first\rsecond\r");
+  askPostScript();
+  askPostScript();
+  EXPECT_EQ(shown(),
+            "Please Input PostScript\r\n>first\r\r\nPlease Input PostScript\r\n>second\r\r\n");
+  EXPECT_EQ(written(), "firstsecond");
+  EXPECT_EQ(runState().postScript.view(), "second");
+}
+
+// An empty answer to a `$E` that opens its row leaves no line end for that row.
+TEST_F(PromptedFieldsTest, EmptyPostScriptAtTheRowStartDropsTheLineEnd) {
+  struct Case {
+    std::vector<std::string> rows;
+    const char* answers;
+    const char* output;
+  } cases[] = {
+      {{"$E", "next"}, "\r", "next\r\n"},
+      {{"$e", "next"}, "\r", "next\r\n"},
+      {{"$E"}, "\r", ""},
+      {{"$Erest", "next"}, "\r", "restnext\r\n"},
+      {{"x$E", "next"}, "\r", "x\r\nnext\r\n"},
+      {{" $E", "next"}, "\r", " \r\nnext\r\n"},
+      {{"$E", "next"}, "  \r", "  \r\nnext\r\n"},
+      {{"$E", "next"}, "ps\r", "ps\r\nnext\r\n"},
+      {{"$E$E", "next"}, "\r\r", "next\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.rows[0] + " answered " + printable(c.answers));
+    resetRunState();
+    resetConsoleInput();
+    RunState& run = runState();
+    ASSERT_EQ(run.outputWriter.create(PathText(kOutputName)), 0);
+    for (std::size_t i = 0; i < c.rows.size(); ++i) envTable().rows[i].assign(c.rows[i]);
+    run.envLineCount = static_cast<std::int16_t>(c.rows.size());
+    keys_.setScript(c.answers);
+    expandEnv();
+    EXPECT_EQ(written(), c.output);
+  }
+}
+
+using PromptedFieldsDeathTest = PromptedFieldsTest;
+
+TEST_F(PromptedFieldsDeathTest, CtrlCAtTheToQuestionIsABreak) {
+  keys_.setScript("ab\x03more\r");
+  EXPECT_EXIT(
+      {
+        checkAtExit([&] { return verdict(shown(), "To     :ab\r\n"); });
+        askTo();
+      },
+      testing::ExitedWithCode(255), kChecked);
+}
+
+TEST_F(PromptedFieldsDeathTest, EndOfInputAtTheSubjectQuestion) {
+  keys_.setScript("");
+  EXPECT_EXIT(
+      {
+        checkAtExit([&] { return verdict(shown(), "Subject:\r\nConsole input ended\r\n"); });
+        askSubject();
+      },
+      testing::ExitedWithCode(255), kChecked);
+}
+
+}  // namespace

@@ -1,0 +1,387 @@
+#!/usr/bin/env python3
+"""zorek in a tmux pane, driven the way a person at a terminal drives it.
+
+    python3 test_menus.py --zorek /path/to/zorek [-k TEXT]
+
+Each session starts its own tmux server (its own socket, killed at the end) with a plain sh
+in a 100x30 pane, types the zorek command line into it, presses keys with send-keys and reads
+the screen with capture-pane -e, which keeps the reverse video. Before each key it waits until
+the program has the pane's terminal in raw mode again. After zorek exits it checks that the
+shell's terminal is sane. Prints one line per check and ends with "N passed, N failed";
+exit code 1 when any check failed.
+"""
+
+import argparse
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import termios
+import time
+
+WAIT_SECONDS = 10
+WIDTH, HEIGHT = 100, 30
+REVERSE = "\x1b[7m"
+ESCAPE_SEQUENCE = re.compile(r"\x1b\[[0-9;?]*[A-Za-z]")
+
+BODY = b"Hi all,\r\nthe meeting moves to Friday.\r\n"
+DEFAULT_ENV = b"DEFAULT FORM\r\n$I"
+FORM_LIST = (b"forms/plain.env;Plain note\r\n"
+             b" forms/ club.env\t;Club circular\r\n"  # blanks in the path part are dropped
+             b"forms/reply.env;Reply form\r\n")
+FORM_LABELS = ["Plain note", "Club circular", "Reply form"]
+FORM_ENVS = {
+    "forms/plain.env": b"To: $@\r\nSubject: $S\r\n\r\n$I",
+    "forms/club.env": b"From: club\r\nTo: $@\r\nSubject: [club] $S\r\n\r\n$I\r\n-- \r\n"
+                      b"club secretary\r\n",
+    "forms/reply.env": b"To: $@\r\nSubject: Re: $S\r\n\r\n$I",
+}
+ID_LIST = (b"Alice;alice@example.org\r\nBob;bob@example.org\r\n"
+           b"Carol;carol@example.org\r\nDave;dave@example.org\r\n")
+ID_LABELS = ["Alice", "Bob", "Carol", "Dave", "CANCEL"]
+FORM_TITLE = "Select form by Cursor or Pad(2,8)"
+ID_TITLE = 'Select "To :" by Cursor or Pad(2,8)'
+COMMAND = "stty -g > before.stty; zorek in.txt out.txt; echo ZOREK-EXIT=$?"
+
+
+class Failure(Exception):
+    pass
+
+
+def expect_equal(what, seen, expected):
+    if seen != expected:
+        raise Failure(f"{what}: expected {expected!r}, seen {seen!r}")
+
+
+def plain(line):
+    return ESCAPE_SEQUENCE.sub("", line).rstrip()
+
+
+class Pane:
+    """A tmux server of its own with one 100x30 pane running sh in the session's directory."""
+
+    def __init__(self, name, zorek):
+        self.dir = tempfile.mkdtemp(prefix="zktmux")
+        self.socket = f"zorek-test-{name}-{os.getpid()}"
+        self.env = {k: v for k, v in os.environ.items() if not k.startswith("TMUX")}
+        self.server_started = False
+        self.socket_path = ""
+        shell_env = [f"PATH={os.path.dirname(zorek)}:/usr/bin:/bin", f"HOME={self.dir}",
+                     "LANG=C", "TZ=UTC", "TERM=screen", f"ZOENV={self.dir}/",
+                     f"ZOTMP={self.dir}/", "PS1=$ "]
+        for name in ("ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"):
+            if name in os.environ:
+                shell_env.append(f"{name}={os.environ[name]}")
+        try:
+            self.server_started = True  # a half-started server is killed all the same
+            self.tmux("-f", "/dev/null", "new-session", "-d", "-x", str(WIDTH), "-y",
+                      str(HEIGHT), "-s", "main", "-c", self.dir, "env", "-i", *shell_env, "sh")
+            self.socket_path = self.tmux("display-message", "-p", "#{socket_path}").strip()
+            self.tty = self.tmux("display-message", "-p", "-t", "main", "#{pane_tty}").strip()
+            self.wait_screen(lambda lines: any(plain(l) == "$" for l in lines),
+                             "the shell prompt")
+        except BaseException:
+            self.close()
+            raise
+
+    def tmux(self, *args):
+        try:
+            done = subprocess.run(["tmux", "-L", self.socket, *args], env=self.env,
+                                  capture_output=True, timeout=WAIT_SECONDS)
+        except FileNotFoundError:
+            raise Failure("tmux is not installed")
+        except subprocess.TimeoutExpired:
+            raise Failure(f"tmux {' '.join(args)} hung")
+        if done.returncode != 0:
+            raise Failure(f"tmux {' '.join(args)}: {done.stderr.decode(errors='replace')}")
+        return done.stdout.decode("latin-1")
+
+    def write(self, name, data):
+        path = os.path.join(self.dir, name)
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        with open(path, "wb") as f:
+            f.write(data)
+
+    def read(self, name):
+        with open(os.path.join(self.dir, name), "rb") as f:
+            return f.read()
+
+    def screen(self, history=False):
+        """The pane's lines with their escape sequences; the history above it too if asked."""
+        args = ["capture-pane", "-p", "-e", "-t", "main"]
+        if history:
+            args += ["-S", "-", "-E", "-"]
+        return self.tmux(*args).split("\n")
+
+    def transcript(self):
+        lines = [plain(line) for line in self.screen(history=True)]
+        while lines and not lines[-1]:
+            lines.pop()
+        return lines
+
+    def cursor(self):
+        x, y = self.tmux("display-message", "-p", "-t", "main", "#{cursor_x} #{cursor_y}").split()
+        return int(x), int(y)
+
+    def wait_screen(self, ready, what):
+        deadline = time.monotonic() + WAIT_SECONDS
+        while True:
+            lines = self.screen()
+            if ready(lines):
+                return lines
+            if time.monotonic() > deadline:
+                shown = "\n".join(repr(line) for line in lines if line)
+                raise Failure(f"{what} never showed; the screen:\n{shown}")
+            time.sleep(0.05)
+
+    def wait_text(self, text):
+        return self.wait_screen(lambda lines: any(text in plain(l) for l in lines), repr(text))
+
+    def wait_raw(self, where):
+        """Waits until the program reading the pane's terminal has it in raw mode."""
+        fd = os.open(self.tty, os.O_RDWR | os.O_NOCTTY)
+        try:
+            deadline = time.monotonic() + WAIT_SECONDS
+            while True:
+                lflag = termios.tcgetattr(fd)[3]
+                if lflag & (termios.ECHO | termios.ICANON | termios.ISIG) == 0:
+                    return
+                if time.monotonic() > deadline:
+                    raise Failure(f"{where}: the terminal is not in raw mode (lflag {lflag:#o})")
+                time.sleep(0.01)
+        finally:
+            os.close(fd)
+
+    def keys(self, *keys):
+        self.tmux("send-keys", "-t", "main", *keys)
+
+    def type(self, text):
+        self.tmux("send-keys", "-t", "main", "-l", text)
+
+    def close(self):
+        if self.server_started:
+            try:
+                self.tmux("kill-server")
+            except Failure:
+                pass
+            # The server leaves its socket file behind.
+            if self.socket_path:
+                try:
+                    os.unlink(self.socket_path)
+                except OSError:
+                    pass
+        shutil.rmtree(self.dir, ignore_errors=True)
+
+
+def menu_state(lines, title, labels, cursor):
+    """What the newest menu with this title shows: its row texts, the rows in reverse video
+    (with the text that is reversed) and the row the cursor rests on."""
+    titles = [n for n, line in enumerate(lines) if plain(line) == title]
+    if not titles:
+        return None
+    top = titles[-1] + 1
+    rows = lines[top:top + len(labels)]
+    texts = [plain(row) for row in rows]
+    reversed_rows = []
+    for n, row in enumerate(rows):
+        if REVERSE in row:
+            reversed_text = ESCAPE_SEQUENCE.split(row.split(REVERSE, 1)[1])[0]
+            reversed_rows.append((n, reversed_text))
+    x, y = cursor
+    return texts, reversed_rows, (y - top if x == 0 else f"column {x}")
+
+
+def wait_menu(pane, title, labels, row, after):
+    """Waits until the menu shows `row` in reverse video with the cursor on it and the program
+    waits for the next key."""
+    expected = (labels, [(row, labels[row])], row)
+    seen = None
+    deadline = time.monotonic() + WAIT_SECONDS
+    while time.monotonic() < deadline:
+        seen = menu_state(pane.screen(), title, labels, pane.cursor())
+        if seen == expected:
+            pane.wait_raw(f"menu after {after}")
+            return
+        time.sleep(0.05)
+    raise Failure(f"after {after}: expected rows, reverse video and cursor row {expected!r}, "
+                  f"seen {seen!r}")
+
+
+def press_through_menu(pane, title, labels, steps):
+    """Presses each key and checks that the highlight and the cursor land on the row given."""
+    wait_menu(pane, title, labels, 0, "the menu opened")
+    for key, row in steps:
+        pane.keys(key)
+        wait_menu(pane, title, labels, row, f"key {key}")
+
+
+def expect_sane_shell(pane):
+    """After zorek: the shell reads a line as before, with echo and line editing on."""
+    pane.type("stty -g > after.stty; stty -a")
+    pane.keys("Enter")
+    try:
+        lines = pane.wait_text("icanon")
+    except Failure as failure:
+        raise Failure(f"the shell did not run the typed stty -a (its terminal is not sane): "
+                      f"{failure}")
+    text = [plain(line) for line in lines]
+    if "$ stty -g > after.stty; stty -a" not in text:
+        raise Failure(f"the typed command was not echoed: {text!r}")
+    words = set(re.split(r"[\s;]+", " ".join(text)))
+    for flag in ("icanon", "echo", "isig", "icrnl", "opost", "onlcr"):
+        if flag not in words or "-" + flag in words:
+            raise Failure(f"stty -a after zorek does not show {flag} on: {text!r}")
+    expect_equal("stty -g after zorek", pane.read("after.stty"), pane.read("before.stty"))
+
+
+def set_up_files(pane):
+    pane.write("in.txt", BODY)
+    pane.write("ZOREK.ENV", DEFAULT_ENV)
+    pane.write("zorek.sct", FORM_LIST)
+    pane.write("zorek.id", ID_LIST)
+    for name, data in FORM_ENVS.items():
+        pane.write(name, data)
+
+
+def check_new_user_session(zorek):
+    """Three forms and four addresses, picked with the arrows and 2/8; CANCEL once."""
+    pane = Pane("session", zorek)
+    try:
+        set_up_files(pane)
+        pane.type(COMMAND)
+        pane.keys("Enter")
+        press_through_menu(pane, FORM_TITLE, FORM_LABELS, [
+            ("Down", 1), ("Down", 2), ("Down", 0), ("Up", 2), ("8", 1), ("2", 2), ("8", 1)])
+        pane.keys("Enter")
+        pane.wait_text("To     :")
+        pane.wait_raw("To")
+        # The chosen form stays in reverse video above.
+        state = menu_state(pane.screen(), FORM_TITLE, FORM_LABELS, (0, 0))
+        expect_equal("form menu after Enter", state and state[1], [(1, "Club circular")])
+
+        pane.type("?")
+        pane.keys("Enter")
+        press_through_menu(pane, ID_TITLE, ID_LABELS, [("Up", 4)])
+        pane.keys("Enter")
+        # CANCEL: the question comes back on the line below the list.
+        lines = pane.wait_screen(
+            lambda lines: [plain(l) for l in lines].count("To     :") == 1, "To after CANCEL")
+        text = [plain(line) for line in lines]
+        expect_equal("line below the ID menu", text[text.index("CANCEL") + 1], "To     :")
+        pane.wait_raw("To after CANCEL")
+
+        pane.type("?")
+        pane.keys("Enter")
+        wait_menu(pane, ID_TITLE, ID_LABELS, 0, "the second ID menu opened")
+        menus_shown = [plain(line) for line in pane.screen()].count(ID_TITLE)
+        expect_equal("ID menus on the screen", menus_shown, 2)
+        for key, row in [("Down", 1), ("Down", 2), ("Down", 3), ("Up", 2)]:
+            pane.keys(key)
+            wait_menu(pane, ID_TITLE, ID_LABELS, row, f"key {key}")
+        pane.keys("Enter")
+
+        pane.wait_text("Subject:")
+        pane.wait_raw("Subject")
+        pane.type("Meetinh")
+        pane.wait_text("Subject:Meetinh")
+        pane.keys("BSpace")
+        pane.wait_screen(lambda lines: "Subject:Meetin" in [plain(l) for l in lines],
+                         "the erased character")
+        pane.type("g")
+        pane.keys("Enter")
+        pane.wait_text("ZOREK-EXIT=")
+
+        directory = pane.dir
+        expected = [
+            "$ " + COMMAND,
+            "Z O R E K.EXE  Message Formatter  Ver1.05",
+            f"ZOENV File Dir->{directory}/",
+            "Found ZOREK.SCT", "=====Select Form mode.=====", FORM_TITLE, *FORM_LABELS,
+            "Reading Env file forms/club.env", "",
+            "To     :?",
+            "Found ZOREK.ID", "=====Select ID mode.=====", ID_TITLE, *ID_LABELS,
+            "To     :?",
+            "Found ZOREK.ID", "=====Select ID mode.=====", ID_TITLE, *ID_LABELS,
+            "Subject:Meeting",
+            "Zorek Done",
+            "ZOREK-EXIT=0",
+            "$",
+        ]
+        expect_equal("the session as shown", pane.transcript(), expected)
+        expect_equal("out.txt", pane.read("out.txt"),
+                     b"From: club\r\nTo: carol@example.org\r\nSubject: [club] Meeting\r\n\r\n"
+                     + BODY + b"\r\n-- \r\nclub secretary\r\n")
+        expect_equal("in.txt", pane.read("in.txt"), BODY)
+        expect_sane_shell(pane)
+    finally:
+        pane.close()
+
+
+def check_application_keys_and_ctrl_c(zorek):
+    """Cursor keys in application mode (ESC O A/B), then Ctrl-C at To keeps the body."""
+    pane = Pane("appkeys", zorek)
+    try:
+        set_up_files(pane)
+        pane.type("printf '\\033[?1h'; " + COMMAND)
+        pane.keys("Enter")
+        wait_menu(pane, FORM_TITLE, FORM_LABELS, 0, "the menu opened")
+        flag = pane.tmux("display-message", "-p", "-t", "main", "#{keypad_cursor_flag}").strip()
+        expect_equal("application cursor keys on in the pane", flag, "1")
+        for key, row in [("Down", 1), ("Up", 0), ("Up", 2)]:
+            pane.keys(key)
+            wait_menu(pane, FORM_TITLE, FORM_LABELS, row, f"key {key}")
+        pane.keys("Enter")
+        pane.wait_text("To     :")
+        pane.wait_raw("To")
+        pane.type("bob")
+        pane.wait_text("To     :bob")
+        pane.keys("C-c")
+        pane.wait_text("ZOREK-EXIT=")
+        transcript = pane.transcript()
+        expect_equal("the end of the session", transcript[-7:],
+                     ["Reply form", "Reading Env file forms/reply.env", "", "To     :bob",
+                      "Save to zorek.tmp ->out.txt", "ZOREK-EXIT=255", "$"])
+        expect_equal("out.txt after Ctrl-C", pane.read("out.txt"), BODY)
+        expect_sane_shell(pane)
+    finally:
+        pane.close()
+
+
+CHECKS = [
+    ("a new user's session: forms, ID menu, CANCEL, Backspace, sane shell",
+     check_new_user_session),
+    ("application cursor keys at the menu, Ctrl-C at To, sane shell",
+     check_application_keys_and_ctrl_c),
+]
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--zorek", required=True)
+    parser.add_argument("-k", default="", help="run only the checks whose name holds this text")
+    options = parser.parse_args()
+    zorek = os.path.abspath(options.zorek)
+    passed = failed = 0
+    for name, check in CHECKS:
+        if options.k not in name:
+            continue
+        try:
+            check(zorek)
+        except Failure as failure:
+            failed += 1
+            print(f"FAIL {name}: {failure}")
+        except Exception as error:  # a broken check is a failure too, never a silent pass
+            failed += 1
+            print(f"FAIL {name}: {type(error).__name__}: {error}")
+        else:
+            passed += 1
+            print(f"ok   {name}")
+        sys.stdout.flush()
+    print(f"{passed} passed, {failed} failed")
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
