@@ -60,6 +60,8 @@ void fatalError(int errorNumber, Place place) {
   bool firstFailure = !ending;
   ending = true;
   restoreTerminal();
+  // The restore's lines and the error line each stand on a line of their own.
+  if (!console().atLineStart()) console().writeQuietly("\r\n");
   if (firstFailure) restoreOutputOnce();
   char line[64];
   std::snprintf(line, sizeof line, "Runtime error %03d at %04X:%04X.", errorNumber % 1000,

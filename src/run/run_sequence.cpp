@@ -1,6 +1,7 @@
 #include "run/run_sequence.h"
 
 #include "base/arguments.h"
+#include "base/break_flag.h"
 #include "base/console.h"
 #include "base/environment.h"
 #include "base/error_numbers.h"
@@ -59,6 +60,9 @@ void chooseEnvFile() {
 
 void createOutput() {
   RunState& run = runState();
+  // A break that came during staging ends the run here, before the output (often the input
+  // itself) is cut.
+  pollBreak();
   int error = run.outputWriter.create(run.outputName);
   if (error != dos::kOk) fatalError(error, placeOf(module::kRunSequence, site::kOpen));
   run.outputWritten = true;

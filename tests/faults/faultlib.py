@@ -1,0 +1,251 @@
+"""What the fault sweep and the signal tests share: the fixture run, the preload library and
+the reading of what a run left behind."""
+
+import os
+import re
+import shutil
+import subprocess
+import tempfile
+
+BANNER = b"Z O R E K.EXE  Message Formatter  Ver1.05"
+DONE = b"Zorek Done"
+SAVE_LINE = b"Save to zorek.tmp ->in.txt"
+DISK_WRITE_ERROR = b"Disk write error\x07"
+TEMP_OPEN_ERROR = b"Temp. file open error\x07"
+TEMP_WRITE_ERROR = b"Temp. file Write error\x07"
+INPUT_ENDED = b"Console input ended"
+RUNTIME_LINE = re.compile(rb"Runtime error (\d{3}) at ([0-9A-F]{4}):([0-9A-F]{4})\.")
+RESTORE_MODULE = b"0120"  # place code of the restore's own file operations
+
+HAND_OFF = b"to@example.org\r\nA subject line\r\n"
+COUNTER = b"0041\r\n"
+POSTSCRIPT_ANSWER = b"PS answer\r\n"
+
+# Every command that does not ask: $@ and $S are preset by the hand-off file, $E is answered.
+TEMPLATE = (
+    b"; a comment row leaves no trace\r\n"
+    b"$C\"Formatting the message\"\r\n"
+    b"To: $@\r\n"
+    b"Subject: $S\r\n"
+    b"$8\r\n"
+    b"Date $D / $J $W $T\r\n"
+    b"BID $B ; nothing after the semicolon is written\r\n"
+    b"$P\r\n"
+    b"$V file $F cost $$5 semi $;\r\n"
+    b"$I\r\n"
+    b"--\r\n"
+    b"$E\r\n"
+)
+
+PASSED_THROUGH = ("ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS")
+
+
+def make_body(size, ctrl_z_tail=True):
+    """Every byte value but Ctrl-Z in a pattern that repeats only every 251 bytes; with
+    `ctrl_z_tail` a Ctrl-Z and a tail follow, which a text copy would drop."""
+    pattern = bytes((i * 7 + 3) % 256 for i in range(251 * 256)).replace(b"\x1a", b"Z")
+    body = (pattern * (size // len(pattern) + 1))[:size]
+    if ctrl_z_tail:
+        body += b"\x1a\x00tail after Ctrl-Z\r\n"
+    return body
+
+
+def find_shim(zorek, given):
+    if given:
+        return os.path.abspath(given)
+    # The build tree keeps the library beside the tests that use it.
+    candidate = os.path.join(os.path.dirname(os.path.abspath(zorek)),
+                             "tests", "faults", "zorek_fault_shim.so")
+    if not os.path.exists(candidate):
+        raise SystemExit(f"fault library not found at {candidate}; pass --shim")
+    return candidate
+
+
+def scratch_root(needed_bytes):
+    """A RAM disk when there is one with room: the runs copy and sync many megabytes."""
+    shm = "/dev/shm"
+    if os.path.isdir(shm) and os.access(shm, os.W_OK) \
+            and shutil.disk_usage(shm).free > 2 * needed_bytes:
+        return tempfile.mkdtemp(prefix="zorek-faults-", dir=shm)
+    return tempfile.mkdtemp(prefix="zorek-faults-")
+
+
+def mask_digits(data):
+    return data.translate(bytes(0x30 if 0x30 <= b <= 0x39 else b for b in range(256)))
+
+
+class Expansion:
+    """The output of a clean run, to tell a finished expansion from anything else: the same
+    bytes but for the digits of the clock and the BID, with the body whole in its place."""
+
+    def __init__(self, clean_output, body_shown):
+        self.length = len(clean_output)
+        self.masked = mask_digits(clean_output)
+        self.body_shown = body_shown
+        self.offset = clean_output.index(body_shown)
+
+    def holds(self, output):
+        return (output is not None and len(output) == self.length
+                and output[self.offset:self.offset + len(self.body_shown)] == self.body_shown
+                and mask_digits(output) == self.masked)
+
+
+def make_fixture(directory, body, hand_off=True, forms=None):
+    """A run directory: in.txt holds the body, env/ the template and the counter."""
+    os.makedirs(os.path.join(directory, "env"))
+    with open(os.path.join(directory, "in.txt"), "wb") as f:
+        f.write(body)
+    with open(os.path.join(directory, "env", "ZOREK.ENV"), "wb") as f:
+        f.write(TEMPLATE)
+    with open(os.path.join(directory, "env", "zorek.bid"), "wb") as f:
+        f.write(COUNTER)
+    if hand_off:
+        with open(os.path.join(directory, "zorek.cmd"), "wb") as f:
+            f.write(HAND_OFF)
+    if forms is not None:
+        with open(os.path.join(directory, "env", "zorek.sct"), "wb") as f:
+            f.write(forms)
+
+
+def run_environment(directory, shim, plan="", log=None, extra=None):
+    env = {
+        "PATH": os.environ.get("PATH", "/usr/bin:/bin"),
+        "LANG": "C",
+        "TZ": "UTC",
+        "ZOENV": os.path.join(directory, "env") + "/",
+        "LD_PRELOAD": shim,
+        "FAULT_PLAN": plan,
+    }
+    for name in PASSED_THROUGH:
+        if name in os.environ:
+            env[name] = os.environ[name]
+    # A sanitizer runtime wants to be loaded first; the preload comes before it here.
+    asan = env.get("ASAN_OPTIONS", "")
+    env["ASAN_OPTIONS"] = (asan + ":" if asan else "") + "verify_asan_link_order=0"
+    if log is not None:
+        env["FAULT_LOG"] = log
+    if extra:
+        env.update(extra)
+    return env
+
+
+class Outcome:
+    """What one run left: exit code, console, standard error, files and the library's log."""
+
+    def __init__(self, directory, returncode, stdout, stderr, log_path):
+        self.directory = directory
+        self.returncode = returncode
+        self.stdout = stdout
+        self.stderr = stderr
+        self.lines = console_lines(stdout)
+        self.calls = parse_log(log_path) if log_path else []
+
+    def file(self, name):
+        path = os.path.join(self.directory, name)
+        if not os.path.exists(path):
+            return None
+        with open(path, "rb") as f:
+            return f.read()
+
+    def leftovers(self):
+        """Private copies that staging did not rename into place."""
+        return sorted(n for n in os.listdir(self.directory) if n.startswith("Zorek.Tmp."))
+
+    def output_truncated(self):
+        """Whether the run cut in.txt (the output's create, or the restore's)."""
+        return self.output_created_at() is not None
+
+    def output_created_at(self):
+        """The index in `calls` of the first open that cut in.txt, or None."""
+        for index, call in enumerate(self.calls):
+            if call.op == "open" and call.target.endswith("in.txt") and call.truncates \
+                    and not call.failed:
+                return index
+        return None
+
+    def first_signal_at(self):
+        """The index in `calls` of the first call at which the library sent a signal or
+        paused for one to be sent, or None."""
+        for index, call in enumerate(self.calls):
+            if any(a.startswith(("SIG", "sig=", "pause=")) for a in call.actions):
+                return index
+        return None
+
+    def last_line(self):
+        return self.lines[-1] if self.lines else b""
+
+    def runtime_error(self):
+        """(number, module) of the run-time error line, or None."""
+        for line in self.lines:
+            match = RUNTIME_LINE.fullmatch(line)
+            if match:
+                return int(match.group(1)), match.group(2)
+        return None
+
+
+def console_lines(stdout):
+    lines = stdout.split(b"\r\n")
+    if lines and lines[-1] == b"":
+        lines.pop()
+    return lines
+
+
+class Call:
+    def __init__(self, op, number, target, detail):
+        self.op = op
+        self.number = number
+        self.target = target
+        self.detail = detail
+        self.actions = []  # steps of the plan taken at this call
+        flags = re.search(r"flags=(0x[0-9a-f]+|0)", detail)
+        self.truncates = bool(flags) and int(flags.group(1), 16) & os.O_TRUNC != 0
+
+    @property
+    def failed(self):
+        return any(not a.startswith(("SIG", "sig=", "pause=", "delay=")) and a != "short"
+                   for a in self.actions)
+
+    def describe(self):
+        return f"{self.op} #{self.number} ({self.target}{' ' + self.detail if self.detail else ''})"
+
+
+def parse_log(path):
+    calls = []
+    if not os.path.exists(path):
+        return calls
+    with open(path, "rb") as f:
+        for raw in f.read().decode("utf-8", "replace").splitlines():
+            if raw.startswith("! "):
+                _, op, number, action = raw.split(" ", 3)
+                if calls and calls[-1].op == op and calls[-1].number == int(number):
+                    calls[-1].actions.append(action)
+                continue
+            parts = raw.split(" ", 2)
+            if len(parts) < 3:
+                continue
+            op, number, rest = parts
+            detail = ""
+            match = re.fullmatch(r"(.*) (flags=\S+|\d+)", rest)
+            if match:
+                rest, detail = match.group(1), match.group(2)
+            calls.append(Call(op, int(number), rest, detail))
+    return calls
+
+
+def run_zorek(zorek, directory, env, stdin=b"", timeout=60, pass_fds=()):
+    log = env.get("FAULT_LOG")
+    result = subprocess.run([zorek, "in.txt"], cwd=directory, env=env, input=stdin,
+                            stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=timeout,
+                            pass_fds=pass_fds)
+    return Outcome(directory, result.returncode, result.stdout, result.stderr, log)
+
+
+def count_calls(outcome):
+    counts = {}
+    for call in outcome.calls:
+        counts[call.op] = max(counts.get(call.op, 0), call.number)
+    return counts
+
+
+def remove_tree(directory):
+    shutil.rmtree(directory, ignore_errors=True)
