@@ -1,114 +1,21 @@
 #include "base/text_file.h"
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <functional>
-#include <map>
 #include <string>
 #include <vector>
 
 #include "base/console.h"
 #include "base/error_numbers.h"
 #include "base/fake_file_system.h"
-#include "base/run_end.h"
+#include "support/bytes.h"
+#include "support/fixtures.h"
+#include "support/run_to_end.h"
 
 namespace {
 
-// A step that ends the process runs in a forked child; at its exit the child sends back the
-// console bytes and the watched files, so they can be compared byte for byte.
-struct Ending {
-  int exitCode = -1;  // -1: the body returned without ending the run
-  std::string console;
-  std::map<std::string, std::string> files;  // the watched files that still exist
-};
-
-FakeFileSystem* endingFiles = nullptr;
-std::vector<std::string> endingPaths;
-int endingChannel = -1;
-char endingMark = 'X';
-
-void sendText(std::string& message, const std::string& text) {
-  message += std::to_string(text.size());
-  message += ':';
-  message += text;
-}
-
-void sendEnding() {
-  std::string message(1, endingMark);
-  sendText(message, endingFiles->standardOutput());
-  for (const std::string& path : endingPaths) {
-    sendText(message, endingFiles->exists(path) ? "+" + endingFiles->contents(path) : "-");
-  }
-  std::size_t sent = 0;
-  while (sent < message.size()) {
-    ssize_t put = ::write(endingChannel, message.data() + sent, message.size() - sent);
-    if (put <= 0) break;
-    sent += static_cast<std::size_t>(put);
-  }
-}
-
-std::string takeText(std::string& message) {
-  std::size_t colon = message.find(':');
-  std::size_t size = std::stoul(message.substr(0, colon));
-  std::string text = message.substr(colon + 1, size);
-  message.erase(0, colon + 1 + size);
-  return text;
-}
-
-Ending runToEnd(FakeFileSystem& files, std::vector<std::string> paths,
-                const std::function<void()>& body) {
-  int channel[2];
-  if (::pipe(channel) != 0) std::abort();
-  std::fflush(nullptr);
-  pid_t child = ::fork();
-  if (child == 0) {
-    ::close(channel[0]);
-    endingFiles = &files;
-    endingPaths = paths;
-    endingChannel = channel[1];
-    setEndHooks(EndHooks{});
-    std::atexit(sendEnding);
-    body();
-    endingMark = 'R';
-    sendEnding();
-    ::_exit(0);
-  }
-  ::close(channel[1]);
-  std::string message;
-  char block[4096];
-  for (ssize_t got; (got = ::read(channel[0], block, sizeof block)) > 0;) {
-    message.append(block, static_cast<std::size_t>(got));
-  }
-  ::close(channel[0]);
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  Ending ending;
-  if (!WIFEXITED(status) || message.empty()) {
-    ADD_FAILURE() << "the child did not end normally, status " << status;
-    return ending;
-  }
-  if (message[0] == 'X') ending.exitCode = WEXITSTATUS(status);
-  message.erase(0, 1);
-  ending.console = takeText(message);
-  for (const std::string& path : paths) {
-    std::string entry = takeText(message);
-    if (entry[0] == '+') ending.files[path] = entry.substr(1);
-  }
-  return ending;
-}
-
-const std::string kCtrlZText(1, '\x1A');
-
-class TextFileTest : public testing::Test {
- protected:
-  void SetUp() override { useFileSystem(files); }
-
-  FakeFileSystem files;
-};
+using TextFileTest = FakeRunTest;
 
 // Every line of `bytes` as the line rule reads it, through a buffer of `capacity` bytes so that
 // line ends and Ctrl-Z fall on every place relative to a refill.
@@ -153,14 +60,14 @@ TEST_F(TextFileTest, LineRuleSplitsAtCrAndStopsAtCtrlZ) {
   };
   for (std::size_t capacity : {1u, 2u, 3u, 128u}) {
     for (const Case& c : cases) {
-      EXPECT_EQ(readAllLines(files, c.bytes, capacity), c.lines)
+      EXPECT_EQ(readAllLines(files_, c.bytes, capacity), c.lines)
           << "bytes \"" << c.bytes << "\", buffer " << capacity;
     }
   }
 }
 
 TEST_F(TextFileTest, AtTheEndALineIsEmptyAndNothingMoves) {
-  files.addFile("in.txt", "A\r\n" + kCtrlZText + "after\r\n");
+  files_.addFile("in.txt", "A\r\n" + kCtrlZText + "after\r\n");
   BufferedTextReader<128> reader(module::kEnvLoader);
   ASSERT_EQ(reader.open(PathText("in.txt")), dos::kOk);
   BoundedString<80> line;
@@ -178,7 +85,7 @@ TEST_F(TextFileTest, AtTheEndALineIsEmptyAndNothingMoves) {
 }
 
 TEST_F(TextFileTest, EmptyFileIsAtItsEndAtOnce) {
-  files.addFile("in.txt", "");
+  files_.addFile("in.txt", "");
   BufferedTextReader<128> reader(module::kEnvLoader);
   ASSERT_EQ(reader.open(PathText("in.txt")), dos::kOk);
   EXPECT_TRUE(reader.atEnd());
@@ -191,7 +98,7 @@ TEST_F(TextFileTest, EmptyFileIsAtItsEndAtOnce) {
 
 TEST_F(TextFileTest, CharacterRuleGivesEveryByteThenCtrlZWithoutMoving) {
   for (std::size_t capacity : {1u, 128u}) {
-    files.addFile("in.txt", std::string("A\r\n\0\xFF", 5));
+    files_.addFile("in.txt", std::string("A\r\n\0\xFF", 5));
     std::vector<char> buffer(capacity);
     TextReader reader(buffer.data(), capacity, module::kEnvLoader);
     ASSERT_EQ(reader.open(PathText("in.txt")), dos::kOk);
@@ -205,7 +112,7 @@ TEST_F(TextFileTest, CharacterRuleGivesEveryByteThenCtrlZWithoutMoving) {
 }
 
 TEST_F(TextFileTest, CharactersGoOnWhereTheLineEnded) {
-  files.addFile("in.txt", "one\r\ntwo\r\n");
+  files_.addFile("in.txt", "one\r\ntwo\r\n");
   BufferedTextReader<2> reader(module::kEnvLoader);
   ASSERT_EQ(reader.open(PathText("in.txt")), dos::kOk);
   BoundedString<80> line;
@@ -230,7 +137,7 @@ TEST_F(TextFileTest, TakeBlockGivesTheBytesUpToTheFirstCtrlZ) {
   };
   for (std::size_t capacity : {1u, 4u, 128u}) {
     for (const Case& c : cases) {
-      files.addFile("in.txt", c.bytes);
+      files_.addFile("in.txt", c.bytes);
       std::vector<char> buffer(capacity);
       TextReader reader(buffer.data(), capacity, module::kStagedInput);
       ASSERT_EQ(reader.open(PathText("in.txt")), dos::kOk);
@@ -247,7 +154,7 @@ TEST_F(TextFileTest, TakeBlockGivesTheBytesUpToTheFirstCtrlZ) {
 }
 
 TEST_F(TextFileTest, TakeBlockContinuesAfterALine) {
-  files.addFile("in.txt", "head\r\nbody\r\n" + kCtrlZText + "tail");
+  files_.addFile("in.txt", "head\r\nbody\r\n" + kCtrlZText + "tail");
   BufferedTextReader<128> reader(module::kStagedInput);
   ASSERT_EQ(reader.open(PathText("in.txt")), dos::kOk);
   BoundedString<80> line;
@@ -262,25 +169,25 @@ TEST_F(TextFileTest, OpeningForReading) {
   EXPECT_FALSE(reader.isOpen());
 
   // A read-only file may still be read.
-  files.addFile("locked.txt", "kept\r\n", true);
+  files_.addFile("locked.txt", "kept\r\n", true);
   ASSERT_EQ(reader.open(PathText("locked.txt")), dos::kOk);
   BoundedString<80> line;
   reader.readLine(line);
   EXPECT_EQ(line.view(), "kept");
 
   // Opening an open reader closes it first.
-  files.addFile("other.txt", "other\r\n");
+  files_.addFile("other.txt", "other\r\n");
   ASSERT_EQ(reader.open(PathText("other.txt")), dos::kOk);
-  EXPECT_EQ(files.openHandles(), 1);
+  EXPECT_EQ(files_.openHandles(), 1);
   reader.readLine(line);
   EXPECT_EQ(line.view(), "other");
   reader.close();
-  EXPECT_EQ(files.openHandles(), 0);
-  EXPECT_TRUE(files.standardOutput().empty());
+  EXPECT_EQ(files_.openHandles(), 0);
+  EXPECT_TRUE(files_.standardOutput().empty());
 }
 
 TEST_F(TextFileTest, TheEmptyNameReadsStandardInput) {
-  files.standardInput() = "typed\r\nmore";
+  files_.standardInput() = "typed\r\nmore";
   BufferedTextReader<128> reader(module::kEnvLoader);
   ASSERT_EQ(reader.open(PathText("")), dos::kOk);
   BoundedString<80> line;
@@ -302,11 +209,11 @@ TEST_F(TextFileTest, ReadAndCloseFailuresEndTheRun) {
        "Runtime error 006 at 0200:0004.\r\n"},
   };
   for (const Case& c : cases) {
-    files.addFile("in.txt", "line\r\n");
-    Ending ending = runToEnd(files, {}, [&] {
+    files_.addFile("in.txt", "line\r\n");
+    Ending ending = runToEnd(files_, {}, [&] {
       BufferedTextReader<128> reader(module::kEnvLoader);
       if (reader.open(PathText("in.txt")) != dos::kOk) return;
-      files.failOperation(c.operation, c.error);
+      files_.failOperation(c.operation, c.error);
       BoundedString<80> line;
       reader.readLine(line);
       reader.close();
@@ -328,7 +235,7 @@ std::string writeAndClose(FakeFileSystem& files, std::size_t capacity,
 }
 
 TEST_F(TextFileTest, WritingGivesTheBytesWithNothingAdded) {
-  std::string written = writeAndClose(files, 128, [](TextWriter& writer) {
+  std::string written = writeAndClose(files_, 128, [](TextWriter& writer) {
     writer.write("ab");
     writer.writeChar('c');
     writer.writeNumber(-1);
@@ -347,7 +254,7 @@ TEST_F(TextFileTest, BufferedBytesReachTheFileInOrder) {
   std::string expected;
   for (std::size_t size = 1; size <= 20; ++size) expected += std::string(size, char('a' + size));
   for (std::size_t capacity : {1u, 7u, 8u, 128u}) {
-    std::string written = writeAndClose(files, capacity, [](TextWriter& writer) {
+    std::string written = writeAndClose(files_, capacity, [](TextWriter& writer) {
       for (std::size_t size = 1; size <= 20; ++size) {
         if (size % 3 == 0) {
           for (std::size_t i = 0; i < size; ++i) writer.writeChar(char('a' + size));
@@ -364,34 +271,34 @@ TEST_F(TextFileTest, WrittenTextWaitsInTheBufferUntilFullOrClosed) {
   BufferedTextWriter<8> writer(module::kOutput);
   ASSERT_EQ(writer.create(PathText("out.txt")), dos::kOk);
   writer.write("abcde");
-  EXPECT_EQ(files.contents("out.txt"), "");
+  EXPECT_EQ(files_.contents("out.txt"), "");
   writer.write("fghij");
-  EXPECT_EQ(files.contents("out.txt"), "abcde");
+  EXPECT_EQ(files_.contents("out.txt"), "abcde");
   writer.close();
-  EXPECT_EQ(files.contents("out.txt"), "abcdefghij");
+  EXPECT_EQ(files_.contents("out.txt"), "abcdefghij");
 }
 
 TEST_F(TextFileTest, Creating) {
-  files.addFile("out.txt", "old content that is longer");
-  EXPECT_EQ(writeAndClose(files, 128, [](TextWriter& writer) { writer.write("new"); }), "new");
+  files_.addFile("out.txt", "old content that is longer");
+  EXPECT_EQ(writeAndClose(files_, 128, [](TextWriter& writer) { writer.write("new"); }), "new");
 
   BufferedTextWriter<128> writer(module::kOutput);
-  files.addFile("locked.txt", "kept", true);
+  files_.addFile("locked.txt", "kept", true);
   EXPECT_EQ(writer.create(PathText("locked.txt")), dos::kAccessDenied);
   EXPECT_FALSE(writer.isOpen());
-  EXPECT_EQ(files.contents("locked.txt"), "kept");
+  EXPECT_EQ(files_.contents("locked.txt"), "kept");
 
   // Creating an open writer closes it first, writing out what it held.
   ASSERT_EQ(writer.create(PathText("first.txt")), dos::kOk);
   writer.write("first");
   ASSERT_EQ(writer.create(PathText("second.txt")), dos::kOk);
-  EXPECT_EQ(files.contents("first.txt"), "first");
-  EXPECT_EQ(files.openHandles(), 1);
+  EXPECT_EQ(files_.contents("first.txt"), "first");
+  EXPECT_EQ(files_.openHandles(), 1);
   writer.write("second");
   writer.close();
-  EXPECT_EQ(files.contents("second.txt"), "second");
-  EXPECT_EQ(files.openHandles(), 0);
-  EXPECT_TRUE(files.standardOutput().empty());
+  EXPECT_EQ(files_.contents("second.txt"), "second");
+  EXPECT_EQ(files_.openHandles(), 0);
+  EXPECT_TRUE(files_.standardOutput().empty());
 }
 
 TEST_F(TextFileTest, TheEmptyNameWritesStandardOutput) {
@@ -400,7 +307,7 @@ TEST_F(TextFileTest, TheEmptyNameWritesStandardOutput) {
   writer.write("to the screen");
   writer.writeLineEnd();
   writer.close();
-  EXPECT_EQ(files.standardOutput(), "to the screen\r\n");
+  EXPECT_EQ(files_.standardOutput(), "to the screen\r\n");
 }
 
 TEST_F(TextFileTest, AFullDiskIsError101AtTheWriteOrCloseThatMeetsIt) {
@@ -432,10 +339,10 @@ TEST_F(TextFileTest, AFullDiskIsError101AtTheWriteOrCloseThatMeetsIt) {
 }
 
 TEST_F(TextFileTest, AWriteFailureEndsTheRunWithItsNumber) {
-  Ending ending = runToEnd(files, {}, [&] {
+  Ending ending = runToEnd(files_, {}, [&] {
     BufferedTextWriter<8> writer(module::kBidCounter);
     if (writer.create(PathText("out.txt")) != dos::kOk) return;
-    files.failOperation(FakeFileSystem::Operation::kWrite, dos::kWriteFault);
+    files_.failOperation(FakeFileSystem::Operation::kWrite, dos::kWriteFault);
     writer.write("some text");
     console().write("went on");
   });

@@ -2,60 +2,17 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
-#include <functional>
 #include <string>
 #include <vector>
 
 #include "base/console.h"
 #include "base/fake_file_system.h"
-#include "base/run_end.h"
 #include "console/fake_terminal.h"
+#include "support/bytes.h"
+#include "support/fixtures.h"
+#include "support/run_to_end.h"
 
 namespace {
-
-// The endings of a run exit the process, so they are watched from a death test's child: at the
-// exit the check compares what the run left behind and writes its verdict to stderr, where the
-// death test's pattern looks for kChecked.
-constexpr const char* kChecked = "CHECKED";
-
-std::function<std::string()>& exitCheck() {
-  static std::function<std::string()> check;
-  return check;
-}
-
-void checkAtExit(std::function<std::string()> check) {
-  exitCheck() = std::move(check);
-  std::atexit([] {
-    std::string verdict = exitCheck()();
-    std::fwrite(verdict.data(), 1, verdict.size(), stderr);
-  });
-}
-
-std::string printable(std::string_view bytes) {
-  std::string text;
-  for (char c : bytes) {
-    auto byte = static_cast<unsigned char>(c);
-    if (byte == '\r') {
-      text += "\\r";
-    } else if (byte == '\n') {
-      text += "\\n";
-    } else if (byte < 0x20 || byte >= 0x7F) {
-      char hex[8];
-      std::snprintf(hex, sizeof hex, "\\x%02X", byte);
-      text += hex;
-    } else {
-      text += c;
-    }
-  }
-  return text;
-}
-
-std::string verdict(const std::string& actual, const std::string& expected) {
-  if (actual == expected) return kChecked;
-  return "got \"" + printable(actual) + "\" expected \"" + printable(expected) + "\"\n";
-}
 
 constexpr char kPause = FakeTerminal::kPause;
 
@@ -84,28 +41,14 @@ class WatchedTerminal final : public Terminal {
   FakeTerminal keys_;
 };
 
-class ConsoleInputTest : public testing::Test {
+class ConsoleInputTest : public FakeRunTestWith<WatchedTerminal> {
  protected:
-  void SetUp() override {
-    useFileSystem(files_);
-    useTerminal(keys_);
-    setEndHooks(EndHooks{});
-    resetConsoleInput();
-    console().write("\r\n");  // the console starts at a line start
-    files_.standardOutput().clear();
-  }
-
   std::string line() {
     BoundedString<255> text;
     text.assign("left over");
     readLine(text);
     return std::string(text.view());
   }
-
-  const std::string& shown() { return files_.standardOutput(); }
-
-  FakeFileSystem files_;
-  WatchedTerminal keys_;
 };
 
 TEST_F(ConsoleInputTest, ALineIsEchoedAndEndsWithOnlyACarriageReturn) {
@@ -254,12 +197,9 @@ using ConsoleInputDeathTest = ConsoleInputTest;
 
 TEST_F(ConsoleInputDeathTest, CtrlCAtALineIsABreak) {
   keys_.setScript("ab\003cd\r");
-  EXPECT_EXIT(
-      {
-        checkAtExit([&] { return verdict(shown(), "ab\r\n"); });
-        line();
-      },
-      testing::ExitedWithCode(255), kChecked);
+  Ending ending = runToEnd(files_, {}, [&] { line(); });
+  EXPECT_EQ(ending.exitCode, 255);
+  EXPECT_EQ(ending.console, "ab\r\n");
 }
 
 struct EndCase {
@@ -284,20 +224,19 @@ TEST_F(ConsoleInputDeathTest, TheEndOfInputWithNothingTypedEndsTheRun) {
   for (const EndCase& c : cases) {
     SCOPED_TRACE(c.name);
     keys_.setScript(c.script);
-    EXPECT_EXIT(
-        {
-          checkAtExit([&] {
-            std::string result = verdict(shown(), c.console);
-            return keys_.inKeyMode() ? result + " (still in key mode)" : result;
-          });
+    Ending ending = runToEnd(
+        files_, {}, [&] { return std::string(keys_.inKeyMode() ? "still in key mode" : ""); },
+        [&] {
           console().write(c.prompt);
           if (c.key) {
             readKey();
           } else {
             line();
           }
-        },
-        testing::ExitedWithCode(255), std::string("^") + kChecked + "$");
+        });
+    EXPECT_EQ(ending.exitCode, 255);
+    EXPECT_EQ(ending.console, c.console);
+    EXPECT_EQ(ending.note, "");
   }
 }
 

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "base/console.h"
 #include "base/fake_file_system.h"
+#include "support/fixtures.h"
 
 namespace {
 
@@ -17,14 +17,8 @@ KeyEvent extended(std::uint8_t scanCode) {
 }
 
 // An editor whose echo lands in an in-memory console.
-class LineEditorTest : public testing::Test {
+class LineEditorTest : public FakeRunTest {
  protected:
-  void SetUp() override {
-    useFileSystem(files_);
-    console().write("\r\n");
-    files_.standardOutput().clear();
-  }
-
   // Feeds every byte as a key; all but the last must leave the line open.
   LineEditor::Outcome type(LineEditor& editor, const std::string& bytes) {
     LineEditor::Outcome outcome = LineEditor::Outcome::kEditing;
@@ -35,9 +29,7 @@ class LineEditorTest : public testing::Test {
     return outcome;
   }
 
-  const std::string& echoed() { return files_.standardOutput(); }
-
-  FakeFileSystem files_;
+  const std::string& echoed() { return shown(); }
 };
 
 TEST_F(LineEditorTest, TypedBytesAreEchoed) {

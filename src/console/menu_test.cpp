@@ -2,70 +2,27 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
-#include "base/console.h"
 #include "base/fake_file_system.h"
-#include "base/run_end.h"
 #include "console/console_input.h"
 #include "console/fake_terminal.h"
 #include "sidefiles/select_table.h"
+#include "support/bytes.h"
+#include "support/fixtures.h"
+#include "support/menu_screen.h"
 
 namespace {
-
-std::string printable(std::string_view bytes) {
-  std::string text;
-  for (char c : bytes) {
-    auto byte = static_cast<unsigned char>(c);
-    if (byte == '\r') {
-      text += "\\r";
-    } else if (byte == '\n') {
-      text += "\\n";
-    } else if (byte < 0x20 || byte >= 0x7F) {
-      char hex[8];
-      std::snprintf(hex, sizeof hex, "\\x%02X", byte);
-      text += hex;
-    } else {
-      text += c;
-    }
-  }
-  return text;
-}
-
-// The three writes of a row drawn highlighted or normal.
-std::string highlighted(const std::string& label) {
-  return "\x1B[s\x1B[7m" + label + "\x1B[0m\x1B[u";
-}
-std::string normal(const std::string& label) {
-  return "\x1B[s\x1B[0m" + label + "\x1B[u";
-}
-std::string repeated(const std::string& piece, int times) {
-  std::string text;
-  for (int i = 0; i < times; ++i) text += piece;
-  return text;
-}
-std::string up(int lines) {
-  return repeated("\x1B[A", lines);
-}
-std::string down(int lines) {
-  return repeated("\x1B[B", lines);
-}
 
 constexpr char kPause = FakeTerminal::kPause;
 const char kDownKeys[] = {0x0A, 'P', '7', ' ', '2'};
 const char kUpKeys[] = {0x0B, 'H', '4', '8'};
 
-class MenuTest : public testing::Test {
+class MenuTest : public FakeRunTest {
  protected:
   void SetUp() override {
-    useFileSystem(files_);
-    useTerminal(keys_);
-    setEndHooks(EndHooks{});
-    resetConsoleInput();
-    console().write("\r\n");
-    files_.standardOutput().clear();
+    FakeRunTest::SetUp();
     setLabels({"Alpha", "Bravo", "Charlie"});
   }
 
@@ -86,11 +43,6 @@ class MenuTest : public testing::Test {
     keys_.setScript(script);
     return selectRow(last);
   }
-
-  const std::string& shown() { return files_.standardOutput(); }
-
-  FakeFileSystem files_;
-  FakeTerminal keys_;
 };
 
 TEST_F(MenuTest, LabelsArePrintedOneALine) {

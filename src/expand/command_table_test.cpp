@@ -2,94 +2,25 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
-#include <functional>
 #include <string>
 
-#include "base/console.h"
-#include "base/environment.h"
 #include "base/fake_file_system.h"
-#include "base/run_end.h"
-#include "console/console_input.h"
-#include "console/fake_terminal.h"
 #include "run/run_state.h"
+#include "support/fixtures.h"
+#include "support/run_to_end.h"
 
 namespace {
 
-constexpr const char* kOutputName = "OUT.TXT";
-constexpr const char* kTempName = "Zorek.Tmp";
-
-// The endings of a run exit the process, so they are watched from a death test's child: at the
-// exit the check compares what the run left behind and writes its verdict to stderr, where the
-// death test's pattern looks for kChecked.
-constexpr const char* kChecked = "CHECKED";
-
-std::function<std::string()>& exitCheck() {
-  static std::function<std::string()> check;
-  return check;
-}
-
-void checkAtExit(std::function<std::string()> check) {
-  exitCheck() = std::move(check);
-  std::atexit([] {
-    std::string verdict = exitCheck()();
-    std::fwrite(verdict.data(), 1, verdict.size(), stderr);
-  });
-}
-
-std::string printable(std::string_view bytes) {
-  std::string text;
-  for (char c : bytes) {
-    auto byte = static_cast<unsigned char>(c);
-    if (byte == '\r') {
-      text += "\\r";
-    } else if (byte == '\n') {
-      text += "\\n";
-    } else if (byte < 0x20 || byte >= 0x7F) {
-      char hex[8];
-      std::snprintf(hex, sizeof hex, "\\x%02X", byte);
-      text += hex;
-    } else {
-      text += c;
-    }
-  }
-  return text;
-}
-
-// kChecked when every pair agrees, else what differs.
-std::string verdict(std::initializer_list<std::pair<std::string, std::string>> actualAndExpected) {
-  std::string differences;
-  for (const auto& [actual, expected] : actualAndExpected) {
-    if (actual != expected) {
-      differences += "got \"" + printable(actual) + "\" expected \"" + printable(expected) + "\"\n";
-    }
-  }
-  return differences.empty() ? kChecked : differences;
-}
-
 // A run whose output file is open on an in-memory disk, with the clock snapshot of
 // Tuesday 1 March 1994, 09:07:03.
-class CommandTableTest : public testing::Test {
+class CommandTableTest : public ExpansionTest {
  protected:
   void SetUp() override {
-    useFileSystem(files_);
-    useTerminal(keys_);
-    useEnvironment(nullptr);
-    setEndHooks(EndHooks{});
-    resetRunState();
-    resetConsoleInput();
-    console().write("\r\n");  // the console starts at a line start
-    files_.standardOutput().clear();
-
+    ExpansionTest::SetUp();
     RunState& run = runState();
-    run.envName.assign("ZOREK.ENV");
-    run.outputName.assign(kOutputName);
-    run.tempPath.assign(kTempName);
     setDate(1994, 3, 1, 2);
     run.timeText.assign("09:07");
     run.secondsText.assign("03");
-    ASSERT_EQ(run.outputWriter.create(run.outputName), 0);
   }
 
   static void setDate(int year, int month, int day, int dayOfWeek) {
@@ -106,12 +37,6 @@ class CommandTableTest : public testing::Test {
     ASSERT_EQ(runState().stagedReader.open(PathText(kTempName)), 0);
   }
 
-  // What the commands wrote, once the output is closed.
-  std::string written() {
-    runState().outputWriter.close();
-    return files_.contents(kOutputName);
-  }
-
   // Runs the command letters in turn; "|", "[" and "]" are written as they are, to mark where
   // one command's text ends.
   std::string commands(std::string_view letters) {
@@ -124,11 +49,6 @@ class CommandTableTest : public testing::Test {
     }
     return written();
   }
-
-  const std::string& shown() { return files_.standardOutput(); }
-
-  FakeFileSystem files_;
-  FakeTerminal keys_;
 };
 
 struct RowCase {
@@ -331,14 +251,10 @@ TEST_F(CommandTableDeathTest, NoCommandReportsRestoresAndExitsWithOne) {
     files_.standardOutput().clear();
     std::string report = std::string("/home/u/zoenv/ZOREK.ENV(12)  command Error $") + letter +
                          "  \x07\r\nSave to zorek.tmp ->OUT.TXT\r\n";
-    EXPECT_EXIT(
-        {
-          checkAtExit([&] {
-            return verdict({{shown(), report}, {files_.contents(kOutputName), "the body\r\n"}});
-          });
-          runCommand(letter);
-        },
-        testing::ExitedWithCode(1), kChecked);
+    Ending ending = runToEnd(files_, {kOutputName}, [&] { runCommand(letter); });
+    EXPECT_EQ(ending.exitCode, 1);
+    EXPECT_EQ(ending.console, report);
+    EXPECT_EQ(ending.files[kOutputName], "the body\r\n");
   }
 }
 

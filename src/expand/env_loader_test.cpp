@@ -2,64 +2,19 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
-#include <functional>
 #include <string>
 #include <vector>
 
-#include "base/console.h"
-#include "base/environment.h"
 #include "base/fake_file_system.h"
-#include "base/run_end.h"
 #include "expand/env_table.h"
 #include "run/run_state.h"
+#include "support/bytes.h"
+#include "support/fixtures.h"
+#include "support/run_to_end.h"
 
 namespace {
 
 constexpr const char* kEnvName = "/zoenv/ZOREK.ENV";
-
-// The endings of a run exit the process, so they are watched from a death test's child: at the
-// exit the check compares what the run left behind and writes its verdict to stderr, where the
-// death test's pattern looks for kChecked.
-constexpr const char* kChecked = "CHECKED";
-
-std::function<std::string()>& exitCheck() {
-  static std::function<std::string()> check;
-  return check;
-}
-
-void checkAtExit(std::function<std::string()> check) {
-  exitCheck() = std::move(check);
-  std::atexit([] {
-    std::string verdict = exitCheck()();
-    std::fwrite(verdict.data(), 1, verdict.size(), stderr);
-  });
-}
-
-std::string printable(std::string_view bytes) {
-  std::string text;
-  for (char c : bytes) {
-    auto byte = static_cast<unsigned char>(c);
-    if (byte == '\r') {
-      text += "\\r";
-    } else if (byte == '\n') {
-      text += "\\n";
-    } else if (byte < 0x20 || byte >= 0x7F) {
-      char hex[8];
-      std::snprintf(hex, sizeof hex, "\\x%02X", byte);
-      text += hex;
-    } else {
-      text += c;
-    }
-  }
-  return text;
-}
-
-std::string verdict(const std::string& actual, const std::string& expected) {
-  if (actual == expected) return kChecked;
-  return "got \"" + printable(actual) + "\" expected \"" + printable(expected) + "\"\n";
-}
 
 std::string numberedLines(int count) {
   std::string text;
@@ -67,15 +22,10 @@ std::string numberedLines(int count) {
   return text;
 }
 
-class EnvLoaderTest : public testing::Test {
+class EnvLoaderTest : public FakeRunTest {
  protected:
   void SetUp() override {
-    useFileSystem(files_);
-    useEnvironment(nullptr);
-    setEndHooks(EndHooks{});
-    resetRunState();
-    console().write("\r\n");  // the console starts at a line start
-    files_.standardOutput().clear();
+    FakeRunTest::SetUp();
     runState().envName.assign(kEnvName);
   }
 
@@ -84,10 +34,6 @@ class EnvLoaderTest : public testing::Test {
     for (int i = 0; i < count; ++i) text.emplace_back(envTable().rows[i].view());
     return text;
   }
-
-  const std::string& shown() { return files_.standardOutput(); }
-
-  FakeFileSystem files_;
 };
 
 TEST_F(EnvLoaderTest, NoFileOrNoLineGivesZeroSilently) {
@@ -171,27 +117,19 @@ TEST_F(EnvLoaderDeathTest, MoreThanEightyLinesAreRefused) {
                                   numberedLines(200)};
   for (const std::string& content : contents) {
     files_.addFile(kEnvName, content);
-    EXPECT_EXIT(
-        {
-          checkAtExit([&] {
-            return verdict(shown(),
-                           std::string(kEnvName) + "(81)  Env file has more than 80 lines\x07\r\n");
-          });
-          loadEnv();
-        },
-        testing::ExitedWithCode(1), kChecked);
+    Ending ending = runToEnd(files_, {}, [] { loadEnv(); });
+    EXPECT_EQ(ending.exitCode, 1);
+    EXPECT_EQ(ending.console,
+              std::string(kEnvName) + "(81)  Env file has more than 80 lines\x07\r\n");
   }
 }
 
 TEST_F(EnvLoaderDeathTest, AReadFailureIsFatal) {
   files_.addFile(kEnvName, "line\r\n");
   files_.failOperation(FakeFileSystem::Operation::kRead, 161);
-  EXPECT_EXIT(
-      {
-        checkAtExit([&] { return verdict(shown(), "Runtime error 161 at 0200:0002.\r\n"); });
-        loadEnv();
-      },
-      testing::ExitedWithCode(161), kChecked);
+  Ending ending = runToEnd(files_, {}, [] { loadEnv(); });
+  EXPECT_EQ(ending.exitCode, 161);
+  EXPECT_EQ(ending.console, "Runtime error 161 at 0200:0002.\r\n");
 }
 
 }  // namespace

@@ -2,94 +2,25 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
-#include <functional>
 #include <string>
 #include <vector>
 
-#include "base/console.h"
-#include "base/environment.h"
 #include "base/fake_file_system.h"
-#include "base/run_end.h"
-#include "console/console_input.h"
-#include "console/fake_terminal.h"
 #include "expand/env_table.h"
 #include "run/run_state.h"
+#include "support/fixtures.h"
+#include "support/run_to_end.h"
 
 namespace {
 
-constexpr const char* kOutputName = "OUT.TXT";
-constexpr const char* kTempName = "Zorek.Tmp";
 constexpr const char* kBody = "the body\r\n";
 
-// The endings of a run exit the process, so they are watched from a death test's child: at the
-// exit the check compares what the run left behind and writes its verdict to stderr, where the
-// death test's pattern looks for kChecked.
-constexpr const char* kChecked = "CHECKED";
-
-std::function<std::string()>& exitCheck() {
-  static std::function<std::string()> check;
-  return check;
-}
-
-void checkAtExit(std::function<std::string()> check) {
-  exitCheck() = std::move(check);
-  std::atexit([] {
-    std::string verdict = exitCheck()();
-    std::fwrite(verdict.data(), 1, verdict.size(), stderr);
-  });
-}
-
-std::string printable(std::string_view bytes) {
-  std::string text;
-  for (char c : bytes) {
-    auto byte = static_cast<unsigned char>(c);
-    if (byte == '\r') {
-      text += "\\r";
-    } else if (byte == '\n') {
-      text += "\\n";
-    } else if (byte < 0x20 || byte >= 0x7F) {
-      char hex[8];
-      std::snprintf(hex, sizeof hex, "\\x%02X", byte);
-      text += hex;
-    } else {
-      text += c;
-    }
-  }
-  return text;
-}
-
-// kChecked when every pair agrees, else what differs.
-std::string verdict(std::initializer_list<std::pair<std::string, std::string>> actualAndExpected) {
-  std::string differences;
-  for (const auto& [actual, expected] : actualAndExpected) {
-    if (actual != expected) {
-      differences += "got \"" + printable(actual) + "\" expected \"" + printable(expected) + "\"\n";
-    }
-  }
-  return differences.empty() ? kChecked : differences;
-}
-
-// An expansion under way: the output open on an in-memory disk, the temp copy beside it.
-class LineExpansionTest : public testing::Test {
+// An expansion under way, the temp copy beside the output.
+class LineExpansionTest : public ExpansionTest {
  protected:
   void SetUp() override {
-    useFileSystem(files_);
-    useTerminal(keys_);
-    useEnvironment(nullptr);
-    setEndHooks(EndHooks{});
-    resetRunState();
-    resetConsoleInput();
-    console().write("\r\n");  // the console starts at a line start
-    files_.standardOutput().clear();
-
-    RunState& run = runState();
-    run.envName.assign("ZOREK.ENV");
-    run.outputName.assign(kOutputName);
-    run.tempPath.assign(kTempName);
+    ExpansionTest::SetUp();
     files_.addFile(kTempName, kBody);
-    ASSERT_EQ(run.outputWriter.create(run.outputName), 0);
   }
 
   static void setRows(const std::vector<std::string>& rows) {
@@ -101,14 +32,8 @@ class LineExpansionTest : public testing::Test {
   std::string expand(const std::vector<std::string>& rows) {
     setRows(rows);
     expandEnv();
-    runState().outputWriter.close();
-    return files_.contents(kOutputName);
+    return written();
   }
-
-  const std::string& shown() { return files_.standardOutput(); }
-
-  FakeFileSystem files_;
-  FakeTerminal keys_;
 };
 
 struct ExpansionCase {
@@ -201,15 +126,13 @@ TEST_F(LineExpansionDeathTest, TemplateErrorsReportRestoreAndExitWithOne) {
   };
   for (const ErrorCase& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EXIT(
-        {
-          checkAtExit([&] {
-            return verdict({{shown(), c.console}, {files_.contents(kOutputName), kBody}});
-          });
-          setRows(c.rows);
-          expandEnv();
-        },
-        testing::ExitedWithCode(1), kChecked);
+    Ending ending = runToEnd(files_, {kOutputName}, [&] {
+      setRows(c.rows);
+      expandEnv();
+    });
+    EXPECT_EQ(ending.exitCode, 1);
+    EXPECT_EQ(ending.console, c.console);
+    EXPECT_EQ(ending.files[kOutputName], kBody);
   }
 }
 

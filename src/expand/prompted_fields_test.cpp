@@ -2,85 +2,20 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
-#include <functional>
 #include <string>
 #include <vector>
 
-#include "base/console.h"
-#include "base/environment.h"
 #include "base/fake_file_system.h"
-#include "base/run_end.h"
 #include "console/console_input.h"
-#include "console/fake_terminal.h"
 #include "expand/env_table.h"
 #include "expand/line_expansion.h"
 #include "run/run_state.h"
+#include "support/bytes.h"
+#include "support/fixtures.h"
+#include "support/menu_screen.h"
+#include "support/run_to_end.h"
 
 namespace {
-
-constexpr const char* kOutputName = "OUT.TXT";
-
-// The endings of a run exit the process, so they are watched from a death test's child: at the
-// exit the check compares what the run left behind and writes its verdict to stderr, where the
-// death test's pattern looks for kChecked.
-constexpr const char* kChecked = "CHECKED";
-
-std::function<std::string()>& exitCheck() {
-  static std::function<std::string()> check;
-  return check;
-}
-
-void checkAtExit(std::function<std::string()> check) {
-  exitCheck() = std::move(check);
-  std::atexit([] {
-    std::string verdict = exitCheck()();
-    std::fwrite(verdict.data(), 1, verdict.size(), stderr);
-  });
-}
-
-std::string printable(std::string_view bytes) {
-  std::string text;
-  for (char c : bytes) {
-    auto byte = static_cast<unsigned char>(c);
-    if (byte == '\r') {
-      text += "\\r";
-    } else if (byte == '\n') {
-      text += "\\n";
-    } else if (byte < 0x20 || byte >= 0x7F) {
-      char hex[8];
-      std::snprintf(hex, sizeof hex, "\\x%02X", byte);
-      text += hex;
-    } else {
-      text += c;
-    }
-  }
-  return text;
-}
-
-std::string verdict(const std::string& actual, const std::string& expected) {
-  if (actual == expected) return kChecked;
-  return "got \"" + printable(actual) + "\" expected \"" + printable(expected) + "\"\n";
-}
-
-std::string highlighted(const std::string& label) {
-  return "\x1B[s\x1B[7m" + label + "\x1B[0m\x1B[u";
-}
-std::string normal(const std::string& label) {
-  return "\x1B[s\x1B[0m" + label + "\x1B[u";
-}
-std::string repeated(const std::string& piece, int times) {
-  std::string text;
-  for (int i = 0; i < times; ++i) text += piece;
-  return text;
-}
-std::string up(int lines) {
-  return repeated("\x1B[A", lines);
-}
-std::string down(int lines) {
-  return repeated("\x1B[B", lines);
-}
 
 std::size_t occurrences(const std::string& text, const std::string& piece) {
   std::size_t count = 0;
@@ -94,34 +29,7 @@ const std::string kIdListFound = "Found ZOREK.ID\r\n=====Select ID mode.=====\r\
 
 // Questions answered from a script of keys, with the output open on an in-memory disk and the
 // ID list, when there is one, in the current directory.
-class PromptedFieldsTest : public testing::Test {
- protected:
-  void SetUp() override {
-    useFileSystem(files_);
-    useTerminal(keys_);
-    useEnvironment(nullptr);
-    setEndHooks(EndHooks{});
-    resetRunState();
-    resetConsoleInput();
-    console().write("\r\n");  // the console starts at a line start
-    files_.standardOutput().clear();
-
-    RunState& run = runState();
-    run.envName.assign("ZOREK.ENV");
-    run.outputName.assign(kOutputName);
-    ASSERT_EQ(run.outputWriter.create(run.outputName), 0);
-  }
-
-  std::string written() {
-    runState().outputWriter.close();
-    return files_.contents(kOutputName);
-  }
-
-  const std::string& shown() { return files_.standardOutput(); }
-
-  FakeFileSystem files_;
-  FakeTerminal keys_;
-};
+class PromptedFieldsTest : public ExpansionTest {};
 
 TEST_F(PromptedFieldsTest, ToIsAskedOnceAndEchoed) {
   keys_.setScript("ann@example.org\r");
@@ -277,22 +185,16 @@ using PromptedFieldsDeathTest = PromptedFieldsTest;
 
 TEST_F(PromptedFieldsDeathTest, CtrlCAtTheToQuestionIsABreak) {
   keys_.setScript("ab\x03more\r");
-  EXPECT_EXIT(
-      {
-        checkAtExit([&] { return verdict(shown(), "To     :ab\r\n"); });
-        askTo();
-      },
-      testing::ExitedWithCode(255), kChecked);
+  Ending ending = runToEnd(files_, {}, [] { askTo(); });
+  EXPECT_EQ(ending.exitCode, 255);
+  EXPECT_EQ(ending.console, "To     :ab\r\n");
 }
 
 TEST_F(PromptedFieldsDeathTest, EndOfInputAtTheSubjectQuestion) {
   keys_.setScript("");
-  EXPECT_EXIT(
-      {
-        checkAtExit([&] { return verdict(shown(), "Subject:\r\nConsole input ended\r\n"); });
-        askSubject();
-      },
-      testing::ExitedWithCode(255), kChecked);
+  Ending ending = runToEnd(files_, {}, [] { askSubject(); });
+  EXPECT_EQ(ending.exitCode, 255);
+  EXPECT_EQ(ending.console, "Subject:\r\nConsole input ended\r\n");
 }
 
 }  // namespace

@@ -1,108 +1,23 @@
 #include "sidefiles/bid_counter.h"
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cstdio>
-#include <cstdlib>
-#include <functional>
-#include <map>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "base/environment.h"
 #include "base/error_numbers.h"
 #include "base/fake_file_system.h"
-#include "base/run_end.h"
 #include "run/run_state.h"
+#include "support/fixtures.h"
+#include "support/run_to_end.h"
 
 namespace {
 
-// A step that ends the process runs in a forked child; at its exit the child sends back the
-// console bytes and the watched files, so they can be compared byte for byte.
-struct Ending {
-  int exitCode = -1;  // -1: the body returned without ending the run
-  std::string console;
-  std::map<std::string, std::string> files;  // the watched files that still exist
-};
-
-FakeFileSystem* endingFiles = nullptr;
-std::vector<std::string> endingPaths;
-int endingChannel = -1;
-char endingMark = 'X';
-
-void sendText(std::string& message, const std::string& text) {
-  message += std::to_string(text.size());
-  message += ':';
-  message += text;
-}
-
-void sendEnding() {
-  // What the run had put into the output so far reaches its file, so it can be seen.
+// What the run had put into the output so far reaches its file, so it can be seen.
+std::string closeOutput() {
   runState().outputWriter.close();
-  std::string message(1, endingMark);
-  sendText(message, endingFiles->standardOutput());
-  for (const std::string& path : endingPaths) {
-    sendText(message, endingFiles->exists(path) ? "+" + endingFiles->contents(path) : "-");
-  }
-  std::size_t sent = 0;
-  while (sent < message.size()) {
-    ssize_t put = ::write(endingChannel, message.data() + sent, message.size() - sent);
-    if (put <= 0) break;
-    sent += static_cast<std::size_t>(put);
-  }
-}
-
-std::string takeText(std::string& message) {
-  std::size_t colon = message.find(':');
-  std::size_t size = std::stoul(message.substr(0, colon));
-  std::string text = message.substr(colon + 1, size);
-  message.erase(0, colon + 1 + size);
-  return text;
-}
-
-Ending runToEnd(FakeFileSystem& files, std::vector<std::string> paths,
-                const std::function<void()>& body) {
-  int channel[2];
-  if (::pipe(channel) != 0) std::abort();
-  std::fflush(nullptr);
-  pid_t child = ::fork();
-  if (child == 0) {
-    ::close(channel[0]);
-    endingFiles = &files;
-    endingPaths = paths;
-    endingChannel = channel[1];
-    setEndHooks(EndHooks{});
-    std::atexit(sendEnding);
-    body();
-    endingMark = 'R';
-    sendEnding();
-    ::_exit(0);
-  }
-  ::close(channel[1]);
-  std::string message;
-  char block[4096];
-  for (ssize_t got; (got = ::read(channel[0], block, sizeof block)) > 0;) {
-    message.append(block, static_cast<std::size_t>(got));
-  }
-  ::close(channel[0]);
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  Ending ending;
-  if (!WIFEXITED(status) || message.empty()) {
-    ADD_FAILURE() << "the child did not end normally, status " << status;
-    return ending;
-  }
-  if (message[0] == 'X') ending.exitCode = WEXITSTATUS(status);
-  message.erase(0, 1);
-  ending.console = takeText(message);
-  for (const std::string& path : paths) {
-    std::string entry = takeText(message);
-    if (entry[0] == '+') ending.files[path] = entry.substr(1);
-  }
-  return ending;
+  return "";
 }
 
 std::string bidOf(std::int16_t value) {
@@ -176,10 +91,10 @@ TEST(FormatBid, FourCharactersPaddedWithZerosInFront) {
   for (const Case& c : cases) EXPECT_EQ(bidOf(c.value), c.bid) << c.value;
 }
 
-class BidCounterTest : public testing::Test {
+class BidCounterTest : public FakeRunTest {
  protected:
   void SetUp() override {
-    useFileSystem(files);
+    FakeRunTest::SetUp();
     setZoenv(nullptr);
     startRun();
   }
@@ -196,7 +111,7 @@ class BidCounterTest : public testing::Test {
   }
   std::string output() {
     runState().outputWriter.close();
-    return files.contents("out.txt");
+    return files_.contents("out.txt");
   }
   void setZoenv(const char* value) {
     entry_ = value == nullptr ? "OTHER=1" : std::string("ZOENV=") + value;
@@ -204,10 +119,8 @@ class BidCounterTest : public testing::Test {
     useEnvironment(entries_);
   }
   std::string counter(const std::string& path) {
-    return files.exists(path) ? files.contents(path) : "(absent)";
+    return files_.exists(path) ? files_.contents(path) : "(absent)";
   }
-
-  FakeFileSystem files;
 
  private:
   std::string entry_;
@@ -262,7 +175,7 @@ TEST_F(BidCounterTest, WorkedValues) {
 }
 
 TEST_F(BidCounterTest, ConsecutiveRunsGetConsecutiveBids) {
-  files.addFile("zorek.bid", "9998\r\n");
+  files_.addFile("zorek.bid", "9998\r\n");
   std::string bids;
   for (int run = 0; run < 3; ++run) {
     startRun();
@@ -274,7 +187,7 @@ TEST_F(BidCounterTest, ConsecutiveRunsGetConsecutiveBids) {
 }
 
 TEST_F(BidCounterTest, ACounterBeyondSixteenBitsGoesNegativeThenRestarts) {
-  files.addFile("zorek.bid", "40000\r\n");
+  files_.addFile("zorek.bid", "40000\r\n");
   std::string bids;
   for (int run = 0; run < 3; ++run) {
     startRun();
@@ -286,10 +199,10 @@ TEST_F(BidCounterTest, ACounterBeyondSixteenBitsGoesNegativeThenRestarts) {
 }
 
 TEST_F(BidCounterTest, TwoBidsInOneRunDrawOnce) {
-  files.addFile("zorek.bid", "41\r\n");
+  files_.addFile("zorek.bid", "41\r\n");
   writeBid();
   // A change of the file in between must not be seen: the run has its BID.
-  files.addFile("zorek.bid", "500\r\n");
+  files_.addFile("zorek.bid", "500\r\n");
   writeBid();
   EXPECT_EQ(output(), "00410041");
   EXPECT_EQ(counter("zorek.bid"), "500\r\n");
@@ -299,9 +212,9 @@ TEST_F(BidCounterTest, TheCounterLivesInTheZoenvDirectory) {
   setZoenv("/env/");
   writeBid();
   EXPECT_EQ(output(), "0001");
-  EXPECT_EQ(files.standardOutput(), "/env/ZOREK.BID Not found \r\nCreating ZOREK.BID\r\n");
+  EXPECT_EQ(files_.standardOutput(), "/env/ZOREK.BID Not found \r\nCreating ZOREK.BID\r\n");
   EXPECT_EQ(counter("/env/zorek.bid"), "2\r\n");
-  EXPECT_FALSE(files.exists("zorek.bid"));
+  EXPECT_FALSE(files_.exists("zorek.bid"));
 
   startRun();
   writeBid();
@@ -311,12 +224,12 @@ TEST_F(BidCounterTest, TheCounterLivesInTheZoenvDirectory) {
 
 TEST_F(BidCounterTest, TheRewriteKeepsTheDosSpelling) {
   setZoenv("/env/");
-  files.addFile("/env/ZOREK.BID", "41\r\n");
+  files_.addFile("/env/ZOREK.BID", "41\r\n");
   writeBid();
   EXPECT_EQ(output(), "0041");
-  EXPECT_EQ(files.standardOutput(), "");
+  EXPECT_EQ(files_.standardOutput(), "");
   EXPECT_EQ(counter("/env/ZOREK.BID"), "42\r\n");
-  EXPECT_FALSE(files.exists("/env/zorek.bid"));
+  EXPECT_FALSE(files_.exists("/env/zorek.bid"));
 }
 
 TEST_F(BidCounterTest, AFailedCreateLeavesTheBidAndNoCounter) {
@@ -370,7 +283,7 @@ TEST_F(BidCounterTest, ACounterFileFailureEndsTheRunBeforeTheBidIsWritten) {
     startRun();
     if (c.error != 0) fresh.failOperation(c.failing, c.error);
     runState().outputWriter.write("before ");
-    Ending ending = runToEnd(fresh, {"out.txt", "zorek.bid"}, [] {
+    Ending ending = runToEnd(fresh, {"out.txt", "zorek.bid"}, closeOutput, [] {
       writeBid();
       runState().outputWriter.write(" after");
     });

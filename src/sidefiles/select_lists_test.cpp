@@ -1,109 +1,20 @@
 #include "sidefiles/select_lists.h"
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cstdio>
-#include <cstdlib>
-#include <functional>
-#include <map>
 #include <string>
 #include <vector>
 
 #include "base/environment.h"
 #include "base/error_numbers.h"
 #include "base/fake_file_system.h"
-#include "base/run_end.h"
 #include "run/run_state.h"
 #include "sidefiles/select_table.h"
+#include "support/bytes.h"
+#include "support/fixtures.h"
+#include "support/run_to_end.h"
 
 namespace {
-
-// A step that ends the process runs in a forked child; at its exit the child sends back the
-// console bytes and the watched files, so they can be compared byte for byte.
-struct Ending {
-  int exitCode = -1;  // -1: the body returned without ending the run
-  std::string console;
-  std::map<std::string, std::string> files;  // the watched files that still exist
-};
-
-FakeFileSystem* endingFiles = nullptr;
-std::vector<std::string> endingPaths;
-int endingChannel = -1;
-char endingMark = 'X';
-
-void sendText(std::string& message, const std::string& text) {
-  message += std::to_string(text.size());
-  message += ':';
-  message += text;
-}
-
-void sendEnding() {
-  std::string message(1, endingMark);
-  sendText(message, endingFiles->standardOutput());
-  for (const std::string& path : endingPaths) {
-    sendText(message, endingFiles->exists(path) ? "+" + endingFiles->contents(path) : "-");
-  }
-  std::size_t sent = 0;
-  while (sent < message.size()) {
-    ssize_t put = ::write(endingChannel, message.data() + sent, message.size() - sent);
-    if (put <= 0) break;
-    sent += static_cast<std::size_t>(put);
-  }
-}
-
-std::string takeText(std::string& message) {
-  std::size_t colon = message.find(':');
-  std::size_t size = std::stoul(message.substr(0, colon));
-  std::string text = message.substr(colon + 1, size);
-  message.erase(0, colon + 1 + size);
-  return text;
-}
-
-Ending runToEnd(FakeFileSystem& files, std::vector<std::string> paths,
-                const std::function<void()>& body) {
-  int channel[2];
-  if (::pipe(channel) != 0) std::abort();
-  std::fflush(nullptr);
-  pid_t child = ::fork();
-  if (child == 0) {
-    ::close(channel[0]);
-    endingFiles = &files;
-    endingPaths = paths;
-    endingChannel = channel[1];
-    setEndHooks(EndHooks{});
-    std::atexit(sendEnding);
-    body();
-    endingMark = 'R';
-    sendEnding();
-    ::_exit(0);
-  }
-  ::close(channel[1]);
-  std::string message;
-  char block[4096];
-  for (ssize_t got; (got = ::read(channel[0], block, sizeof block)) > 0;) {
-    message.append(block, static_cast<std::size_t>(got));
-  }
-  ::close(channel[0]);
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  Ending ending;
-  if (!WIFEXITED(status) || message.empty()) {
-    ADD_FAILURE() << "the child did not end normally, status " << status;
-    return ending;
-  }
-  if (message[0] == 'X') ending.exitCode = WEXITSTATUS(status);
-  message.erase(0, 1);
-  ending.console = takeText(message);
-  for (const std::string& path : paths) {
-    std::string entry = takeText(message);
-    if (entry[0] == '+') ending.files[path] = entry.substr(1);
-  }
-  return ending;
-}
-
-const std::string kCtrlZText(1, '\x1A');
 
 const char kFormHeader[] = "Found ZOREK.SCT\r\n=====Select Form mode.=====\r\n";
 const char kIdHeader[] = "Found ZOREK.ID\r\n=====Select ID mode.=====\r\n";
@@ -114,12 +25,11 @@ std::string listOf(int lines, const char* stem) {
   return text;
 }
 
-class SelectListsTest : public testing::Test {
+class SelectListsTest : public FakeRunTest {
  protected:
   void SetUp() override {
-    useFileSystem(files);
+    FakeRunTest::SetUp();
     useEnvironment(environment_);
-    resetRunState();
     markTable();
   }
   void TearDown() override {
@@ -143,21 +53,19 @@ class SelectListsTest : public testing::Test {
     return texts;
   }
 
-  FakeFileSystem files;
-
  private:
   const char* environment_[2] = {"ZOENV=/env/", nullptr};
 };
 
 TEST_F(SelectListsTest, AMissingFormListIsSilent) {
   EXPECT_EQ(readFormList(), 0);
-  EXPECT_EQ(files.standardOutput(), "");
+  EXPECT_EQ(files_.standardOutput(), "");
   EXPECT_EQ(values(1), std::vector<std::string>{"old value 0"});
 }
 
 TEST_F(SelectListsTest, AMissingIdListIsReported) {
   EXPECT_EQ(readIdList(), 0);
-  EXPECT_EQ(files.standardOutput(), "ID file not found\x07\r\n");
+  EXPECT_EQ(files_.standardOutput(), "ID file not found\x07\r\n");
 }
 
 TEST_F(SelectListsTest, FormListLinesFillTheValues) {
@@ -197,28 +105,28 @@ TEST_F(SelectListsTest, FormListLinesFillTheValues) {
 }
 
 TEST_F(SelectListsTest, ListsAreFoundIgnoringCase) {
-  files.addFile("/env/ZOREK.SCT", "upper.env;Upper\r\n");
-  files.addFile("/env/Zorek.Id", "Bob;bob@host\r\nAnn;ann@host\r\n");
+  files_.addFile("/env/ZOREK.SCT", "upper.env;Upper\r\n");
+  files_.addFile("/env/Zorek.Id", "Bob;bob@host\r\nAnn;ann@host\r\n");
   EXPECT_EQ(readFormList(), 1);
   EXPECT_EQ(values(1), std::vector<std::string>{"upper.env;Upper"});
   EXPECT_EQ(readIdList(), 2);
   EXPECT_EQ(values(2), (std::vector<std::string>{"Bob;bob@host", "Ann;ann@host"}));
-  EXPECT_EQ(files.standardOutput(), std::string(kFormHeader) + kIdHeader);
+  EXPECT_EQ(files_.standardOutput(), std::string(kFormHeader) + kIdHeader);
 }
 
 TEST_F(SelectListsTest, AnIdListOfElevenLinesIsRead) {
-  files.addFile("/env/zorek.id", listOf(11, "id"));
+  files_.addFile("/env/zorek.id", listOf(11, "id"));
   EXPECT_EQ(readIdList(), 11);
   EXPECT_EQ(values(11).back(), "id10;L");
-  EXPECT_EQ(files.standardOutput(), kIdHeader);
-  EXPECT_EQ(files.openHandles(), 0);
+  EXPECT_EQ(files_.standardOutput(), kIdHeader);
+  EXPECT_EQ(files_.openHandles(), 0);
 }
 
 TEST_F(SelectListsTest, AFormListOfTwelveLinesEndsTheRun) {
   // The twelfth line may be an empty one: an extra line end at the end of the file.
   for (const std::string& list : {listOf(12, "form"), listOf(11, "form") + "\r\n"}) {
-    files.addFile("/env/zorek.sct", list);
-    Ending ending = runToEnd(files, {}, [] { readFormList(); });
+    files_.addFile("/env/zorek.sct", list);
+    Ending ending = runToEnd(files_, {}, [] { readFormList(); });
     EXPECT_EQ(ending.exitCode, 1);
     EXPECT_EQ(ending.console, std::string(kFormHeader) + "ZOREK.SCT file Format Err.\x07\r\n");
   }
@@ -228,13 +136,13 @@ TEST_F(SelectListsTest, AnIdListOfTwelveLinesRestoresTheOutputAndEndsTheRun) {
   RunState& run = runState();
   run.outputName.assign("out.txt");
   run.tempPath.assign("Zorek.Tmp");
-  files.addFile("Zorek.Tmp", "the body\r\n");
+  files_.addFile("Zorek.Tmp", "the body\r\n");
   ASSERT_EQ(run.outputWriter.create(run.outputName), dos::kOk);
   run.outputWriter.write("half an expansion");
   run.outputWritten = true;
-  files.addFile("/env/zorek.id", listOf(11, "id") + "\r\n");
+  files_.addFile("/env/zorek.id", listOf(11, "id") + "\r\n");
 
-  Ending ending = runToEnd(files, {"out.txt", "Zorek.Tmp"}, [] { readIdList(); });
+  Ending ending = runToEnd(files_, {"out.txt", "Zorek.Tmp"}, [] { readIdList(); });
   EXPECT_EQ(ending.exitCode, 1);
   EXPECT_EQ(ending.console, std::string(kIdHeader) +
                                 "ZOREK.ID file Format Err.\x07\r\n"
@@ -244,9 +152,9 @@ TEST_F(SelectListsTest, AnIdListOfTwelveLinesRestoresTheOutputAndEndsTheRun) {
 }
 
 TEST_F(SelectListsTest, AReadFailureAfterTheOpenEndsTheRun) {
-  files.addFile("/env/zorek.sct", "a;b\r\n");
-  files.failOperation(FakeFileSystem::Operation::kRead, dos::kReadFault);
-  Ending ending = runToEnd(files, {}, [] { readFormList(); });
+  files_.addFile("/env/zorek.sct", "a;b\r\n");
+  files_.failOperation(FakeFileSystem::Operation::kRead, dos::kReadFault);
+  Ending ending = runToEnd(files_, {}, [] { readFormList(); });
   EXPECT_EQ(ending.exitCode, 161);
   EXPECT_EQ(ending.console, std::string(kFormHeader) + "Runtime error 161 at 0320:0002.\r\n");
 }
