@@ -11,6 +11,14 @@ int ByteFile::open(const PathText& path) {
   return error;
 }
 
+int ByteFile::openForReading(const PathText& path) {
+  close();
+  FileSystem::Handle handle = FileSystem::kNoHandle;
+  int error = fileSystem().openForReading(path, handle);
+  if (error == dos::kOk) handle_ = handle;
+  return error;
+}
+
 int ByteFile::create(const PathText& path) {
   close();
   FileSystem::Handle handle = FileSystem::kNoHandle;

@@ -74,14 +74,26 @@ int PosixFileSystem::openForReading(const PathText& path, Handle& handle) {
     return dos::kOk;
   }
   if (!usable(path)) return dos::kPathNotFound;
-  return openWith(path, O_RDONLY, handle);
+  int error = openWith(path, O_RDONLY, handle);
+  // A directory opens on Linux but not on DOS, where it is no file to read.
+  struct stat info;
+  if (error == dos::kOk && ::fstat(handle, &info) == 0 && S_ISDIR(info.st_mode)) {
+    ::close(handle);
+    handle = kNoHandle;
+    return dos::kAccessDenied;
+  }
+  return error;
 }
 
 int PosixFileSystem::openForUpdate(const PathText& path, Handle& handle) {
   handle = kNoHandle;
   if (!usable(path) || path.empty()) return dos::kPathNotFound;
   if (ownerMayNotWrite(path)) return dos::kAccessDenied;
-  return openWith(path, O_RDWR, handle);
+  // A pipe opened for writing too would be its own writer and never reach its end.
+  struct stat info;
+  bool pipeLike = ::stat(path.c_str(), &info) == 0 &&
+                  (S_ISFIFO(info.st_mode) || S_ISCHR(info.st_mode) || S_ISSOCK(info.st_mode));
+  return openWith(path, pipeLike ? O_RDONLY : O_RDWR, handle);
 }
 
 int PosixFileSystem::create(const PathText& path, Handle& handle) {

@@ -117,8 +117,10 @@ void TextWriter::close() {
   if (error != dos::kOk) fatalError(error, placeOf(module_, site::kClose));
 }
 
-void TextWriter::abandon() {
+void TextWriter::closeQuietly() {
   if (!isOpen()) return;
+  std::size_t put = 0;
+  if (used_ > 0) fileSystem().write(handle_, buffer_, used_, put);
   used_ = 0;
   FileSystem::Handle handle = handle_;
   handle_ = FileSystem::kNoHandle;

@@ -80,8 +80,8 @@ class TextWriter {
   void writeNumber(std::int64_t value);
   void writeLineEnd() { write("\r\n"); }
   void close();
-  // Drops what is still buffered and closes, reporting nothing: for a file about to be replaced.
-  void abandon();
+  // Writes out what it can and closes, reporting nothing: for a file about to be replaced.
+  void closeQuietly();
   bool isOpen() const { return handle_ != FileSystem::kNoHandle; }
 
  private:

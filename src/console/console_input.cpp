@@ -39,6 +39,12 @@ int nextByte(int timeoutMilliseconds) {
   }
 }
 
+// A script sends Enter as CR LF: the LF is the rest of the same Enter. A terminal sends CR
+// alone, so a Ctrl-J typed after it is a key of its own.
+void noteCarriageReturn() {
+  if (!terminal().inputIsTerminal()) input().dropLineFeed = true;
+}
+
 // The next decoded key; false at the end of the input.
 bool nextKey(KeyEvent& key) {
   InputState& state = input();
@@ -93,7 +99,7 @@ std::uint8_t readKey() {
     state.pendingScanCode = key.code;
     return 0;
   }
-  if (key.code == '\r') state.dropLineFeed = true;
+  if (key.code == '\r') noteCarriageReturn();
   return key.code;
 }
 
@@ -112,7 +118,7 @@ void readLine(BoundedString<255>& text) {
     }
     LineEditor::Outcome outcome = editor.feed(key);
     if (outcome == LineEditor::Outcome::kBreak) endByBreak();
-    if (outcome == LineEditor::Outcome::kEnteredByCr) state.dropLineFeed = true;
+    if (outcome == LineEditor::Outcome::kEnteredByCr) noteCarriageReturn();
     if (outcome != LineEditor::Outcome::kEditing) break;
   }
   terminal().endKeyInput();

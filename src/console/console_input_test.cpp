@@ -30,6 +30,8 @@ class WatchedTerminal final : public Terminal {
   void beginKeyInput() override { keys_.beginKeyInput(); }
   void endKeyInput() override { keys_.endKeyInput(); }
   void restoreMode() override { keys_.restoreMode(); }
+  bool inputIsTerminal() override { return keys_.inputIsTerminal(); }
+  void setInputIsTerminal(bool terminal) { keys_.setInputIsTerminal(terminal); }
   int screenColumns() override { return 0; }
   bool inKeyMode() const { return keys_.inKeyMode(); }
   int keyModeEntries() const { return keys_.keyModeEntries(); }

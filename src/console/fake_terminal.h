@@ -16,6 +16,7 @@ class FakeTerminal final : public Terminal {
     position_ = 0;
   }
   void setScreenColumns(int columns) { columns_ = columns; }
+  void setInputIsTerminal(bool terminal) { inputIsTerminal_ = terminal; }
   bool inKeyMode() const { return keyMode_; }
   int keyModeEntries() const { return keyModeEntries_; }
 
@@ -44,6 +45,7 @@ class FakeTerminal final : public Terminal {
     depth_ = 0;
     keyMode_ = false;
   }
+  bool inputIsTerminal() override { return inputIsTerminal_; }
   int screenColumns() override { return columns_; }
 
  private:
@@ -53,4 +55,5 @@ class FakeTerminal final : public Terminal {
   bool keyMode_ = false;
   int keyModeEntries_ = 0;
   int depth_ = 0;
+  bool inputIsTerminal_ = false;
 };

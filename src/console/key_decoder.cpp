@@ -65,6 +65,30 @@ std::uint8_t scanOfLetterKey(std::uint8_t final) {
   }
 }
 
+// A numeric pad in application mode sends "ESC O" and a letter; the key is what the pad shows,
+// so its 2 and 8 still move a menu. 0 when the letter is no pad key.
+std::uint8_t keyOfApplicationKeypad(std::uint8_t final) {
+  if (final >= 'p' && final <= 'y') return static_cast<std::uint8_t>('0' + (final - 'p'));
+  switch (final) {
+    case 'M':
+      return '\r';
+    case 'j':
+      return '*';
+    case 'k':
+      return '+';
+    case 'l':
+      return ',';
+    case 'm':
+      return '-';
+    case 'n':
+      return '.';
+    case 'o':
+      return '/';
+    default:
+      return 0;
+  }
+}
+
 }  // namespace
 
 void KeyDecoder::emit(KeyEvent::Kind kind, std::uint8_t code) {
@@ -150,8 +174,11 @@ void KeyDecoder::feed(std::uint8_t byte) {
     case State::kSingleShift: {
       state_ = State::kGround;
       std::uint8_t code = scanOfLetterKey(byte);
+      std::uint8_t padKey = keyOfApplicationKeypad(byte);
       if (code != 0) {
         emit(KeyEvent::Kind::kExtended, code);
+      } else if (padKey != 0) {
+        emit(KeyEvent::Kind::kByte, padKey);
       } else if (byte < 0x20) {
         feed(byte);
       }

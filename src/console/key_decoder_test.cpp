@@ -86,6 +86,18 @@ TEST(KeyDecoder, EditingKeysInTheirTildeForms) {
   });
 }
 
+// A numeric pad left in application mode must still give the 2 and 8 that move a menu.
+TEST(KeyDecoder, ApplicationKeypadGivesThePadKeys) {
+  expectCases({
+      {"pad 2", "\x1BOr", {"2"}},
+      {"pad 8", "\x1BOx", {"8"}},
+      {"pad 0", "\x1BOp", {"0"}},
+      {"pad 9", "\x1BOy", {"9"}},
+      {"pad Enter", "\x1BOM", {"byte 0D"}},
+      {"pad minus", "\x1BOm", {"-"}},
+  });
+}
+
 TEST(KeyDecoder, FunctionKeysOneToTen) {
   expectCases({
       {"F1 SS3", "\x1BOP", {"ext 3B"}},
@@ -141,7 +153,7 @@ TEST(KeyDecoder, OtherSequencesAreSwallowedWhole) {
       {"a cursor report", "\x1B[12;40Rx", {"x"}},
       {"Shift-Tab", "\x1B[Zx", {"x"}},
       {"ESC [ P is no F1", "\x1B[Px", {"x"}},
-      {"SS3 with no key", "\x1BOxy", {"y"}},
+      {"SS3 with no key", "\x1BOZy", {"y"}},
       {"Alt with a key", "\033ax", {"x"}},
       {"a long parameter list",
        "\x1B[" + std::string(40, '1') + ";" + std::string(40, '2') + "~x",

@@ -95,6 +95,10 @@ void PosixTerminal::restoreMode() {
   rawActive_ = false;
 }
 
+bool PosixTerminal::inputIsTerminal() {
+  return ::isatty(STDIN_FILENO) == 1;
+}
+
 int PosixTerminal::screenColumns() {
   if (!::isatty(STDOUT_FILENO)) return 0;
   struct winsize size {};

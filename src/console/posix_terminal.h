@@ -11,6 +11,7 @@ class PosixTerminal final : public Terminal {
   void beginKeyInput() override;
   void endKeyInput() override;
   void restoreMode() override;
+  bool inputIsTerminal() override;
   int screenColumns() override;
   // SIGINT, SIGTERM and SIGHUP note a break; SIGPIPE is ignored so a closed console is a
   // failed write, reported like any other.

@@ -20,6 +20,8 @@ class Terminal {
   virtual void beginKeyInput() = 0;
   virtual void endKeyInput() = 0;
   virtual void restoreMode() = 0;
+  // Standard input is a terminal (not a pipe or a file).
+  virtual bool inputIsTerminal() = 0;
   // The screen width when standard output is a terminal, else 0.
   virtual int screenColumns() = 0;
 };

@@ -1,3 +1,4 @@
+#include "base/break_flag.h"
 #include "base/console.h"
 #include "base/error_numbers.h"
 #include "base/run_end.h"
@@ -7,12 +8,14 @@
 // The restore's own lines are written quietly: a console that has gone away (a closed
 // terminal) must not stop the body from going back.
 void restoreOutput() {
+  // A break now would stop the copy halfway; it takes effect once the body is back.
+  BreakShield shield;
   RunState& run = runState();
   console().writeQuietly("Save to zorek.tmp ->");
   console().writeLineQuietly(run.outputName.view());
-  // What the expansion wrote is about to be replaced, so a failure to write it out is of no
-  // consequence; stopping on it would leave the output without the body.
-  run.outputWriter.abandon();
+  // What the expansion wrote reaches the file if it can; a failure here (a full disk, the usual
+  // reason for a restore) must not stop the body from going back over it.
+  run.outputWriter.closeQuietly();
   run.stagedReader.abandon();
   run.outputWritten = false;
   ByteFile& temp = run.tempFile;
@@ -29,14 +32,18 @@ void restoreOutput() {
     return;
   }
   // A short write (a full disk) leaves the output incomplete; the temp copy still holds it all.
-  if (!copyBlocks(temp, output, run.copyBuffer, sizeof run.copyBuffer)) {
+  // The copy comes from this run's own staged file, which the name opened above may no longer
+  // be (another run may have put its copy there since).
+  ByteFile& staged = run.stagedCopy.isOpen() ? run.stagedCopy : temp;
+  if (&staged != &temp) temp.abandon();
+  if (!copyBlocks(staged, output, run.copyBuffer, sizeof run.copyBuffer)) {
     output.abandon();
-    temp.abandon();
+    staged.abandon();
     console().writeLineQuietly("Disk write error\x07");
     return;
   }
   output.close();
-  temp.close();
+  staged.close();
 }
 
 void abortRun() {

@@ -51,6 +51,9 @@ struct RunState {
 
   ByteFile inputFile{module::kStaging};
   ByteFile tempFile{module::kStaging};
+  // This run's own copy, held open from staging on: a restore reads it even when another run
+  // has since put its copy at the temp path.
+  ByteFile stagedCopy{module::kRestore};
   BufferedTextReader<kStreamBufferSize> stagedReader{module::kStagedInput};
   BufferedTextWriter<kStreamBufferSize> outputWriter{module::kOutput};
   char copyBuffer[kCopyBufferSize];

@@ -45,6 +45,7 @@ bool namesTempFile(std::string_view first) {
 void discardScratchCopy() {
   RunState& run = runState();
   if (run.scratchName.empty()) return;
+  run.stagedCopy.abandon();
   run.tempFile.abandon();
   fileSystem().remove(run.scratchName);
   run.scratchName.assign("");
@@ -69,7 +70,7 @@ bool openInput() {
   RunState& run = runState();
   run.inputName.assign(argument(1));
   if (run.inputFile.open(run.inputName) != dos::kOk) {
-    console().write(run.inputName.view());
+    console().write(argument(1));
     console().writeLine(" is not found\x07");
     return false;
   }
@@ -97,6 +98,9 @@ bool stageInput() {
       fileSystem().identify(run.outputName).sameAs(fileSystem().identify(run.inputFile.handle()));
   run.inputFile.close();
   if (rewritesInput) run.tempFile.syncToDisk();
+  if (run.stagedCopy.openForReading(scratchName) != dos::kOk) {
+    failStaging("Temp. file open error\x07");
+  }
   run.tempFile.close();
   if (fileSystem().rename(scratchName, run.tempPath) != dos::kOk) {
     failStaging("Temp. file Write error\x07");

@@ -99,13 +99,13 @@ class BidCounterTest : public FakeRunTest {
     startRun();
   }
   void TearDown() override {
-    runState().outputWriter.abandon();
+    runState().outputWriter.closeQuietly();
     useEnvironment(nullptr);
   }
 
   // A new run: a fresh record and an output file to write the BID into.
   void startRun() {
-    runState().outputWriter.abandon();
+    runState().outputWriter.closeQuietly();
     resetRunState();
     ASSERT_EQ(runState().outputWriter.create(PathText("out.txt")), dos::kOk);
   }
@@ -291,7 +291,7 @@ TEST_F(BidCounterTest, ACounterFileFailureEndsTheRunBeforeTheBidIsWritten) {
     EXPECT_EQ(ending.console, c.console) << c.name;
     EXPECT_EQ(ending.files["out.txt"], "before ") << c.name;
     EXPECT_EQ(ending.files["zorek.bid"], c.counterAfter) << c.name;
-    runState().outputWriter.abandon();
+    runState().outputWriter.closeQuietly();
   }
 }
 

@@ -33,7 +33,7 @@ class SelectListsTest : public FakeRunTest {
     markTable();
   }
   void TearDown() override {
-    runState().outputWriter.abandon();
+    runState().outputWriter.closeQuietly();
     useEnvironment(nullptr);
   }
 

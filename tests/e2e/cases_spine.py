@@ -609,4 +609,31 @@ CASES = [
         "stdout": START + DONE,
         "same_as": {"Zorek.Tmp": "in.txt", "in.txt": "in.txt"},
     },
+    # --- a directory where a file is looked for is no file, as on DOS -----------------------
+    {
+        "name": "a directory named zorek.cmd is no hand-off file",
+        "files": {"in.txt": BODY, "ZOREK.ENV": b"x\r\n"},
+        "dirs": ["zorek.cmd"],
+        "args": TWO,
+        "stdout": START + DONE,
+        "after": {"out.txt": b"x\r\n"},
+    },
+    {
+        "name": "a directory named ZOREK.ENV is reported as not found",
+        "files": {"in.txt": BODY},
+        "dirs": ["ZOREK.ENV"],
+        "args": TWO,
+        "stdout": START + b"ZOREK.ENV not found\x07\r\n",
+        "exit": 1,
+        "same_as": {"in.txt": "in.txt"},
+        "absent": ["out.txt", "Zorek.Tmp"],
+    },
+    {
+        "name": "a directory as the input is not found",
+        "files": {"ZOREK.ENV": b"x\r\n"},
+        "dirs": ["in.d"],
+        "args": ["in.d", "out.txt"],
+        "stdout": BANNER + b"in.d is not found\x07\r\n",
+        "exit": 1,
+    },
 ]

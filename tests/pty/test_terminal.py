@@ -92,11 +92,16 @@ class Run:
         self.files = {"in.txt": BODY, **files}
         for name, data in self.files.items():
             path = os.path.join(self.dir, name)
+            mode = None
+            if isinstance(data, tuple):
+                data, mode = data
             if data is None:
                 os.mkdir(path)
             else:
                 with open(path, "wb") as f:
                     f.write(data)
+            if mode is not None:
+                os.chmod(path, mode)
         self.master, self.slave = os.openpty()
         mode = termios.tcgetattr(self.slave)
         mode[0] |= termios.ICRNL | termios.IXON | termios.IXANY
@@ -292,9 +297,9 @@ ENDINGS = [
     ("ID list format error after ?: exit 1, output restored",
      {"ZOREK.ENV": b"To: $@\r\n", "zorek.id": b"Name;addr\r\n" * 12},
      to_then(b"?\r"), 1, b"?" + ENTER + ID_FOUND + ID_FORMAT + SAVE_OUT, None),
-    ("run-time error after a prompt (ID list is a directory)",
-     {"ZOREK.ENV": b"To: $@\r\n", "zorek.id": None},
-     to_then(b"?\r"), 5, b"?" + ENTER + ID_FOUND + SAVE_OUT + b"Runtime error 005 at {place}.\r\n",
+    ("run-time error after a prompt (read-only counter file)",
+     {"ZOREK.ENV": b"To: $@\r\n$B\r\n", "zorek.bid": (b"5\r\n", 0o444)},
+     to_then(b"alice\r"), 5, b"alice" + ENTER + SAVE_OUT + b"Runtime error 005 at {place}.\r\n",
      None),
     ("Ctrl-C at To: 255, output restored", {"ZOREK.ENV": HEADER_ENV},
      to_then(b"\x03"), 255, TO + b"\r\n" + SAVE_OUT, None),

@@ -1,0 +1,136 @@
+#!/usr/bin/env python3
+"""Inputs and temp files the tables cannot set up: a named pipe as the input, two runs that
+share one temp directory, and a break while a template error restores a large output.
+
+    python3 test_shared_and_piped.py --zorek /path/to/zorek
+"""
+
+import argparse
+import os
+import signal
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+
+FAILURES = []
+CHECKS = []
+
+
+def check(name, ok, detail=""):
+    CHECKS.append(name)
+    print(("ok   " if ok else "FAIL ") + name)
+    if not ok:
+        FAILURES.append(name)
+        if detail:
+            print("    " + detail)
+
+
+def environment(base, **extra):
+    env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "LANG": "C"}
+    for name in ("ASAN_OPTIONS", "UBSAN_OPTIONS"):
+        if name in os.environ:
+            env[name] = os.environ[name]
+    env.update(extra)
+    return env
+
+
+def write(path, data):
+    with open(path, "wb") as f:
+        f.write(data)
+
+
+def read(path):
+    with open(path, "rb") as f:
+        return f.read()
+
+
+def named_pipe_input(zorek, base):
+    """A pipe is read to its end; opened for writing too it would never reach it."""
+    write(os.path.join(base, "ZOREK.ENV"), b"[$I]\r\n")
+    fifo = os.path.join(base, "body.fifo")
+    os.mkfifo(fifo)
+
+    def feed():
+        with open(fifo, "wb") as f:
+            f.write(b"piped body\r\n")
+
+    writer = threading.Thread(target=feed, daemon=True)
+    writer.start()
+    try:
+        result = subprocess.run([zorek, "body.fifo", "out.txt"], cwd=base, env=environment(base),
+                                stdin=subprocess.DEVNULL, capture_output=True, timeout=10)
+        code = result.returncode
+    except subprocess.TimeoutExpired:
+        code = "timeout"
+    check("a named pipe as the input is read to its end", code == 0, "exit %r" % (code,))
+    if code == 0:
+        check("the piped body is in the output", read(os.path.join(base, "out.txt"))
+              == b"[piped body\r\n]\r\n")
+
+
+def shared_temp_directory(zorek, base):
+    """A run restoring its output gets its own body back, even after another run has put its
+    copy at the shared temp path."""
+    temp_dir = os.path.join(base, "tmp") + "/"
+    os.mkdir(temp_dir)
+    write(os.path.join(base, "ZOREK.ENV"), b"T:$@\r\n")
+    write(os.path.join(base, "a.txt"), b"BODY OF A\r\n")
+    write(os.path.join(base, "b.txt"), b"BODY OF B\r\n")
+    env = environment(base, ZOTMP=temp_dir)
+    first = subprocess.Popen([zorek, "a.txt"], cwd=base, env=env, stdin=subprocess.PIPE,
+                             stdout=subprocess.PIPE)
+    deadline = time.time() + 10
+    # Wait until the first run is at its question, so its copy is staged.
+    seen = b""
+    while b"To     :" not in seen and time.time() < deadline:
+        seen += os.read(first.stdout.fileno(), 4096)
+    second = subprocess.run([zorek, "b.txt"], cwd=base, env=env, input=b"x\r\n",
+                            capture_output=True, timeout=10)
+    first.stdin.write(b"\x03")
+    first.stdin.close()
+    first.wait(timeout=10)
+    check("the second run finishes", second.returncode == 0, "exit %d" % second.returncode)
+    check("the first run ends as a break", first.returncode == 255, "exit %d" % first.returncode)
+    check("the first run's input holds its own body again",
+          read(os.path.join(base, "a.txt")) == b"BODY OF A\r\n", repr(read(os.path.join(base,
+                                                                                    "a.txt"))))
+
+
+def break_during_abort_restore(zorek, base):
+    """A break while a template error writes a large body back must not stop the copy."""
+    write(os.path.join(base, "ZOREK.ENV"), b"$Q\r\n")
+    body = (b"0123456789abcdef" * 64 + b"\r\n") * 200000  # about 200 MB
+    write(os.path.join(base, "big.txt"), body)
+    out = os.path.join(base, "out.txt")
+    process = subprocess.Popen([zorek, "big.txt", "out.txt"], cwd=base, env=environment(base),
+                               stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL)
+    deadline = time.time() + 20
+    while time.time() < deadline and process.poll() is None:
+        if os.path.exists(out) and os.path.getsize(out) > 10 * 1024 * 1024:
+            process.send_signal(signal.SIGINT)
+            break
+        time.sleep(0.001)
+    process.wait(timeout=60)
+    interrupted = process.returncode in (1, 255)
+    check("a break during the restore still ends the run", interrupted,
+          "exit %d" % process.returncode)
+    check("the output holds the whole body after the restore", read(out) == body,
+          "output has %d of %d bytes" % (os.path.getsize(out), len(body)))
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--zorek", required=True)
+    zorek = os.path.abspath(parser.parse_args().zorek)
+    for case in (named_pipe_input, shared_temp_directory, break_during_abort_restore):
+        with tempfile.TemporaryDirectory() as base:
+            case(zorek, base)
+    passed = len(CHECKS) - len(FAILURES)
+    print("%d passed, %d failed" % (passed, len(FAILURES)))
+    return 1 if FAILURES else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
