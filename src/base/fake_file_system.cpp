@@ -6,10 +6,13 @@
 #include "base/letter_case.h"
 
 void FakeFileSystem::addFile(const std::string& path, const std::string& bytes, bool readOnly) {
-  File& file = files_[path];
-  file.bytes = bytes;
-  file.readOnly = readOnly;
-  if (file.inode == 0) file.inode = nextInode_++;
+  std::shared_ptr<File>& file = files_[path];
+  if (!file) {
+    file = std::make_shared<File>();
+    file->inode = nextInode_++;
+  }
+  file->bytes = bytes;
+  file->readOnly = readOnly;
 }
 
 void FakeFileSystem::failOperation(Operation operation, int error, int skip) {
@@ -27,9 +30,9 @@ bool FakeFileSystem::shouldFail(Operation operation, int& error) {
   return true;
 }
 
-FileSystem::Handle FakeFileSystem::newHandle(const std::string& path) {
+FileSystem::Handle FakeFileSystem::newHandle(const std::shared_ptr<File>& file) {
   Handle handle = nextHandle_++;
-  open_[handle] = OpenFile{path, 0};
+  open_[handle] = OpenFile{file, 0};
   return handle;
 }
 
@@ -39,8 +42,8 @@ int FakeFileSystem::openExisting(const PathText& path, bool forWriting, Handle& 
   if (shouldFail(Operation::kOpen, error)) return error;
   auto found = files_.find(std::string(path.view()));
   if (found == files_.end()) return dos::kFileNotFound;
-  if (forWriting && found->second.readOnly) return dos::kAccessDenied;
-  handle = newHandle(found->first);
+  if (forWriting && found->second->readOnly) return dos::kAccessDenied;
+  handle = newHandle(found->second);
   return dos::kOk;
 }
 
@@ -66,14 +69,14 @@ int FakeFileSystem::create(const PathText& path, Handle& handle) {
   if (shouldFail(Operation::kCreate, error)) return error;
   std::string name(path.view());
   auto found = files_.find(name);
-  if (found != files_.end() && found->second.readOnly) return dos::kAccessDenied;
+  if (found != files_.end() && found->second->readOnly) return dos::kAccessDenied;
   if (found == files_.end()) {
     addFile(name, "");
   } else {
-    diskUsed_ -= std::min(diskUsed_, found->second.bytes.size());
-    found->second.bytes.clear();
+    diskUsed_ -= std::min(diskUsed_, found->second->bytes.size());
+    found->second->bytes.clear();
   }
-  handle = newHandle(name);
+  handle = newHandle(files_[name]);
   return dos::kOk;
 }
 
@@ -96,7 +99,7 @@ int FakeFileSystem::read(Handle handle, void* buffer, std::size_t count, std::si
   } else {
     auto found = open_.find(handle);
     if (found == open_.end()) return dos::kInvalidHandle;
-    source = &files_[found->second.path].bytes;
+    source = &found->second.file->bytes;
     position = &found->second.position;
   }
   got = std::min(count, source->size() - std::min(*position, source->size()));
@@ -118,7 +121,7 @@ int FakeFileSystem::write(Handle handle, const void* buffer, std::size_t count, 
   if (found == open_.end()) return dos::kInvalidHandle;
   std::size_t room = diskRoom_ - std::min(diskRoom_, diskUsed_);
   put = std::min(count, room);
-  std::string& bytes = files_[found->second.path].bytes;
+  std::string& bytes = found->second.file->bytes;
   if (bytes.size() < found->second.position) bytes.resize(found->second.position);
   bytes.replace(found->second.position, put, static_cast<const char*>(buffer), put);
   found->second.position += put;
@@ -149,8 +152,8 @@ int FakeFileSystem::remove(const PathText& path) {
   if (shouldFail(Operation::kRemove, error)) return error;
   auto found = files_.find(std::string(path.view()));
   if (found == files_.end()) return dos::kFileNotFound;
-  if (found->second.readOnly) return dos::kAccessDenied;
-  diskUsed_ -= std::min(diskUsed_, found->second.bytes.size());
+  if (found->second->readOnly) return dos::kAccessDenied;
+  diskUsed_ -= std::min(diskUsed_, found->second->bytes.size());
   files_.erase(found);
   return dos::kOk;
 }
@@ -160,7 +163,7 @@ int FakeFileSystem::rename(const PathText& from, const PathText& to) {
   if (shouldFail(Operation::kRename, error)) return error;
   auto found = files_.find(std::string(from.view()));
   if (found == files_.end()) return dos::kFileNotFound;
-  File moved = found->second;
+  std::shared_ptr<File> moved = found->second;
   files_.erase(found);
   files_[std::string(to.view())] = moved;
   return dos::kOk;
@@ -171,15 +174,18 @@ FileSystem::Identity FakeFileSystem::identify(const PathText& path) {
   auto found = files_.find(std::string(path.view()));
   if (found != files_.end()) {
     identity.exists = true;
-    identity.inode = found->second.inode;
+    identity.inode = found->second->inode;
   }
   return identity;
 }
 
 FileSystem::Identity FakeFileSystem::identify(Handle handle) {
+  Identity identity;
   auto found = open_.find(handle);
-  if (found == open_.end()) return Identity();
-  return identify(PathText(found->second.path));
+  if (found == open_.end()) return identity;
+  identity.exists = true;
+  identity.inode = found->second.file->inode;
+  return identity;
 }
 
 bool FakeFileSystem::findIgnoringCase(PathText& path) {

@@ -1,12 +1,13 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <string>
 
 #include "base/file_system.h"
 
-// Files in memory, for unit tests: standard output is collected, standard input is given, and a
-// chosen operation can be made to fail or the disk to fill.
+// Files in memory, for unit tests and fuzzing: standard output is collected, standard input is
+// given, and a chosen operation can be made to fail or the disk to fill.
 class FakeFileSystem final : public FileSystem {
  public:
   struct File {
@@ -19,7 +20,7 @@ class FakeFileSystem final : public FileSystem {
   // Adds or replaces a file.
   void addFile(const std::string& path, const std::string& bytes, bool readOnly = false);
   bool exists(const std::string& path) const { return files_.count(path) != 0; }
-  const std::string& contents(const std::string& path) const { return files_.at(path).bytes; }
+  const std::string& contents(const std::string& path) const { return files_.at(path)->bytes; }
   std::string& standardOutput() { return standardOutput_; }
   std::string& standardInput() { return standardInput_; }
   // The next `operation` (after `skip` that succeed) fails with `error`.
@@ -46,15 +47,16 @@ class FakeFileSystem final : public FileSystem {
   void unlock(Handle handle) override;
 
  private:
+  // An open file keeps its bytes, as on a real disk, even once its name is renamed or removed.
   struct OpenFile {
-    std::string path;
+    std::shared_ptr<File> file;
     std::size_t position = 0;
   };
   bool shouldFail(Operation operation, int& error);
   int openExisting(const PathText& path, bool forWriting, Handle& handle);
-  Handle newHandle(const std::string& path);
+  Handle newHandle(const std::shared_ptr<File>& file);
 
-  std::map<std::string, File> files_;
+  std::map<std::string, std::shared_ptr<File>> files_;
   std::map<Handle, OpenFile> open_;
   std::string standardOutput_;
   std::string standardInput_;

@@ -84,6 +84,12 @@ void TextWriter::flush() {
 }
 
 void TextWriter::write(std::string_view text) {
+  // A piece at least as large as the buffer goes straight to the file: copying it through the
+  // buffer would only cost a pass over the bytes.
+  if (used_ == 0 && text.size() >= capacity_) {
+    writeThrough(text);
+    return;
+  }
   if (used_ + text.size() <= capacity_) {
     std::memcpy(buffer_ + used_, text.data(), text.size());
     used_ += text.size();

@@ -81,9 +81,9 @@ LineEditor::Outcome LineEditor::feed(const KeyEvent& key) {
       eraseAll();
       return Outcome::kEditing;
     default:
-      // Other control bytes (a lone Escape, ...) would reach the terminal as commands when
-      // echoed, and the message as invisible bytes: they are passed over. A Tab is text.
-      if (key.code >= 0x20 || key.code == '\t') insert(static_cast<char>(key.code));
+      // Other control bytes (a lone Escape, Tab, ...) would reach the terminal as commands or
+      // jumps when echoed, and the message as invisible bytes: they are passed over.
+      if (key.code >= 0x20) insert(static_cast<char>(key.code));
       return Outcome::kEditing;
   }
 }

@@ -147,16 +147,16 @@ TEST_F(LineEditorTest, UpWithNoPreviousAnswerKeepsTheLine) {
   EXPECT_EQ(echoed(), "");
 }
 
-// Echoing ESC c would reset the terminal; other control bytes would hide in the message.
-// A Tab is kept, as a line typed at a DOS prompt keeps it.
-TEST_F(LineEditorTest, ControlBytesOtherThanEditingKeysAndTabArePassedOver) {
+// Echoing ESC c would reset the terminal; a Tab would jump the cursor so that Backspace no
+// longer erases what it removes; other control bytes would hide in the message.
+TEST_F(LineEditorTest, ControlBytesOtherThanEditingKeysArePassedOver) {
   LineEditor editor("");
   type(editor, std::string("a\x1B"
                            "c\tb\x01\x1A\x00",
                            8) +
                    "d");
-  EXPECT_EQ(editor.text(), "ac\tbd");
-  EXPECT_EQ(echoed(), "ac\tbd");
+  EXPECT_EQ(editor.text(), "acbd");
+  EXPECT_EQ(echoed(), "acbd");
 }
 
 TEST_F(LineEditorTest, OtherExtendedKeysChangeNothing) {

@@ -72,6 +72,7 @@ void finishOutput() {
   RunState& run = runState();
   run.outputWriter.close();
   run.stagedReader.close();
+  run.stagedCopy.close();
   run.outputWritten = false;
 }
 

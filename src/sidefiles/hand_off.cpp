@@ -12,6 +12,9 @@ void readHandOff() {
   run.processedBySuffix.clear();
   PathText path("zorek.cmd");
   fileSystem().findIgnoringCase(path);
+  // A message file that happens to be named zorek.cmd is the body, not a hand-off: reading it
+  // as one would delete it before anything else holds the text.
+  if (fileSystem().identify(path).sameAs(fileSystem().identify(run.inputFile.handle()))) return;
   if (reader.open(path) != dos::kOk) return;
   console().writeLine("Found ZOREK.CMD");
   reader.readLine(run.toText);

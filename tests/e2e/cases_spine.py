@@ -636,4 +636,20 @@ CASES = [
         "stdout": BANNER + b"in.d is not found\x07\r\n",
         "exit": 1,
     },
+    # --- a message file that is named like the hand-off file is the body, never a hand-off ------
+    {
+        "name": "an input named zorek.cmd is not read or deleted as a hand-off",
+        "files": {"zorek.cmd": BODY},
+        "args": ["zorek.cmd"],
+        "stdout": START + b"ZOREK.ENV not found\x07\r\n",
+        "exit": 1,
+        "after": {"zorek.cmd": BODY},
+    },
+    {
+        "name": "an input named ZOREK.CMD is the body of a normal run",
+        "files": {"ZOREK.CMD": BODY, "ZOREK.ENV": b"[$I]\r\n"},
+        "args": ["ZOREK.CMD"],
+        "stdout": START + DONE,
+        "after": {"ZOREK.CMD": b"[" + BODY + b"]\r\n", "Zorek.Tmp": BODY},
+    },
 ]

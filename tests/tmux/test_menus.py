@@ -139,6 +139,14 @@ class Pane:
     def wait_text(self, text):
         return self.wait_screen(lambda lines: any(text in plain(l) for l in lines), repr(text))
 
+    def wait_exit(self):
+        """Waits for the shell's exit line and its next prompt (the typed command holds the
+        text "ZOREK-EXIT=" too, so a line must start with it)."""
+        def ready(lines):
+            shown = [plain(l).strip() for l in lines if plain(l).strip()]
+            return any(l.startswith("ZOREK-EXIT=") for l in shown) and shown[-1] == "$"
+        return self.wait_screen(ready, "the exit line and the next prompt")
+
     def wait_raw(self, where):
         """Waits until the program reading the pane's terminal has it in raw mode."""
         fd = os.open(self.tty, os.O_RDWR | os.O_NOCTTY)
@@ -291,7 +299,7 @@ def check_new_user_session(zorek):
                          "the erased character")
         pane.type("g")
         pane.keys("Enter")
-        pane.wait_text("ZOREK-EXIT=")
+        pane.wait_exit()
 
         directory = pane.dir
         expected = [
@@ -338,7 +346,7 @@ def check_application_keys_and_ctrl_c(zorek):
         pane.type("bob")
         pane.wait_text("To     :bob")
         pane.keys("C-c")
-        pane.wait_text("ZOREK-EXIT=")
+        pane.wait_exit()
         transcript = pane.transcript()
         expect_equal("the end of the session", transcript[-7:],
                      ["Reply form", "Reading Env file forms/reply.env", "", "To     :bob",
