@@ -35,17 +35,32 @@ void Console::writeLineEnd() {
   write("\r\n");
 }
 
-void Console::writeLine(std::string_view text) {
-  char line[512];
-  if (text.size() + 2 > sizeof line) {
+namespace {
+
+// Joins the pieces of one console line; false when they do not fit the line buffer.
+bool joinLine(std::string_view text, std::string_view more, char (&line)[1024],
+              std::size_t& length) {
+  length = text.size() + more.size() + 2;
+  if (length > sizeof line) return false;
+  text.copy(line, text.size());
+  more.copy(line + text.size(), more.size());
+  line[length - 2] = '\r';
+  line[length - 1] = '\n';
+  return true;
+}
+
+}  // namespace
+
+void Console::writeLine(std::string_view text, std::string_view more) {
+  char line[1024];
+  std::size_t length = 0;
+  if (!joinLine(text, more, line, length)) {
     write(text);
+    write(more);
     writeLineEnd();
     return;
   }
-  text.copy(line, text.size());
-  line[text.size()] = '\r';
-  line[text.size() + 1] = '\n';
-  write(std::string_view(line, text.size() + 2));
+  write(std::string_view(line, length));
 }
 
 void Console::writeQuietly(std::string_view text) {
@@ -55,7 +70,14 @@ void Console::writeQuietly(std::string_view text) {
   }
 }
 
-void Console::writeLineQuietly(std::string_view text) {
-  writeQuietly(text);
-  writeQuietly("\r\n");
+void Console::writeLineQuietly(std::string_view text, std::string_view more) {
+  char line[1024];
+  std::size_t length = 0;
+  if (!joinLine(text, more, line, length)) {
+    writeQuietly(text);
+    writeQuietly(more);
+    writeQuietly("\r\n");
+    return;
+  }
+  writeQuietly(std::string_view(line, length));
 }

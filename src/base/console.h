@@ -11,10 +11,11 @@ class Console {
   void writeChar(char c);
   void writeNumber(std::int64_t value);
   void writeLineEnd();
-  void writeLine(std::string_view text);  // text, then a line end, in one piece
+  // The texts one after the other, then a line end, in one piece.
+  void writeLine(std::string_view text, std::string_view more = {});
   // For the run's last words: a failure here changes nothing any more.
   void writeQuietly(std::string_view text);
-  void writeLineQuietly(std::string_view text);
+  void writeLineQuietly(std::string_view text, std::string_view more = {});
   bool atLineStart() const { return atLineStart_; }
 
  private:

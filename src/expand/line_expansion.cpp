@@ -25,16 +25,17 @@ void showConsoleText(const BoundedString<kEnvRowWidth>& row) {
     reportConsoleTextError("<$C>command ('\"') not found\x07");
   }
   ++run.column;
-  for (;;) {
-    if (run.column > length) reportConsoleTextError("<$C>command end ('\"') not found \x07");
-    char c = row[static_cast<std::size_t>(run.column - 1)];
-    if (c == '"') {
-      console().writeLineEnd();
-      return;
-    }
-    console().writeChar(c);
-    ++run.column;
+  // The text up to the closing quote goes to the console in one piece; without a closing quote
+  // it is all shown, then the report.
+  std::string_view rest = row.view().substr(static_cast<std::size_t>(run.column - 1));
+  std::size_t quote = rest.find('"');
+  if (quote == std::string_view::npos) {
+    console().write(rest);
+    run.column = static_cast<std::int16_t>(length + 1);
+    reportConsoleTextError("<$C>command end ('\"') not found \x07");
   }
+  console().writeLine(rest.substr(0, quote));
+  run.column = static_cast<std::int16_t>(run.column + static_cast<std::int16_t>(quote));
 }
 
 void expandRow(const BoundedString<kEnvRowWidth>& row) {

@@ -11,8 +11,7 @@ void restoreOutput() {
   // A break now would stop the copy halfway; it takes effect once the body is back.
   BreakShield shield;
   RunState& run = runState();
-  console().writeQuietly("Save to zorek.tmp ->");
-  console().writeLineQuietly(run.outputName.view());
+  console().writeLineQuietly("Save to zorek.tmp ->", run.outputName.view());
   // What the expansion wrote reaches the file if it can; a failure here (a full disk, the usual
   // reason for a restore) must not stop the body from going back over it.
   run.outputWriter.closeQuietly();

@@ -22,8 +22,7 @@ namespace {
 constexpr std::string_view kBanner = "Z O R E K.EXE  Message Formatter  ";
 
 void showBanner() {
-  console().write(kBanner);
-  console().writeLine(kVersionText);
+  console().writeLine(kBanner, kVersionText);
 }
 
 // --help, -h and --version as the only argument; a message file by such a name is unlikely.
@@ -86,19 +85,16 @@ void runSequence() {
   if (!checkArguments()) endRun(1);
   std::string_view envDirectory = envLookup("zoenv");
   if (!envDirectory.empty()) {
-    console().write("ZOENV File Dir->");
-    console().writeLine(envDirectory);
+    console().writeLine("ZOENV File Dir->", envDirectory);
   }
   if (!openInput()) endRun(1);
   readHandOff();
   chooseEnvFile();
-  console().write("Reading Env file ");
-  console().writeLine(run.envName.view());
+  console().writeLine("Reading Env file ", run.envName.view());
   run.envLineCount = loadEnv();
   console().writeLineEnd();
   if (run.envLineCount == 0) {
-    console().write(run.envName.view());
-    console().writeLine(" not found\x07");
+    console().writeLine(run.envName.view(), " not found\x07");
     endRun(1);
   }
   if (!stageInput()) endRun(1);

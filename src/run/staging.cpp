@@ -59,8 +59,7 @@ bool checkArguments() {
   }
   std::string_view first = argument(1);
   if (namesTempFile(first)) {
-    console().write(upperCased(first).view());
-    console().writeLine(" is can not proc.\x07");
+    console().writeLine(upperCased(first).view(), " is can not proc.\x07");
     return false;
   }
   return true;
@@ -70,8 +69,7 @@ bool openInput() {
   RunState& run = runState();
   run.inputName.assign(argument(1));
   if (run.inputFile.open(run.inputName) != dos::kOk) {
-    console().write(argument(1));
-    console().writeLine(" is not found\x07");
+    console().writeLine(argument(1), " is not found\x07");
     return false;
   }
   run.outputName.assign(argumentCount() == 1 ? argument(1) : argument(2));

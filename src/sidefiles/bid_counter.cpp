@@ -30,8 +30,7 @@ PathText counterPath() {
 std::int16_t readBidCounter(const PathText& path) {
   TextReader& reader = counterReader();
   if (reader.open(path) != dos::kOk) {
-    console().write(envLookup("ZOENV"));
-    console().writeLine("ZOREK.BID Not found ");
+    console().writeLine(envLookup("ZOENV"), "ZOREK.BID Not found ");
     return 1;
   }
   BoundedString<255> line;
@@ -51,8 +50,7 @@ void writeBidCounter(const PathText& path, std::int16_t value) {
   }
   static BufferedTextWriter<64> writer(module::kBidCounter);
   if (writer.create(path) != dos::kOk) {
-    console().write(envLookup("ZOENV"));
-    console().writeLine("ZOREK.BID Write Error\x07");
+    console().writeLine(envLookup("ZOENV"), "ZOREK.BID Write Error\x07");
     return;
   }
   writer.writeNumber(value);

@@ -18,12 +18,10 @@ void readHandOff() {
   if (reader.open(path) != dos::kOk) return;
   console().writeLine("Found ZOREK.CMD");
   reader.readLine(run.toText);
-  console().write("To      <= ");
-  console().writeLine(run.toText.view());
+  console().writeLine("To      <= ", run.toText.view());
   run.toKnown = true;
   reader.readLine(run.subjectText);
-  console().write("Subject <= ");
-  console().writeLine(run.subjectText.view());
+  console().writeLine("Subject <= ", run.subjectText.view());
   run.subjectKnown = true;
   run.processedBySuffix.assign(" & MIRAL.EXE");
   reader.close();
