@@ -3,36 +3,32 @@
 #include "base/error_numbers.h"
 #include "base/run_end.h"
 
-int ByteFile::open(const PathText& path) {
+// Closes what is open, then keeps the handle that `open` gives when it succeeds.
+template <typename Opener>
+int ByteFile::openWith(Opener&& open) {
   close();
   FileSystem::Handle handle = FileSystem::kNoHandle;
-  int error = fileSystem().openForUpdate(path, handle);
+  int error = open(handle);
   if (error == dos::kOk) handle_ = handle;
   return error;
+}
+
+int ByteFile::open(const PathText& path) {
+  return openWith([&](FileSystem::Handle& h) { return fileSystem().openForUpdate(path, h); });
 }
 
 int ByteFile::openForReading(const PathText& path) {
-  close();
-  FileSystem::Handle handle = FileSystem::kNoHandle;
-  int error = fileSystem().openForReading(path, handle);
-  if (error == dos::kOk) handle_ = handle;
-  return error;
+  return openWith([&](FileSystem::Handle& h) { return fileSystem().openForReading(path, h); });
 }
 
 int ByteFile::create(const PathText& path) {
-  close();
-  FileSystem::Handle handle = FileSystem::kNoHandle;
-  int error = fileSystem().create(path, handle);
-  if (error == dos::kOk) handle_ = handle;
-  return error;
+  return openWith([&](FileSystem::Handle& h) { return fileSystem().create(path, h); });
 }
 
 int ByteFile::createPrivateBeside(const PathText& path, PathText& createdName) {
-  close();
-  FileSystem::Handle handle = FileSystem::kNoHandle;
-  int error = fileSystem().createPrivateBeside(path, createdName, handle);
-  if (error == dos::kOk) handle_ = handle;
-  return error;
+  return openWith([&](FileSystem::Handle& h) {
+    return fileSystem().createPrivateBeside(path, createdName, h);
+  });
 }
 
 std::size_t ByteFile::readBlock(void* buffer, std::size_t count) {

@@ -33,6 +33,9 @@ class ByteFile {
   void setModule(std::uint16_t module) { module_ = module; }
 
  private:
+  template <typename Opener>
+  int openWith(Opener&& open);
+
   std::uint16_t module_;
   FileSystem::Handle handle_ = FileSystem::kNoHandle;
 };

@@ -35,32 +35,28 @@ void Console::writeLineEnd() {
   write("\r\n");
 }
 
-namespace {
+namespace {}  // namespace
 
-// Joins the pieces of one console line; false when they do not fit the line buffer.
-bool joinLine(std::string_view text, std::string_view more, char (&line)[1024],
-              std::size_t& length) {
-  length = text.size() + more.size() + 2;
-  if (length > sizeof line) return false;
+// One line in one piece when it fits the buffer, else piece by piece through `writePiece`.
+void Console::writeJoinedLine(std::string_view text, std::string_view more,
+                              void (Console::*writePiece)(std::string_view)) {
+  char line[1024];
+  std::size_t length = text.size() + more.size() + 2;
+  if (length > sizeof line) {
+    (this->*writePiece)(text);
+    (this->*writePiece)(more);
+    (this->*writePiece)("\r\n");
+    return;
+  }
   text.copy(line, text.size());
   more.copy(line + text.size(), more.size());
   line[length - 2] = '\r';
   line[length - 1] = '\n';
-  return true;
+  (this->*writePiece)(std::string_view(line, length));
 }
 
-}  // namespace
-
 void Console::writeLine(std::string_view text, std::string_view more) {
-  char line[1024];
-  std::size_t length = 0;
-  if (!joinLine(text, more, line, length)) {
-    write(text);
-    write(more);
-    writeLineEnd();
-    return;
-  }
-  write(std::string_view(line, length));
+  writeJoinedLine(text, more, &Console::write);
 }
 
 void Console::writeQuietly(std::string_view text) {
@@ -71,13 +67,5 @@ void Console::writeQuietly(std::string_view text) {
 }
 
 void Console::writeLineQuietly(std::string_view text, std::string_view more) {
-  char line[1024];
-  std::size_t length = 0;
-  if (!joinLine(text, more, line, length)) {
-    writeQuietly(text);
-    writeQuietly(more);
-    writeQuietly("\r\n");
-    return;
-  }
-  writeQuietly(std::string_view(line, length));
+  writeJoinedLine(text, more, &Console::writeQuietly);
 }

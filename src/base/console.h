@@ -20,6 +20,8 @@ class Console {
 
  private:
   void note(std::string_view text);
+  void writeJoinedLine(std::string_view text, std::string_view more,
+                       void (Console::*writePiece)(std::string_view));
   bool atLineStart_ = true;
 };
 
