@@ -25,7 +25,7 @@ namespace {
 }
 
 // As the real program wires its ends (run/program.cpp).
-void restoreOutputIfWriting() {
+void saveBody() {
   if (runState().outputWritten) restoreOutput();
 }
 
@@ -151,7 +151,7 @@ Session::Session() {
   fixedClock() = clockFromBytes({});
   useFileSystem(recorder);
   useTerminal(keys);
-  setEndHooks(EndHooks{&restoreOutputIfWriting, &restoreTerminalMode});
+  setEndHooks(EndHooks{&saveBody, &restoreTerminalMode});
   setArguments({});
   setEnvironment({});
 }

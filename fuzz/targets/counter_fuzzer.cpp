@@ -38,12 +38,9 @@ std::int16_t expectedNext(std::int16_t value) {
 }
 
 void checkArithmetic(std::int16_t value) {
-  char text[5];
-  std::size_t length = 0;
-  formatBid(value, text, length);
-  FUZZ_CHECK(
-      std::string_view(text, length) == expectedBid(value) && text[length] == '\0',
-      std::to_string(value) + " formats as " + fuzz::printable(std::string_view(text, length)));
+  BoundedString<4> bid = formatBid(value);
+  FUZZ_CHECK(bid.view() == expectedBid(value),
+             std::to_string(value) + " formats as " + fuzz::printable(bid.view()));
   FUZZ_CHECK(nextCounter(value) == expectedNext(value),
              std::to_string(value) + " is followed by " + std::to_string(nextCounter(value)));
 }

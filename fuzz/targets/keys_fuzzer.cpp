@@ -108,7 +108,9 @@ struct EditorModel {
     if (key.kind == KeyEvent::Kind::kExtended) {
       if (key.code == scan::kUp && !previous.empty()) {
         line.clear();
-        for (char c : previous) insert(c);
+        for (char c : previous) {
+          if (static_cast<unsigned char>(c) >= 0x20 && c != 0x7F) insert(c);
+        }
       }
       return LineEditor::Outcome::kEditing;
     }
@@ -178,7 +180,8 @@ void fuzzEditor(std::string_view bytes) {
   LineEditor editor(previous);
   EditorModel model{"", previous};
   bool echoComparable = true;
-  for (char c : previous) echoComparable = echoComparable && ((c >= 0x20 && c < 0x7F) || c == '\t');
+  // Control bytes of the previous answer are never recalled; wide characters are not modelled.
+  for (char c : previous) echoComparable = echoComparable && static_cast<unsigned char>(c) < 0x80;
   ScreenLine screen;
   std::size_t echoed = 0;
   LineEditor::Outcome outcome = LineEditor::Outcome::kEditing;

@@ -18,7 +18,7 @@ class BoundedString {
     length_ = text.size() < N ? text.size() : N;
     if (length_ > 0) std::memcpy(bytes_, text.data(), length_);
   }
-  // Appends as much of the text as fits.
+  // Appends as much of the text as fits: a joined text keeps its left part whole.
   void append(std::string_view text) {
     std::size_t room = N - length_;
     std::size_t take = text.size() < room ? text.size() : room;
@@ -33,7 +33,6 @@ class BoundedString {
   void dropLast(std::size_t count) { length_ = count < length_ ? length_ - count : 0; }
 
   std::string_view view() const { return std::string_view(bytes_, length_); }
-  const char* data() const { return bytes_; }
   std::size_t size() const { return length_; }
   bool empty() const { return length_ == 0; }
   bool full() const { return length_ == N; }
@@ -45,13 +44,3 @@ class BoundedString {
   std::size_t length_ = 0;
   char bytes_[N] = {};
 };
-
-// Joined texts are cut to their first 255 bytes: the left part whole, then what fits of the right.
-using JoinedText = BoundedString<255>;
-
-inline JoinedText joinTexts(std::string_view left, std::string_view right) {
-  JoinedText joined;
-  joined.assign(left);
-  joined.append(right);
-  return joined;
-}

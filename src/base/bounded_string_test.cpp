@@ -18,7 +18,9 @@ TEST(BoundedString, StoringKeepsTheFirstBytesThatFit) {
 
 TEST(BoundedString, JoiningCutsTo255KeepingTheLeftPartWhole) {
   std::string left(250, 'L');
-  JoinedText joined = joinTexts(left, "0123456789");
+  BoundedString<255> joined;
+  joined.assign(left);
+  joined.append("0123456789");
   EXPECT_EQ(joined.size(), 255u);
   EXPECT_EQ(joined.view().substr(250), "01234");
 }

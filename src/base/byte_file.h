@@ -29,8 +29,6 @@ class ByteFile {
   void abandon();
   bool isOpen() const { return handle_ != FileSystem::kNoHandle; }
   FileSystem::Handle handle() const { return handle_; }
-  // The module that failures are reported at, when the same file serves another stage.
-  void setModule(std::uint16_t module) { module_ = module; }
 
  private:
   template <typename Opener>

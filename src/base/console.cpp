@@ -35,8 +35,6 @@ void Console::writeLineEnd() {
   write("\r\n");
 }
 
-namespace {}  // namespace
-
 // One line in one piece when it fits the buffer, else piece by piece through `writePiece`.
 void Console::writeJoinedLine(std::string_view text, std::string_view more,
                               void (Console::*writePiece)(std::string_view)) {

@@ -4,8 +4,9 @@
 #include <cstring>
 #include <string_view>
 
-// A file name kept whole. A name longer than the system takes is marked too long instead of
-// being cut, so it can never open or overwrite a different file.
+// A file name kept whole. A name longer than the system takes is marked too long, and nothing
+// opens it, so it can never open or overwrite a different file; it keeps what fits, for
+// messages only.
 class PathText {
  public:
   static constexpr std::size_t kCapacity = 4096;
@@ -19,9 +20,11 @@ class PathText {
     append(text);
   }
   void append(std::string_view text) {
-    if (length_ + text.size() >= kCapacity) {
+    if (tooLong_) return;
+    std::size_t room = kCapacity - 1 - length_;
+    if (text.size() > room) {
       tooLong_ = true;
-      return;
+      text = text.substr(0, room);
     }
     if (!text.empty()) std::memcpy(bytes_ + length_, text.data(), text.size());
     length_ += text.size();
@@ -31,7 +34,7 @@ class PathText {
   const char* c_str() const { return bytes_; }
   std::string_view view() const { return std::string_view(bytes_, length_); }
   std::size_t size() const { return length_; }
-  bool empty() const { return length_ == 0 && !tooLong_; }
+  bool empty() const { return length_ == 0; }
   bool tooLong() const { return tooLong_; }
   bool holdsNul() const { return std::memchr(bytes_, '\0', length_) != nullptr; }
 

@@ -30,9 +30,7 @@ constexpr std::uint16_t kWrite = 0x0003;
 constexpr std::uint16_t kClose = 0x0004;
 constexpr std::uint16_t kDelete = 0x0005;
 constexpr std::uint16_t kSync = 0x0006;
-constexpr std::uint16_t kRename = 0x0007;
 constexpr std::uint16_t kLock = 0x0008;
-constexpr std::uint16_t kTerminalMode = 0x0009;
 }  // namespace site
 
 constexpr Place placeOf(std::uint16_t moduleCode, std::uint16_t siteCode) {

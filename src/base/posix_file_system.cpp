@@ -6,9 +6,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "base/break_flag.h"
 #include "base/error_numbers.h"
@@ -16,7 +18,8 @@
 
 namespace {
 
-bool usable(const PathText& path) {
+// A name the system can take whole: not cut short, no NUL byte inside.
+bool systemTakes(const PathText& path) {
   return !path.tooLong() && !path.holdsNul();
 }
 
@@ -41,16 +44,12 @@ int openError(const PathText& path, int errnoValue) {
   return errorNumberFromErrno(errnoValue, IoDirection::kOpen);
 }
 
-// Read-only is the owner-write bit, whoever runs the program (root passes every permission check).
-bool ownerMayNotWrite(const PathText& path) {
+// Read-only is the owner-write bit, whoever runs the program (root passes every permission
+// check). A removal looks at the entry itself, not at what a link there names.
+bool ownerMayNotWrite(const PathText& path, bool followLink = true) {
   struct stat info;
-  return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && (info.st_mode & S_IWUSR) == 0;
-}
-
-bool ownerMayNotWriteEntry(const PathText& path) {
-  struct stat info;
-  return ::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
-         (info.st_mode & S_IWUSR) == 0;
+  int result = followLink ? ::stat(path.c_str(), &info) : ::lstat(path.c_str(), &info);
+  return result == 0 && S_ISREG(info.st_mode) && (info.st_mode & S_IWUSR) == 0;
 }
 
 int openWith(const PathText& path, int flags, FileSystem::Handle& handle) {
@@ -73,7 +72,7 @@ int PosixFileSystem::openForReading(const PathText& path, Handle& handle) {
     handle = kStandardInput;
     return dos::kOk;
   }
-  if (!usable(path)) return dos::kPathNotFound;
+  if (!systemTakes(path)) return dos::kPathNotFound;
   int error = openWith(path, O_RDONLY, handle);
   // A directory opens on Linux but not on DOS, where it is no file to read.
   struct stat info;
@@ -87,7 +86,7 @@ int PosixFileSystem::openForReading(const PathText& path, Handle& handle) {
 
 int PosixFileSystem::openForUpdate(const PathText& path, Handle& handle) {
   handle = kNoHandle;
-  if (!usable(path) || path.empty()) return dos::kPathNotFound;
+  if (!systemTakes(path) || path.empty()) return dos::kPathNotFound;
   if (ownerMayNotWrite(path)) return dos::kAccessDenied;
   // A pipe opened for writing too would be its own writer and never reach its end.
   struct stat info;
@@ -102,7 +101,7 @@ int PosixFileSystem::create(const PathText& path, Handle& handle) {
     handle = kStandardOutput;
     return dos::kOk;
   }
-  if (!usable(path)) return dos::kPathNotFound;
+  if (!systemTakes(path)) return dos::kPathNotFound;
   if (ownerMayNotWrite(path)) return dos::kAccessDenied;
   return openWith(path, O_WRONLY | O_CREAT | O_TRUNC, handle);
 }
@@ -110,14 +109,17 @@ int PosixFileSystem::create(const PathText& path, Handle& handle) {
 int PosixFileSystem::createPrivateBeside(const PathText& beside, PathText& createdName,
                                          Handle& handle) {
   handle = kNoHandle;
-  if (!usable(beside) || beside.empty()) return dos::kPathNotFound;
+  if (!systemTakes(beside) || beside.empty()) return dos::kPathNotFound;
   createdName.assign(beside.view());
   createdName.append(".XXXXXX");
   if (createdName.tooLong()) return dos::kPathNotFound;
+  // mkostemp fills in the X's of the name in place, so it works on a copy of it.
+  char name[PathText::kCapacity];
+  std::memcpy(name, createdName.c_str(), createdName.size() + 1);
   for (;;) {
-    // mkostemp fills in the X's of the name in place.
-    int descriptor = ::mkostemp(const_cast<char*>(createdName.c_str()), O_CLOEXEC);
+    int descriptor = ::mkostemp(name, O_CLOEXEC);
     if (descriptor >= 0) {
+      createdName.assign(name);
       handle = descriptor;
       return dos::kOk;
     }
@@ -182,14 +184,14 @@ int PosixFileSystem::syncDirectoryOf(const PathText& path) {
 }
 
 int PosixFileSystem::remove(const PathText& path) {
-  if (!usable(path) || path.empty()) return dos::kPathNotFound;
-  if (ownerMayNotWriteEntry(path)) return dos::kAccessDenied;
+  if (!systemTakes(path) || path.empty()) return dos::kPathNotFound;
+  if (ownerMayNotWrite(path, false)) return dos::kAccessDenied;
   if (::unlink(path.c_str()) == 0) return dos::kOk;
   return openError(path, errno);
 }
 
 int PosixFileSystem::rename(const PathText& from, const PathText& to) {
-  if (!usable(from) || !usable(to)) return dos::kPathNotFound;
+  if (!systemTakes(from) || !systemTakes(to)) return dos::kPathNotFound;
   if (::rename(from.c_str(), to.c_str()) == 0) return dos::kOk;
   return openError(to, errno);
 }
@@ -197,7 +199,7 @@ int PosixFileSystem::rename(const PathText& from, const PathText& to) {
 FileSystem::Identity PosixFileSystem::identify(const PathText& path) {
   Identity identity;
   struct stat info;
-  if (usable(path) && !path.empty() && ::stat(path.c_str(), &info) == 0) {
+  if (systemTakes(path) && !path.empty() && ::stat(path.c_str(), &info) == 0) {
     identity.exists = true;
     identity.device = info.st_dev;
     identity.inode = info.st_ino;
@@ -217,7 +219,7 @@ FileSystem::Identity PosixFileSystem::identify(Handle handle) {
 }
 
 bool PosixFileSystem::findIgnoringCase(PathText& path) {
-  if (!usable(path) || path.empty()) return false;
+  if (!systemTakes(path) || path.empty()) return false;
   struct stat info;
   if (::lstat(path.c_str(), &info) == 0) return true;
   std::string_view prefix = directoryPart(path.view());

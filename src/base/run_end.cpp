@@ -22,9 +22,9 @@ void restoreTerminal() {
 
 // A failure inside the restore itself must not start a second restore.
 void restoreOutputOnce() {
-  if (restoring || endHooks.restoreOutputIfWriting == nullptr) return;
+  if (restoring || endHooks.saveBody == nullptr) return;
   restoring = true;
-  endHooks.restoreOutputIfWriting();
+  endHooks.saveBody();
 }
 
 [[noreturn]] void leave(int exitCode) {
@@ -45,10 +45,6 @@ void setExitFunction(ExitFunction function) {
   restoring = false;
   breakFlag = 0;
   shieldDepth = 0;
-}
-
-bool runIsEnding() {
-  return ending;
 }
 
 void endRun(int exitCode) {

@@ -4,8 +4,9 @@
 
 // The ways a run ends. Each writes out pending console text and puts the terminal back first.
 struct EndHooks {
-  // Writes the temp copy back over the output when the expansion is under way.
-  void (*restoreOutputIfWriting)() = nullptr;
+  // Removes a half-made temp copy, and writes the temp copy back over the output when the
+  // expansion is under way.
+  void (*saveBody)() = nullptr;
   void (*restoreTerminal)() = nullptr;
 };
 void setEndHooks(const EndHooks& hooks);
@@ -16,7 +17,6 @@ void setEndHooks(const EndHooks& hooks);
 [[noreturn]] void fatalError(int errorNumber, Place place);
 // Ctrl-C or a terminating signal: exit code 255, the output restored first when it was written.
 [[noreturn]] void endByBreak();
-bool runIsEnding();
 
 // What ends the process; std::exit unless a test harness puts something in its place that
 // does not return either. Also clears the ending state, so a harness can run again.

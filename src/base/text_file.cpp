@@ -86,23 +86,14 @@ void TextWriter::flush() {
 void TextWriter::write(std::string_view text) {
   // A piece at least as large as the buffer goes straight to the file: copying it through the
   // buffer would only cost a pass over the bytes.
-  if (used_ == 0 && text.size() >= capacity_) {
-    writeThrough(text);
-    return;
-  }
-  if (used_ + text.size() <= capacity_) {
-    std::memcpy(buffer_ + used_, text.data(), text.size());
-    used_ += text.size();
-    return;
-  }
-  flush();
-  // A piece at least as large as the buffer goes straight to the file.
   if (text.size() >= capacity_) {
+    flush();
     writeThrough(text);
     return;
   }
-  std::memcpy(buffer_, text.data(), text.size());
-  used_ = text.size();
+  if (used_ + text.size() > capacity_) flush();
+  std::memcpy(buffer_ + used_, text.data(), text.size());
+  used_ += text.size();
 }
 
 void TextWriter::writeChar(char c) {

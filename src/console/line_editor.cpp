@@ -31,7 +31,35 @@ std::size_t lastCharacterLength(std::string_view text) {
   return sequenceLengthOf(text[lead]) == text.size() - lead ? text.size() - lead : 1;
 }
 
+// The code point of a whole UTF-8 sequence.
+char32_t codePointOf(std::string_view sequence) {
+  static constexpr unsigned char kLeadBits[] = {0, 0x7F, 0x1F, 0x0F, 0x07};
+  char32_t point = static_cast<unsigned char>(sequence[0]) & kLeadBits[sequence.size()];
+  for (std::size_t i = 1; i < sequence.size(); ++i) {
+    point = (point << 6) | (static_cast<unsigned char>(sequence[i]) & 0x3F);
+  }
+  return point;
+}
+
+// East Asian wide characters take two columns on a terminal.
+bool takesTwoColumns(char32_t point) {
+  return (point >= 0x1100 && point <= 0x115F) || (point >= 0x2E80 && point <= 0x303E) ||
+         (point >= 0x3041 && point <= 0x33FF) || (point >= 0x3400 && point <= 0x4DBF) ||
+         (point >= 0x4E00 && point <= 0x9FFF) || (point >= 0xA000 && point <= 0xA4CF) ||
+         (point >= 0xAC00 && point <= 0xD7A3) || (point >= 0xF900 && point <= 0xFAFF) ||
+         (point >= 0xFE30 && point <= 0xFE4F) || (point >= 0xFF00 && point <= 0xFF60) ||
+         (point >= 0xFFE0 && point <= 0xFFE6) || (point >= 0x1F300 && point <= 0x1F64F) ||
+         (point >= 0x1F900 && point <= 0x1F9FF) || (point >= 0x20000 && point <= 0x3FFFD);
+}
+
 }  // namespace
+
+void LineEditor::insertTyped(char c) {
+  // Control bytes (a lone Escape, Tab, ...) would reach the terminal as commands or jumps when
+  // echoed, and the message as invisible bytes: they are passed over.
+  auto byte = static_cast<unsigned char>(c);
+  if (byte >= 0x20 && byte != kDelete) insert(c);
+}
 
 void LineEditor::insert(char c) {
   if (line_.full()) {
@@ -44,8 +72,11 @@ void LineEditor::insert(char c) {
 
 void LineEditor::eraseLastCharacter() {
   if (line_.empty()) return;
-  line_.dropLast(lastCharacterLength(line_.view()));
-  console().write("\b \b");
+  std::size_t length = lastCharacterLength(line_.view());
+  bool wide =
+      length > 1 && takesTwoColumns(codePointOf(line_.view().substr(line_.size() - length)));
+  line_.dropLast(length);
+  console().write(wide ? "\b\b  \b\b" : "\b \b");
 }
 
 void LineEditor::eraseAll() {
@@ -55,7 +86,7 @@ void LineEditor::eraseAll() {
 void LineEditor::recallPrevious() {
   if (previous_.empty()) return;
   eraseAll();
-  for (char c : previous_) insert(c);
+  for (char c : previous_) insertTyped(c);
 }
 
 LineEditor::Outcome LineEditor::feed(const KeyEvent& key) {
@@ -81,9 +112,7 @@ LineEditor::Outcome LineEditor::feed(const KeyEvent& key) {
       eraseAll();
       return Outcome::kEditing;
     default:
-      // Other control bytes (a lone Escape, Tab, ...) would reach the terminal as commands or
-      // jumps when echoed, and the message as invisible bytes: they are passed over.
-      if (key.code >= 0x20) insert(static_cast<char>(key.code));
+      insertTyped(static_cast<char>(key.code));
       return Outcome::kEditing;
   }
 }

@@ -22,6 +22,7 @@ class LineEditor {
   std::string_view text() const { return line_.view(); }
 
  private:
+  void insertTyped(char c);
   void insert(char c);
   void eraseLastCharacter();
   void eraseAll();

@@ -80,22 +80,27 @@ TEST_F(LineEditorTest, SeventyNineBytesAndThenABell) {
   EXPECT_EQ(echoed(), "\b \bq\r");
 }
 
+// A wide (East Asian) character takes two columns, so its erase goes back two.
 TEST_F(LineEditorTest, BackspaceRemovesOneWholeCharacter) {
+  const std::string narrow = "\b \b";
+  const std::string wide = "\b\b  \b\b";
   struct Case {
     const char* name;
     std::string typed;
     std::string left;
+    std::string echo;
   } cases[] = {
-      {"ASCII", "ab", "a"},
-      {"two-byte UTF-8", "a\xC3\xA9", "a"},
-      {"three-byte UTF-8", "a\xE3\x81\x82", "a"},
-      {"four-byte UTF-8", "a\xF0\x9F\x98\x80", "a"},
-      {"a lone continuation byte", "a\x80", "a"},
-      {"a cut sequence", "a\xE3\x81", "a\xE3"},
-      {"a lead byte alone", "a\xC3", "a"},
-      {"too many continuation bytes", "a\xC3\xA9\xA9", "a\xC3\xA9"},
-      {"Shift-JIS pair", "a\x82\xa0", "a\x82"},
-      {"the only character", "\xE3\x81\x82", ""},
+      {"ASCII", "ab", "a", narrow},
+      {"two-byte UTF-8", "a\xC3\xA9", "a", narrow},
+      {"three-byte UTF-8, wide", "a\xE3\x81\x82", "a", wide},
+      {"three-byte UTF-8, narrow", "a\xE2\x82\xAC", "a", narrow},
+      {"four-byte UTF-8, wide", "a\xF0\x9F\x98\x80", "a", wide},
+      {"a lone continuation byte", "a\x80", "a", narrow},
+      {"a cut sequence", "a\xE3\x81", "a\xE3", narrow},
+      {"a lead byte alone", "a\xC3", "a", narrow},
+      {"too many continuation bytes", "a\xC3\xA9\xA9", "a\xC3\xA9", narrow},
+      {"Shift-JIS pair", "a\x82\xa0", "a\x82", narrow},
+      {"the only character, wide", "\xE6\x97\xA5", "", wide},
   };
   const char keys[] = {0x08, 0x7F};
   for (char key : keys) {
@@ -106,7 +111,7 @@ TEST_F(LineEditorTest, BackspaceRemovesOneWholeCharacter) {
       files_.standardOutput().clear();
       type(editor, std::string(1, key));
       EXPECT_EQ(editor.text(), c.left);
-      EXPECT_EQ(echoed(), "\b \b");
+      EXPECT_EQ(echoed(), c.echo);
     }
   }
 }
@@ -136,6 +141,17 @@ TEST_F(LineEditorTest, UpBringsBackThePreviousAnswer) {
   EXPECT_EQ(echoed(), "\b \b\b \blast answer");
   type(editor, "!");
   EXPECT_EQ(editor.text(), "last answer!");
+}
+
+// An answer handed in from elsewhere may hold control bytes; the line never does.
+TEST_F(LineEditorTest, UpRecallsThePreviousAnswerWithoutItsControlBytes) {
+  LineEditor editor(
+      std::string_view("a\tb\x1B"
+                       "c",
+                       5));
+  editor.feed(extended(scan::kUp));
+  EXPECT_EQ(editor.text(), "abc");
+  EXPECT_EQ(echoed(), "abc");
 }
 
 TEST_F(LineEditorTest, UpWithNoPreviousAnswerKeepsTheLine) {

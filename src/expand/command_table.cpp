@@ -28,14 +28,15 @@ std::string_view dayName(std::uint16_t dayOfWeek) {
   return dayOfWeek <= 6 ? kDayNames[dayOfWeek] : "???";
 }
 
-void writeDay(std::uint16_t day, char padding) {
-  if (day < 10) output().writeChar(padding);
-  output().writeNumber(day);
+// A day or month number, with `padding` in front when it has one digit.
+void writePadded(std::uint16_t number, char padding) {
+  if (number < 10) output().writeChar(padding);
+  output().writeNumber(number);
 }
 
 void writeDayMonthYear() {  // $D
   const RunDate& date = runState().runDate;
-  writeDay(date.day, ' ');
+  writePadded(date.day, ' ');
   output().write(" ");
   output().write(monthName(date.month));
   output().write(".");
@@ -48,7 +49,7 @@ void writeDateLine() {  // $8
   output().write("Date: ");
   output().write(dayName(date.dayOfWeek));
   output().write(", ");
-  writeDay(date.day, ' ');
+  writePadded(date.day, ' ');
   output().write(" ");
   output().write(monthName(date.month));
   output().write(" ");
@@ -64,9 +65,9 @@ void writeYearMonthDay() {  // $J
   const RunDate& date = runState().runDate;
   output().writeNumber(date.year);
   output().write("/");
-  writeDay(date.month, '0');
+  writePadded(date.month, '0');
   output().write("/");
-  writeDay(date.day, '0');
+  writePadded(date.day, '0');
 }
 
 // The rest of the staged input up to its end or first Ctrl-Z, a buffer's worth at a time.
@@ -80,10 +81,11 @@ void copyStagedInput() {
 }
 
 [[noreturn]] void reportUnknownCommand(std::string_view letter) {
-  reportEnvError();
-  console().write("command Error $");
-  console().write(letter);
-  console().writeLine("  \x07");
+  char message[32] = "command Error $";
+  std::size_t length = std::string_view(message).size();
+  letter.copy(message + length, letter.size());
+  length += letter.size();
+  reportEnvError(std::string_view(message, length), "  \x07");
   abortRun();
 }
 

@@ -1,6 +1,7 @@
 #include "expand/line_expansion.h"
 
 #include "base/console.h"
+#include "base/number_text.h"
 #include "expand/command_table.h"
 #include "expand/env_table.h"
 #include "run/abort_run.h"
@@ -8,10 +9,9 @@
 
 namespace {
 
-void reportConsoleTextError(const char* message) {
+[[noreturn]] void reportConsoleTextError(std::string_view message) {
   console().writeLineEnd();
-  reportEnvError();
-  console().writeLine(message);
+  reportEnvError(message);
   abortRun();
 }
 
@@ -31,7 +31,6 @@ void showConsoleText(const BoundedString<kEnvRowWidth>& row) {
   std::size_t quote = rest.find('"');
   if (quote == std::string_view::npos) {
     console().write(rest);
-    run.column = static_cast<std::int16_t>(length + 1);
     reportConsoleTextError("<$C>command end ('\"') not found \x07");
   }
   console().writeLine(rest.substr(0, quote));
@@ -69,12 +68,14 @@ void expandRow(const BoundedString<kEnvRowWidth>& row) {
 
 }  // namespace
 
-void reportEnvError() {
+void reportEnvError(std::string_view message, std::string_view more) {
   RunState& run = runState();
-  console().write(run.envName.view());
-  console().write("(");
-  console().writeNumber(run.lineIndex + 1);
-  console().write(")  ");
+  PathText line(run.envName.view());
+  line.append("(");
+  line.append(NumberText(run.lineIndex + 1).view());
+  line.append(")  ");
+  line.append(message);
+  console().writeLine(line.view(), more);
 }
 
 void expandEnv() {

@@ -15,11 +15,14 @@ void askTo() {
       console().write("To     :");
       readLine(run.toText);
       console().writeLineEnd();
-      if (!run.toText.equals("?")) break;
-      std::int16_t count = readIdList();
-      if (count != 0) {
-        std::int16_t row = selectId(count);
-        run.toText.assign(selectTable().rows[row].value.view());
+      // "?" opens the address menu; a missing or empty list, or CANCEL, leaves "?" and the
+      // question comes again.
+      if (run.toText.equals("?")) {
+        std::int16_t count = readIdList();
+        if (count != 0) {
+          std::int16_t row = selectId(count);
+          run.toText.assign(selectTable().rows[row].value.view());
+        }
       }
     }
     run.toKnown = true;

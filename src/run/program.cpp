@@ -11,7 +11,7 @@
 
 namespace {
 
-void restoreOutputIfWriting() {
+void saveBody() {
   discardScratchCopy();
   if (runState().outputWritten) restoreOutput();
 }
@@ -29,7 +29,7 @@ void runProgram(int argc, char** argv, char** envp) {
   useTerminal(keyboard);
   useEnvironment(envp);
   useArguments(argc, argv);
-  setEndHooks(EndHooks{&restoreOutputIfWriting, &restoreTerminalMode});
+  setEndHooks(EndHooks{&saveBody, &restoreTerminalMode});
   keyboard.installBreakHandlers();
   runSequence();
 }

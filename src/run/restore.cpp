@@ -17,32 +17,28 @@ void restoreOutput() {
   run.outputWriter.closeQuietly();
   run.stagedReader.abandon();
   run.outputWritten = false;
-  ByteFile& temp = run.tempFile;
-  temp.setModule(module::kRestore);
-  if (temp.open(run.tempPath) != dos::kOk) {
+  // The run holds its own copy open from staging on, so neither another run's copy at the temp
+  // path nor a removed temp file can take the body away; by name only when it is not held.
+  ByteFile& copy = run.stagedCopy;
+  if (!copy.isOpen() && copy.open(run.tempPath) != dos::kOk) {
     console().writeLineQuietly("Temp. file open error\x07");
     return;
   }
-  ByteFile& output = run.inputFile;
-  output.setModule(module::kRestore);
+  ByteFile& output = run.restoredOutput;
   if (output.create(run.outputName) != dos::kOk) {
-    temp.abandon();
+    copy.abandon();
     console().writeLineQuietly("Disk write error\x07");
     return;
   }
   // A short write (a full disk) leaves the output incomplete; the temp copy still holds it all.
-  // The copy comes from this run's own staged file, which the name opened above may no longer
-  // be (another run may have put its copy there since).
-  ByteFile& staged = run.stagedCopy.isOpen() ? run.stagedCopy : temp;
-  if (&staged != &temp) temp.abandon();
-  if (!copyBlocks(staged, output, run.copyBuffer, sizeof run.copyBuffer)) {
+  if (!copyBlocks(copy, output, run.copyBuffer, sizeof run.copyBuffer)) {
     output.abandon();
-    staged.abandon();
+    copy.abandon();
     console().writeLineQuietly("Disk write error\x07");
     return;
   }
   output.close();
-  staged.close();
+  copy.close();
 }
 
 void abortRun() {

@@ -70,9 +70,10 @@ void createOutput() {
 void finishOutput() {
   RunState& run = runState();
   run.outputWriter.close();
+  // The message is whole now: nothing that fails from here on may take it back.
+  run.outputWritten = false;
   run.stagedReader.close();
   run.stagedCopy.close();
-  run.outputWritten = false;
 }
 
 }  // namespace

@@ -54,6 +54,7 @@ struct RunState {
   // This run's own copy, held open from staging on: a restore reads it even when another run
   // has since put its copy at the temp path.
   ByteFile stagedCopy{module::kRestore};
+  ByteFile restoredOutput{module::kRestore};  // the output written anew from the copy
   BufferedTextReader<kStreamBufferSize> stagedReader{module::kStagedInput};
   BufferedTextWriter<kStreamBufferSize> outputWriter{module::kOutput};
   char copyBuffer[kCopyBufferSize];

@@ -34,10 +34,50 @@ bool namesTempFile(std::string_view first) {
   return fileSystem().identify(PathText(first)).sameAs(fileSystem().identify(tempPath()));
 }
 
-[[noreturn]] void failStaging(std::string_view message) {
+// A staging step failed: the half-made copy goes, the message is shown.
+bool failStaging(std::string_view message) {
   discardScratchCopy();
   console().writeLine(message);
-  endRun(1);
+  return false;
+}
+
+// The body goes into a new private file beside the temp path; false when it could not be made
+// or took less than the whole input (a full disk).
+bool makeScratchCopy() {
+  RunState& run = runState();
+  if (run.tempFile.createPrivateBeside(run.tempPath, run.scratchName) != dos::kOk) {
+    run.scratchName.assign("");
+    return failStaging("Temp. file Write error\x07");
+  }
+  if (!copyBlocks(run.inputFile, run.tempFile, run.copyBuffer, sizeof run.copyBuffer)) {
+    return failStaging("Temp. file Write error\x07");
+  }
+  return true;
+}
+
+// Opens the copy for `$I` and for a restore by its own unique name, before it is put at the
+// shared temp path, where another run may put its copy at any time.
+bool openScratchCopy() {
+  RunState& run = runState();
+  if (run.stagedCopy.openForReading(run.scratchName) != dos::kOk ||
+      run.stagedReader.open(run.scratchName) != dos::kOk) {
+    return failStaging("Temp. file open error\x07");
+  }
+  return true;
+}
+
+// Puts the whole copy at the temp path, replacing a stale file or a symlink there.
+bool placeScratchCopy(bool rewritesInput) {
+  RunState& run = runState();
+  if (fileSystem().rename(run.scratchName, run.tempPath) != dos::kOk) {
+    return failStaging("Temp. file Write error\x07");
+  }
+  run.scratchName.assign("");
+  if (rewritesInput) {
+    int error = fileSystem().syncDirectoryOf(run.tempPath);
+    if (error != dos::kOk) fatalError(error, placeOf(module::kStaging, site::kSync));
+  }
+  return true;
 }
 
 }  // namespace
@@ -45,6 +85,7 @@ bool namesTempFile(std::string_view first) {
 void discardScratchCopy() {
   RunState& run = runState();
   if (run.scratchName.empty()) return;
+  run.stagedReader.abandon();
   run.stagedCopy.abandon();
   run.tempFile.abandon();
   fileSystem().remove(run.scratchName);
@@ -79,38 +120,13 @@ bool openInput() {
 bool stageInput() {
   RunState& run = runState();
   run.tempPath = tempPath();
-  // The copy is made in a new private file and renamed into place once whole, so a stale file
-  // or a symlink at the temp path is replaced, never written through.
-  PathText& scratchName = run.scratchName;
-  if (run.tempFile.createPrivateBeside(run.tempPath, scratchName) != dos::kOk) {
-    scratchName.assign("");
-    console().writeLine("Temp. file Write error\x07");
-    return false;
-  }
-  if (!copyBlocks(run.inputFile, run.tempFile, run.copyBuffer, sizeof run.copyBuffer)) {
-    failStaging("Temp. file Write error\x07");
-  }
+  if (!makeScratchCopy()) return false;
   // When the output is the input itself, the copy is the only other home of the body once the
   // output is cut: it must be on the disk first.
   bool rewritesInput =
       fileSystem().identify(run.outputName).sameAs(fileSystem().identify(run.inputFile.handle()));
   run.inputFile.close();
   if (rewritesInput) run.tempFile.syncToDisk();
-  if (run.stagedCopy.openForReading(scratchName) != dos::kOk) {
-    failStaging("Temp. file open error\x07");
-  }
   run.tempFile.close();
-  if (fileSystem().rename(scratchName, run.tempPath) != dos::kOk) {
-    failStaging("Temp. file Write error\x07");
-  }
-  scratchName.assign("");
-  if (rewritesInput) {
-    int error = fileSystem().syncDirectoryOf(run.tempPath);
-    if (error != dos::kOk) fatalError(error, placeOf(module::kStaging, site::kSync));
-  }
-  if (run.stagedReader.open(run.tempPath) != dos::kOk) {
-    console().writeLine("Temp. file open error\x07");
-    return false;
-  }
-  return true;
+  return openScratchCopy() && placeScratchCopy(rewritesInput);
 }

@@ -59,10 +59,16 @@ void writeBidCounter(const PathText& path, std::int16_t value) {
 }
 
 // Two runs drawing at once must not get the same BID: the counter's directory is locked
-// across read, advance and write. Without a directory there is no counter to share.
+// across read, advance and write. Without a directory there is no counter to share; any other
+// failure to lock would let two runs draw the same BID, so it ends the run.
 class CounterLock {
  public:
-  explicit CounterLock(const PathText& path) { fileSystem().lockDirectoryOf(path, handle_); }
+  explicit CounterLock(const PathText& path) {
+    int error = fileSystem().lockDirectoryOf(path, handle_);
+    if (error != dos::kOk && error != dos::kFileNotFound && error != dos::kPathNotFound) {
+      fatalError(error, placeOf(module::kBidCounter, site::kLock));
+    }
+  }
   ~CounterLock() { fileSystem().unlock(handle_); }
   CounterLock(const CounterLock&) = delete;
   CounterLock& operator=(const CounterLock&) = delete;
@@ -79,10 +85,7 @@ void drawBid() {
   // The name may have been created or respelled by the run that held the lock before us.
   path = counterPath();
   std::int16_t value = readBidCounter(path);
-  char text[5];
-  std::size_t length = 0;
-  formatBid(value, text, length);
-  run.bidText.assign(std::string_view(text, length));
+  run.bidText = formatBid(value);
   run.bidDone = true;
   writeBidCounter(path, nextCounter(value));
 }
@@ -112,13 +115,13 @@ std::int16_t nextCounter(std::int16_t value) {
   return static_cast<std::int16_t>(next % 10000);
 }
 
-void formatBid(std::int16_t value, char (&text)[5], std::size_t& length) {
+BoundedString<4> formatBid(std::int16_t value) {
   BoundedString<4> digits;
   digits.assign(NumberText(value).view());
-  length = 0;
-  for (std::size_t pad = digits.size(); pad < 4; ++pad) text[length++] = '0';
-  for (char c : digits.view()) text[length++] = c;
-  text[length] = '\0';
+  BoundedString<4> bid;
+  for (std::size_t pad = digits.size(); pad < 4; ++pad) bid.appendChar('0');
+  bid.append(digits.view());
+  return bid;
 }
 
 void writeBid() {

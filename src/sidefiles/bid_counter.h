@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "base/bounded_string.h"
+
 // `$B`: the first one of a run draws the BID from the counter file "zorek.bid" in the ZOENV
 // directory and stores the next number; every `$B` writes the run's BID.
 void writeBid();
@@ -13,4 +15,4 @@ std::int16_t parseCounter(std::string_view text);
 // The number after `value`, kept to four digits with the sign of the dividend.
 std::int16_t nextCounter(std::int16_t value);
 // `value` as the BID text: its decimal text cut to four characters, zeros in front up to four.
-void formatBid(std::int16_t value, char (&text)[5], std::size_t& length);
+BoundedString<4> formatBid(std::int16_t value);

@@ -21,11 +21,7 @@ std::string closeOutput() {
 }
 
 std::string bidOf(std::int16_t value) {
-  char text[5] = "????";
-  std::size_t length = 99;
-  formatBid(value, text, length);
-  EXPECT_EQ(text[length], '\0');
-  return std::string(text, length);
+  return std::string(formatBid(value).view());
 }
 
 TEST(ParseCounter, DigitsGiveTheirValueWrappedToSixteenBits) {

@@ -2,6 +2,7 @@
 
 #include "base/console.h"
 #include "base/environment.h"
+#include "base/error_numbers.h"
 #include "base/run_end.h"
 #include "base/text_file.h"
 #include "run/abort_run.h"
@@ -29,7 +30,7 @@ BufferedTextReader<4096>& listReader() {
 bool openList(const ListKind& kind) {
   PathText path = sideFilePath("ZOENV", kind.fileName);
   fileSystem().findIgnoringCase(path);
-  return listReader().open(path) == 0;
+  return listReader().open(path) == dos::kOk;
 }
 
 // Reads the raw lines; false when there are more than the table holds.
