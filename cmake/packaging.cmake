@@ -1,8 +1,15 @@
 # Manual page and Debian package. Included from the top CMakeLists.txt after
 # GNUInstallDirs and the install rule of the executable.
 
-install(FILES ${CMAKE_SOURCE_DIR}/man/zorek.1
-        DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+# Installed compressed, as Debian's manual pages are; man reads it either way.
+find_program(ZOREK_GZIP gzip REQUIRED)
+set(ZOREK_MANUAL_GZ ${CMAKE_BINARY_DIR}/zorek.1.gz)
+add_custom_command(OUTPUT ${ZOREK_MANUAL_GZ}
+                   COMMAND ${ZOREK_GZIP} -9 -n -c ${CMAKE_SOURCE_DIR}/man/zorek.1 > ${ZOREK_MANUAL_GZ}
+                   DEPENDS ${CMAKE_SOURCE_DIR}/man/zorek.1
+                   VERBATIM)
+add_custom_target(zorek_manual ALL DEPENDS ${ZOREK_MANUAL_GZ})
+install(FILES ${ZOREK_MANUAL_GZ} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
 set(ZOREK_DEB_MAINTAINER "zorek maintainers <zorek@example.org>"
     CACHE STRING "Maintainer field of the Debian package")
