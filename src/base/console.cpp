@@ -67,3 +67,9 @@ void Console::writeQuietly(std::string_view text) {
 void Console::writeLineQuietly(std::string_view text, std::string_view more) {
   writeJoinedLine(text, more, &Console::writeQuietly);
 }
+
+void Console::releaseCursor() {
+  if (linesHeld_ <= 0) return;
+  for (; linesHeld_ > 0; --linesHeld_) writeQuietly("\x1B[B");
+  atLineStart_ = true;
+}

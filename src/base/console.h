@@ -17,12 +17,17 @@ class Console {
   void writeQuietly(std::string_view text);
   void writeLineQuietly(std::string_view text, std::string_view more = {});
   bool atLineStart() const { return atLineStart_; }
+  // A menu keeps the cursor at the start of a row, `lines` above the line below its list; a run
+  // that ends meanwhile first moves there, so its last lines do not overwrite the labels.
+  void holdCursorAbove(std::int16_t lines) { linesHeld_ = lines; }
+  void releaseCursor();
 
  private:
   void note(std::string_view text);
   void writeJoinedLine(std::string_view text, std::string_view more,
                        void (Console::*writePiece)(std::string_view));
   bool atLineStart_ = true;
+  std::int16_t linesHeld_ = 0;
 };
 
 Console& console();

@@ -28,6 +28,7 @@ void restoreOutputOnce() {
 }
 
 [[noreturn]] void leave(int exitCode) {
+  console().releaseCursor();
   restoreTerminal();
   if (exitFunction != nullptr) exitFunction(exitCode);
   std::exit(exitCode);
@@ -55,6 +56,7 @@ void endRun(int exitCode) {
 void fatalError(int errorNumber, Place place) {
   bool firstFailure = !ending;
   ending = true;
+  console().releaseCursor();
   restoreTerminal();
   // The restore's lines and the error line each stand on a line of their own.
   if (!console().atLineStart()) console().writeQuietly("\r\n");
@@ -69,6 +71,7 @@ void fatalError(int errorNumber, Place place) {
 
 void endByBreak() {
   ending = true;
+  console().releaseCursor();
   restoreTerminal();
   if (!console().atLineStart()) console().writeQuietly("\r\n");
   restoreOutputOnce();

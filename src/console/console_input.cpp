@@ -67,6 +67,7 @@ bool nextKey(KeyEvent& key) {
 // Written quietly: the input often ends because the terminal went away, output and all.
 [[noreturn]] void endOfConsoleInput() {
   terminal().restoreMode();
+  console().releaseCursor();
   if (!breakNoted()) {
     if (!console().atLineStart()) console().writeQuietly("\r\n");
     console().writeLineQuietly("Console input ended");

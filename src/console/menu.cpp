@@ -56,6 +56,7 @@ std::int16_t selectRow(std::int16_t last) {
   std::int16_t row = 0;
   drawRow(row, true);
   for (;;) {
+    console().holdCursorAbove(static_cast<std::int16_t>(last - row + 1));
     std::uint8_t key = readKey();
     if (isDownKey(key)) {
       drawRow(row, false);
@@ -75,6 +76,7 @@ std::int16_t selectRow(std::int16_t last) {
     drawRow(row, true);
     if (key == kEnter) break;
   }
+  console().holdCursorAbove(0);
   terminal().endKeyInput();
   cursorDown(static_cast<std::int16_t>(last - row + 1));
   return row;

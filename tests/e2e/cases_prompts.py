@@ -378,4 +378,20 @@ CASES = [
         "exit": 255,
         "same_as": {"out.txt": "in.txt"},
     },
+    # --- the input ends while a menu waits: the last line goes below the list ----------------
+    {
+        "name": "end of input in the form menu: the closing line stands below the list",
+        "env": {"ZOENV": ENV_DIR},
+        "files": {"in.txt": BODY, "env/zorek.sct": b"a.env;Form A\r\nb.env;Form B\r\n"},
+        "args": ["in.txt", "out.txt"],
+        "stdin": b"2",
+        "stdout": BANNER + ZOENV_LINE + b"Found ZOREK.SCT\r\n=====Select Form mode.=====\r\n"
+        + b"Select form by Cursor or Pad(2,8)\r\nForm A\r\nForm B\r\n"
+        + b"\x1b[A\x1b[A" + b"\x1b[s\x1b[7mForm A\x1b[0m\x1b[u"
+        + b"\x1b[s\x1b[0mForm A\x1b[u" + b"\x1b[B" + b"\x1b[s\x1b[7mForm B\x1b[0m\x1b[u"
+        + b"\x1b[B" + INPUT_ENDED,
+        "exit": 255,
+        "same_as": {"in.txt": "in.txt"},
+        "absent": ["out.txt"],
+    },
 ]
