@@ -357,64 +357,50 @@ static int needsMode(int flags) {
   return (flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE;
 }
 
+/* The mode comes after the flags only when the call may create a file. */
+#define TAKE_MODE(flags, mode)                          \
+  do {                                                  \
+    if (needsMode(flags)) {                             \
+      va_list arguments;                                \
+      va_start(arguments, flags);                       \
+      (mode) = (mode_t)va_arg(arguments, unsigned int); \
+      va_end(arguments);                                \
+    }                                                   \
+  } while (0)
+
+/* True (with errno set) when the plan makes this open fail. */
+static int openFails(const char* path, int flags) {
+  struct Verdict verdict = takeOpen(path, flags);
+  if (verdict.fail) errno = verdict.error;
+  return verdict.fail;
+}
+
 int open(const char* path, int flags, ...) {
   mode_t mode = 0;
-  struct Verdict verdict;
   REAL(open, OpenFunction);
-  if (needsMode(flags)) {
-    va_list arguments;
-    va_start(arguments, flags);
-    mode = (mode_t)va_arg(arguments, unsigned int);
-    va_end(arguments);
-  }
-  verdict = takeOpen(path, flags);
-  if (verdict.fail) return failWith(verdict.error);
-  return real_open(path, flags, mode);
+  TAKE_MODE(flags, mode);
+  return openFails(path, flags) ? -1 : real_open(path, flags, mode);
 }
 
 int open64(const char* path, int flags, ...) {
   mode_t mode = 0;
-  struct Verdict verdict;
   REAL(open64, OpenFunction);
-  if (needsMode(flags)) {
-    va_list arguments;
-    va_start(arguments, flags);
-    mode = (mode_t)va_arg(arguments, unsigned int);
-    va_end(arguments);
-  }
-  verdict = takeOpen(path, flags);
-  if (verdict.fail) return failWith(verdict.error);
-  return real_open64(path, flags, mode);
+  TAKE_MODE(flags, mode);
+  return openFails(path, flags) ? -1 : real_open64(path, flags, mode);
 }
 
 int openat(int directory, const char* path, int flags, ...) {
   mode_t mode = 0;
-  struct Verdict verdict;
   REAL(openat, OpenAtFunction);
-  if (needsMode(flags)) {
-    va_list arguments;
-    va_start(arguments, flags);
-    mode = (mode_t)va_arg(arguments, unsigned int);
-    va_end(arguments);
-  }
-  verdict = takeOpen(path, flags);
-  if (verdict.fail) return failWith(verdict.error);
-  return real_openat(directory, path, flags, mode);
+  TAKE_MODE(flags, mode);
+  return openFails(path, flags) ? -1 : real_openat(directory, path, flags, mode);
 }
 
 int openat64(int directory, const char* path, int flags, ...) {
   mode_t mode = 0;
-  struct Verdict verdict;
   REAL(openat64, OpenAtFunction);
-  if (needsMode(flags)) {
-    va_list arguments;
-    va_start(arguments, flags);
-    mode = (mode_t)va_arg(arguments, unsigned int);
-    va_end(arguments);
-  }
-  verdict = takeOpen(path, flags);
-  if (verdict.fail) return failWith(verdict.error);
-  return real_openat64(directory, path, flags, mode);
+  TAKE_MODE(flags, mode);
+  return openFails(path, flags) ? -1 : real_openat64(directory, path, flags, mode);
 }
 
 /* The checked forms that fortified callers use; they never create. */
@@ -446,36 +432,31 @@ int creat64(const char* path, mode_t mode) {
 typedef int (*MkostempFunction)(char*, int);
 typedef int (*MkstempFunction)(char*);
 
+/* True (with errno set) when the plan makes this temp-file creation fail. */
+static int makeTempFails(const char* pattern) {
+  struct Verdict verdict = takeCall(OP_MKOSTEMP, pattern, "");
+  if (verdict.fail) errno = verdict.error;
+  return verdict.fail;
+}
+
 int mkostemp(char* pattern, int flags) {
-  struct Verdict verdict;
   REAL(mkostemp, MkostempFunction);
-  verdict = takeCall(OP_MKOSTEMP, pattern, "");
-  if (verdict.fail) return failWith(verdict.error);
-  return real_mkostemp(pattern, flags);
+  return makeTempFails(pattern) ? -1 : real_mkostemp(pattern, flags);
 }
 
 int mkostemp64(char* pattern, int flags) {
-  struct Verdict verdict;
   REAL(mkostemp64, MkostempFunction);
-  verdict = takeCall(OP_MKOSTEMP, pattern, "");
-  if (verdict.fail) return failWith(verdict.error);
-  return real_mkostemp64(pattern, flags);
+  return makeTempFails(pattern) ? -1 : real_mkostemp64(pattern, flags);
 }
 
 int mkstemp(char* pattern) {
-  struct Verdict verdict;
   REAL(mkstemp, MkstempFunction);
-  verdict = takeCall(OP_MKOSTEMP, pattern, "");
-  if (verdict.fail) return failWith(verdict.error);
-  return real_mkstemp(pattern);
+  return makeTempFails(pattern) ? -1 : real_mkstemp(pattern);
 }
 
 int mkstemp64(char* pattern) {
-  struct Verdict verdict;
   REAL(mkstemp64, MkstempFunction);
-  verdict = takeCall(OP_MKOSTEMP, pattern, "");
-  if (verdict.fail) return failWith(verdict.error);
-  return real_mkstemp64(pattern);
+  return makeTempFails(pattern) ? -1 : real_mkstemp64(pattern);
 }
 
 /* --- read, write */
