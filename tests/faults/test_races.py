@@ -12,19 +12,13 @@ import sys
 import tempfile
 import time
 
+sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+from support.checks import Checks  # noqa: E402
+
 import faultlib
 
-FAILURES = []
-CHECKS = []
-
-
-def check(name, ok, detail=""):
-    CHECKS.append(name)
-    print(("ok   " if ok else "FAIL ") + name)
-    if not ok:
-        FAILURES.append(name)
-        if detail:
-            print("    " + detail)
+CHECKS = Checks()
+check = CHECKS.check
 
 
 def read(path):
@@ -96,8 +90,7 @@ def main():
     for plan, where in POINTS:
         with tempfile.TemporaryDirectory() as base:
             other_run_inside_staging(zorek, shim, base, plan, where)
-    print("%d passed, %d failed" % (len(CHECKS) - len(FAILURES), len(FAILURES)))
-    return 1 if FAILURES else 0
+    return CHECKS.finish()
 
 
 if __name__ == "__main__":

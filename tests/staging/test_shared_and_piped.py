@@ -14,17 +14,11 @@ import tempfile
 import threading
 import time
 
-FAILURES = []
-CHECKS = []
+sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+from support.checks import Checks  # noqa: E402
 
-
-def check(name, ok, detail=""):
-    CHECKS.append(name)
-    print(("ok   " if ok else "FAIL ") + name)
-    if not ok:
-        FAILURES.append(name)
-        if detail:
-            print("    " + detail)
+CHECKS = Checks()
+check = CHECKS.check
 
 
 def environment(base, **extra):
@@ -127,9 +121,7 @@ def main():
     for case in (named_pipe_input, shared_temp_directory, break_during_abort_restore):
         with tempfile.TemporaryDirectory() as base:
             case(zorek, base)
-    passed = len(CHECKS) - len(FAILURES)
-    print("%d passed, %d failed" % (passed, len(FAILURES)))
-    return 1 if FAILURES else 0
+    return CHECKS.finish()
 
 
 if __name__ == "__main__":
