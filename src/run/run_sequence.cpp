@@ -25,16 +25,20 @@ void showBanner() {
   console().writeLine(kBanner, kVersionText);
 }
 
-// --help, -h and --version as the only argument; a message file by such a name is unlikely.
-bool answeredInformationRequest() {
-  if (argumentCount() != 1) return false;
-  std::string_view first = argument(1);
-  if (first == "--version") return true;
-  if (first != "--help" && first != "-h") return false;
-  console().writeLine("ZOREK [input file]([output file])");
+void showVersion() {
+  console().writeLine("zorek " ZOREK_VERSION);
+  console().writeLine("Copyright (c) 2026 the zorek authors. ISC licence; there is no warranty.");
+  showBanner();
+}
+
+void showHelp() {
+  console().writeLine("Usage: zorek input [output]");
+  console().writeLine("       zorek --help | -h | --version");
   console().writeLine(
-      "  Writes the output file (default: the input file itself) from the env file");
-  console().writeLine("  template around the input's text, asking for To, Subject and PostScript.");
+      "  Fills the env file template with the message body in input and writes the");
+  console().writeLine("  message to output, or over input itself when no output is named; To,");
+  console().writeLine("  Subject and PostScript are asked on the console. An empty output name");
+  console().writeLine("  writes the message to standard output.");
   console().writeLine("Environment:");
   console().writeLine(
       "  ZOENV  directory of ZOREK.ENV, zorek.bid, zorek.sct, zorek.id (end it in /)");
@@ -43,6 +47,19 @@ bool answeredInformationRequest() {
   console().writeLine("  zorek.cmd  in the current directory: To and Subject for one run");
   console().writeLine(
       "Exit: 0 done, 1 reported failure, 255 break, else the run-time error number.");
+  console().writeLine("Template commands, keys and files: man zorek");
+}
+
+// --help, -h and --version as the only argument; a message file by such a name is unlikely.
+bool answeredInformationRequest() {
+  if (argumentCount() != 1) return false;
+  std::string_view first = argument(1);
+  if (first == "--version") {
+    showVersion();
+    return true;
+  }
+  if (first != "--help" && first != "-h") return false;
+  showHelp();
   return true;
 }
 
@@ -80,8 +97,8 @@ void finishOutput() {
 
 void runSequence() {
   RunState& run = runState();
-  showBanner();
   if (answeredInformationRequest()) endRun(0);
+  showBanner();
   run.toKnown = run.subjectKnown = run.bidDone = false;
   if (!checkArguments()) endRun(1);
   std::string_view envDirectory = envLookup("zoenv");

@@ -7,7 +7,8 @@
 #include "base/path_text.h"
 #include "base/text_file.h"
 
-constexpr std::string_view kVersionText = "Ver1.05";
+// ZOREK_VERSION comes from the build ("1.05"); the DOS texts show it as "Ver1.05".
+constexpr std::string_view kVersionText = "Ver" ZOREK_VERSION;
 
 struct RunDate {
   std::uint16_t year = 0;

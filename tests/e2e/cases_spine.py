@@ -1,7 +1,8 @@
 """Command line, run sequence, staging, restore and line expansion."""
 
-from texts import (BANNER, BINARY, BODY, DONE, ENV_DIR, ERROR_A, ERROR_B, RUNTIME_003,
-                   RUNTIME_005, SAVE, SAVE_IN, SAVE_OUT, START, START_IN_ENV, USAGE, ZOENV_LINE)
+from texts import (BANNER, BINARY, BODY, DONE, ENV_DIR, ERROR_A, ERROR_B, HELP_USAGE,
+                   RUNTIME_003, RUNTIME_005, SAVE, SAVE_IN, SAVE_OUT, START, START_IN_ENV,
+                   USAGE, ZOENV_LINE)
 
 # Most expansion cases write out.txt from in.txt so the input can be checked untouched.
 TWO = ["in.txt", "out.txt"]
@@ -293,19 +294,21 @@ CASES = [
         "same_as": {"in.txt": "in.txt", "Zorek.Tmp": "in.txt"},
     },
     {
-        "name": "--help shows banner and usage",
+        "name": "--help starts with the usage",
         "args": ["--help"],
-        "stdout_prefix": BANNER + USAGE,
+        "stdout_prefix": HELP_USAGE,
     },
     {
-        "name": "-h shows banner and usage",
+        "name": "-h starts with the usage",
         "args": ["-h"],
-        "stdout_prefix": BANNER + USAGE,
+        "stdout_prefix": HELP_USAGE,
     },
     {
-        "name": "--version shows the banner only",
+        "name": "--version names the version, the licence, then the banner",
         "args": ["--version"],
-        "stdout": BANNER,
+        "stdout": b"zorek 1.05\r\n"
+                  + b"Copyright (c) 2026 the zorek authors. ISC licence; there is no warranty.\r\n"
+                  + BANNER,
     },
     {
         # Only as the sole argument is --help an option; otherwise it names the input.

@@ -2,6 +2,7 @@
 
 BANNER = b"Z O R E K.EXE  Message Formatter  Ver1.05\r\n"
 USAGE = b"ZOREK [input file]([output file])\r\n"
+HELP_USAGE = b"Usage: zorek input [output]\r\n"
 
 # ZOENV unset: the env file is ZOREK.ENV in the run directory.
 READING = b"Reading Env file ZOREK.ENV\r\n\r\n"
