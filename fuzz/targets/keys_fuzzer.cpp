@@ -80,7 +80,8 @@ void fuzzDecoder(std::string_view bytes) {
 
 // The editing keys as documented: insert up to 79 bytes, Backspace and Delete drop the last
 // character (a whole UTF-8 sequence), Ctrl-U clears, Up recalls the previous answer when there
-// is one, control bytes (Tab included) are passed over.
+// is one, control bytes (Tab included) are refused (the bell rings; the screen model shows no
+// BEL).
 struct EditorModel {
   std::string line;
   std::string previous;

@@ -92,6 +92,7 @@ std::uint8_t readKey() {
     return code;
   }
   terminal().beginKeyInput();
+  state.decoder.takeAltKeys(terminal().inputIsTerminal());
   KeyEvent key;
   bool got = nextKey(key);
   terminal().endKeyInput();
@@ -110,6 +111,7 @@ void readLine(BoundedString<255>& text) {
   state.pendingScanCode = -1;
   LineEditor editor(state.previousAnswer.view());
   terminal().beginKeyInput();
+  state.decoder.takeAltKeys(terminal().inputIsTerminal());
   for (;;) {
     KeyEvent key;
     if (!nextKey(key)) {

@@ -83,6 +83,45 @@ TEST_F(ConsoleInputTest, EscapeSequencesNeverReachTheLine) {
   EXPECT_EQ(shown(), "abc\r");
 }
 
+// A refused byte rings the bell. From a pipe an ESC is refused alone; from a keyboard ESC and a
+// character are Alt with a key, refused as one.
+TEST_F(ConsoleInputTest, RefusedBytesRingTheBell) {
+  struct Case {
+    const char* name;
+    bool fromKeyboard;
+    std::string script;
+    std::string text;
+    std::string echo;
+  } cases[] = {
+      {"Tab and ESC from a pipe", false,
+       "a\tb\x1B"
+       "cd\r",
+       "abcd",
+       "a\x07"
+       "b\x07"
+       "cd\r"},
+      {"Tab and Alt-c from a keyboard", true,
+       "a\tb\x1B"
+       "cd\r",
+       "abd",
+       "a\x07"
+       "b\x07"
+       "d\r"},
+      {"a lone ESC from a keyboard", true, std::string("a\x1B") + kPause + "d\r", "ad",
+       "a\x07"
+       "d\r"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    resetConsoleInput();
+    files_.standardOutput().clear();
+    keys_.setInputIsTerminal(c.fromKeyboard);
+    keys_.setScript(c.script);
+    EXPECT_EQ(line(), c.text);
+    EXPECT_EQ(shown(), c.echo);
+  }
+}
+
 TEST_F(ConsoleInputTest, UpRecallsThePreviousAnswer) {
   keys_.setScript("first\r\r\x1B[A\r");
   EXPECT_EQ(line(), "first");

@@ -163,12 +163,15 @@ void KeyDecoder::feed(std::uint8_t byte) {
         sequenceLength_ = 0;
       } else if (byte == kEscape) {
         emit(KeyEvent::Kind::kByte, kEscape);  // the first was a key of its own
-      } else if (byte < 0x20 || byte == 0x7F) {
+      } else if (byte < 0x20 || byte == 0x7F || !altKeys_) {
         emit(KeyEvent::Kind::kByte, kEscape);
         state_ = State::kGround;
         feed(byte);
       } else {
-        state_ = State::kGround;  // ESC and one character (Alt with a key): swallowed
+        // Alt with a key: one key, which comes out as the Escape key so that it is refused
+        // like one; the character is not typed.
+        emit(KeyEvent::Kind::kByte, kEscape);
+        state_ = State::kGround;
       }
       return;
     case State::kSingleShift: {

@@ -37,6 +37,9 @@ class KeyDecoder {
   bool inSequence() const { return state_ != State::kGround; }
   // Takes the next decoded key; false when none is waiting.
   bool next(KeyEvent& key);
+  // A keyboard sends Alt and a character as ESC and the character: one key. From a pipe the
+  // bytes are all meant, so ESC is a key of its own and the character after it another.
+  void takeAltKeys(bool fromKeyboard) { altKeys_ = fromKeyboard; }
 
  private:
   enum class State { kGround, kEscape, kControlSequence, kSingleShift, kLinuxFunction };
@@ -46,6 +49,7 @@ class KeyDecoder {
   void feedControlSequence(std::uint8_t byte);
 
   State state_ = State::kGround;
+  bool altKeys_ = true;
   // The first number of the sequence's parameters, and whether one was there at all.
   int firstParameter_ = 0;
   bool inFirstParameter_ = true;

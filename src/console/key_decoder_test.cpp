@@ -25,8 +25,9 @@ std::string describe(const KeyEvent& key) {
 
 // Feeds the bytes as the console input does, taking the keys after every byte; kPause is a wait
 // that ran out, and the end of the bytes is the end of the input.
-std::vector<std::string> decode(const std::string& bytes) {
+std::vector<std::string> decode(const std::string& bytes, bool fromKeyboard = true) {
   KeyDecoder decoder;
+  decoder.takeAltKeys(fromKeyboard);
   std::vector<std::string> keys;
   auto take = [&] {
     KeyEvent key;
@@ -154,11 +155,30 @@ TEST(KeyDecoder, OtherSequencesAreSwallowedWhole) {
       {"Shift-Tab", "\x1B[Zx", {"x"}},
       {"ESC [ P is no F1", "\x1B[Px", {"x"}},
       {"SS3 with no key", "\x1BOZy", {"y"}},
-      {"Alt with a key", "\033ax", {"x"}},
       {"a long parameter list",
        "\x1B[" + std::string(40, '1') + ";" + std::string(40, '2') + "~x",
        {"x"}},
   });
+}
+
+// From a keyboard, ESC and a character is Alt with that key: one key, given as Escape. From a
+// pipe, every byte is meant: the ESC is a key, and so is the character after it.
+TEST(KeyDecoder, EscapeAndACharacter) {
+  struct SourceCase {
+    const char* name;
+    bool fromKeyboard;
+    std::string bytes;
+    std::vector<std::string> keys;
+  } cases[] = {
+      {"Alt with a key", true, "\033ax", {"byte 1B", "x"}},
+      {"ESC then a letter from a pipe", false, "\033ax", {"byte 1B", "a", "x"}},
+      {"ESC then a digit from a pipe", false, "\0332", {"byte 1B", "2"}},
+      {"a sequence from a pipe", false, "\033[Ax", {"ext 48", "x"}},
+      {"a pad key from a pipe", false, "\033OBx", {"ext 50", "x"}},
+  };
+  for (const SourceCase& c : cases) {
+    EXPECT_EQ(decode(c.bytes, c.fromKeyboard), c.keys) << c.name;
+  }
 }
 
 // A control byte cannot be part of a sequence: the sequence is dropped and the byte kept.

@@ -52,13 +52,27 @@ bool takesTwoColumns(char32_t point) {
          (point >= 0x1F900 && point <= 0x1F9FF) || (point >= 0x20000 && point <= 0x3FFFD);
 }
 
+// Control bytes (a lone Escape, Tab, ...) would reach the terminal as commands or jumps when
+// echoed, and the message as invisible bytes: no answer takes them.
+bool isRefusedControl(char c) {
+  auto byte = static_cast<unsigned char>(c);
+  return byte < 0x20 || byte == kDelete;
+}
+
 }  // namespace
 
+// A recalled answer keeps only what could have been typed into it.
+void LineEditor::insertRecalled(char c) {
+  if (!isRefusedControl(c)) insert(c);
+}
+
+// A typed key that no answer takes rings the bell, so that it is not lost without a sign.
 void LineEditor::insertTyped(char c) {
-  // Control bytes (a lone Escape, Tab, ...) would reach the terminal as commands or jumps when
-  // echoed, and the message as invisible bytes: they are passed over.
-  auto byte = static_cast<unsigned char>(c);
-  if (byte >= 0x20 && byte != kDelete) insert(c);
+  if (isRefusedControl(c)) {
+    console().writeChar('\x07');
+    return;
+  }
+  insert(c);
 }
 
 void LineEditor::insert(char c) {
@@ -86,7 +100,7 @@ void LineEditor::eraseAll() {
 void LineEditor::recallPrevious() {
   if (previous_.empty()) return;
   eraseAll();
-  for (char c : previous_) insertTyped(c);
+  for (char c : previous_) insertRecalled(c);
 }
 
 LineEditor::Outcome LineEditor::feed(const KeyEvent& key) {

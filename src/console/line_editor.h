@@ -9,7 +9,7 @@
 // Edits one answer line, fed one key at a time, echoing to the console: at most 79 bytes
 // (a byte beyond them is refused with BEL), Backspace removes the last character (a whole UTF-8
 // sequence), Ctrl-U clears the line, Up brings back the previous answer, Enter ends the line
-// with only a CR, Ctrl-C is a break; other control bytes are passed over.
+// with only a CR, Ctrl-C is a break; any other control byte (Tab, ESC, ...) is refused with BEL.
 class LineEditor {
  public:
   static constexpr std::size_t kLongestLine = 79;
@@ -22,6 +22,7 @@ class LineEditor {
   std::string_view text() const { return line_.view(); }
 
  private:
+  void insertRecalled(char c);
   void insertTyped(char c);
   void insert(char c);
   void eraseLastCharacter();

@@ -164,15 +164,20 @@ TEST_F(LineEditorTest, UpWithNoPreviousAnswerKeepsTheLine) {
 }
 
 // Echoing ESC c would reset the terminal; a Tab would jump the cursor so that Backspace no
-// longer erases what it removes; other control bytes would hide in the message.
-TEST_F(LineEditorTest, ControlBytesOtherThanEditingKeysArePassedOver) {
+// longer erases what it removes; other control bytes would hide in the message. Each one
+// refused rings the bell.
+TEST_F(LineEditorTest, ControlBytesOtherThanEditingKeysAreRefusedWithABell) {
   LineEditor editor("");
   type(editor, std::string("a\x1B"
                            "c\tb\x01\x1A\x00",
                            8) +
                    "d");
   EXPECT_EQ(editor.text(), "acbd");
-  EXPECT_EQ(echoed(), "acbd");
+  EXPECT_EQ(echoed(),
+            "a\x07"
+            "c\x07"
+            "b\x07\x07\x07"
+            "d");
 }
 
 TEST_F(LineEditorTest, OtherExtendedKeysChangeNothing) {

@@ -96,6 +96,15 @@ CASES = [
         "stdout": START + SUBJECT + b"ab" + ENTER + DONE,
         "after": {"out.txt": b"ab\r\n"},
     },
+    {
+        # From a pipe an ESC is a key of its own: the byte after it is kept.
+        "name": "Tab, ESC and other control bytes are refused with BEL each",
+        "files": {"in.txt": BODY, "ZOREK.ENV": b"$S\r\n"},
+        "args": TWO,
+        "stdin": b"a\tb\x1bcd\x01e\r",
+        "stdout": START + SUBJECT + b"a\x07b\x07cd\x07e" + ENTER + DONE,
+        "after": {"out.txt": b"abcde\r\n"},
+    },
     # --- PostScript ---------------------------------------------------------------------
     {
         "name": "PostScript answer is written at its place",
