@@ -1,22 +1,49 @@
 # Manual page and Debian package. Included from the top CMakeLists.txt after
 # GNUInstallDirs and the install rule of the executable.
 
-# Installed compressed, as Debian's manual pages are; man reads it either way.
-find_program(ZOREK_GZIP gzip REQUIRED)
-set(ZOREK_MANUAL_GZ ${CMAKE_BINARY_DIR}/zorek.1.gz)
-add_custom_command(OUTPUT ${ZOREK_MANUAL_GZ}
-                   COMMAND ${ZOREK_GZIP} -9 -n -c ${CMAKE_SOURCE_DIR}/man/zorek.1 > ${ZOREK_MANUAL_GZ}
-                   DEPENDS ${CMAKE_SOURCE_DIR}/man/zorek.1
-                   VERBATIM)
-add_custom_target(zorek_manual ALL DEPENDS ${ZOREK_MANUAL_GZ})
-install(FILES ${ZOREK_MANUAL_GZ} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-
 set(ZOREK_DEB_MAINTAINER "zorek maintainers <zorek@example.org>"
     CACHE STRING "Maintainer field of the Debian package")
+# The package's own revision; the version in front of it is the project's.
+set(ZOREK_DEB_REVISION 1 CACHE STRING "Debian revision of the package")
+set(ZOREK_DEB_VERSION ${PROJECT_VERSION}-${ZOREK_DEB_REVISION})
+
+# Gzips `source` into the build directory as `name`, made with every build (-n: the same
+# bytes every time, no name or time stamp inside).
+find_program(ZOREK_GZIP gzip REQUIRED)
+set(ZOREK_COMPRESSED_FILES "")
+function(zorek_compress source name)
+  add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/${name}
+                     COMMAND ${ZOREK_GZIP} -9 -n -c ${source} > ${CMAKE_BINARY_DIR}/${name}
+                     DEPENDS ${source}
+                     VERBATIM)
+  list(APPEND ZOREK_COMPRESSED_FILES ${CMAKE_BINARY_DIR}/${name})
+  set(ZOREK_COMPRESSED_FILES ${ZOREK_COMPRESSED_FILES} PARENT_SCOPE)
+endfunction()
+
+# The manual page gets the project's version here; `man -l build/zorek.1` reads it before it
+# is installed, compressed, as Debian's manual pages are.
+configure_file(${CMAKE_SOURCE_DIR}/man/zorek.1.in ${CMAKE_BINARY_DIR}/zorek.1 @ONLY)
+zorek_compress(${CMAKE_BINARY_DIR}/zorek.1 zorek.1.gz)
+install(FILES ${CMAKE_BINARY_DIR}/zorek.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+
+# /usr/share/doc/zorek: the copyright, the program's changes (CHANGES, under the name Debian
+# gives an upstream changelog), the package's changelog, the README and the examples.
+configure_file(${CMAKE_SOURCE_DIR}/cmake/deb/changelog.Debian.in
+               ${CMAKE_BINARY_DIR}/changelog.Debian @ONLY)
+zorek_compress(${CMAKE_BINARY_DIR}/changelog.Debian changelog.Debian.gz)
+zorek_compress(${CMAKE_SOURCE_DIR}/CHANGES changelog.gz)
+zorek_compress(${CMAKE_SOURCE_DIR}/README.md README.md.gz)
+install(FILES ${CMAKE_SOURCE_DIR}/cmake/deb/copyright ${CMAKE_BINARY_DIR}/changelog.Debian.gz
+              ${CMAKE_BINARY_DIR}/changelog.gz ${CMAKE_BINARY_DIR}/README.md.gz
+        DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(DIRECTORY ${CMAKE_SOURCE_DIR}/examples/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples
+        PATTERN "*.out" EXCLUDE PATTERN "*.bid" EXCLUDE PATTERN "Zorek.Tmp" EXCLUDE)
+add_custom_target(zorek_documents ALL DEPENDS ${ZOREK_COMPRESSED_FILES})
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME zorek)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_DEBIAN_PACKAGE_RELEASE ${ZOREK_DEB_REVISION})
 set(CPACK_PACKAGE_VENDOR "zorek maintainers")
 set(CPACK_PACKAGE_CONTACT "${ZOREK_DEB_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "message formatter: fills a mail or bulletin template with a message body")

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
-"""The manual page renders without a warning, and names every template command the program has.
+"""The manual page, as the build makes it beside the program, renders without a warning, names
+every template command the program has, and shows the version the program reports.
 
-    python3 test_manual.py --zorek /path/to/zorek
+    python3 test_manual.py --zorek /path/to/build/zorek
 """
 
 import argparse
@@ -10,29 +11,37 @@ import shutil
 import subprocess
 import sys
 
-ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-MANUAL = os.path.join(ROOT, "man", "zorek.1")
 COMMANDS = "@ D ; 8 J W T $ I S B P V E F C".split()
 
 
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--zorek")
-    parser.parse_args()
+    args = parser.parse_args()
+    manual = os.path.join(os.path.dirname(os.path.abspath(args.zorek)), "zorek.1")
     checks = []
     if shutil.which("groff"):
-        result = subprocess.run(["groff", "-man", "-ww", "-z", MANUAL], capture_output=True)
+        result = subprocess.run(["groff", "-man", "-ww", "-z", manual], capture_output=True)
         checks.append(("groff renders it without warnings", result.returncode == 0
                        and not result.stderr, result.stderr.decode(errors="replace")))
     if shutil.which("man"):
-        result = subprocess.run(["man", "--warnings", "-l", MANUAL], capture_output=True,
+        result = subprocess.run(["man", "--warnings", "-l", manual], capture_output=True,
                                 env=dict(os.environ, MANWIDTH="80", MANPAGER="cat", PAGER="cat"))
         checks.append(("man -l renders it without warnings", result.returncode == 0
                        and not result.stderr, result.stderr.decode(errors="replace")))
-    with open(MANUAL, encoding="utf-8") as f:
+    with open(manual, encoding="utf-8") as f:
         text = f.read()
     missing = [c for c in COMMANDS if ("\\$" + c) not in text and ("$" + c) not in text]
     checks.append(("every template command is documented", not missing, "missing: %r" % missing))
+    version = subprocess.run([args.zorek, "--version"], capture_output=True).stdout
+    version = version.split(b"\r\n")[0].decode().split(" ")[-1]
+    footer = text.splitlines()[1]
+    checks.append(("the footer shows the version that --version reports (%s)" % version,
+                   footer.startswith(".TH ZOREK 1 ") and ('"zorek %s"' % version) in footer,
+                   footer))
+    checks.append(("$P and $V show the same version",
+                   ("ZOREK Ver%s" % version) in text and ("ZOREK.EXE Ver%s" % version) in text
+                   and "@" + "PROJECT_VERSION@" not in text, ""))
     failed = 0
     for name, ok, detail in checks:
         print(("ok   " if ok else "FAIL ") + name)
