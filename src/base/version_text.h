@@ -1,0 +1,6 @@
+#pragma once
+
+#include <string_view>
+
+// The version the banner, `$P` and `$V` show.
+constexpr std::string_view kVersionText = "Ver1.05";
