@@ -6,15 +6,9 @@
 #include <cstring>
 
 #include "base/arguments.h"
-#include "base/console.h"
 #include "base/environment.h"
 #include "base/run_end.h"
-#include "console/console_input.h"
-#include "console/terminal.h"
-#include "expand/env_table.h"
-#include "run/abort_run.h"
-#include "run/run_state.h"
-#include "sidefiles/select_table.h"
+#include "run/wiring.h"
 
 namespace fuzz {
 
@@ -24,102 +18,7 @@ namespace {
   throw RunEnded{exitCode};
 }
 
-// As the real program wires its ends (run/program.cpp).
-void saveBody() {
-  if (runState().outputWritten) restoreOutput();
-}
-
-void restoreTerminalMode() {
-  terminal().restoreMode();
-}
-
 }  // namespace
-
-int RecordingFileSystem::track(int error, const PathText& path, Handle handle, bool writable) {
-  if (error == 0 && handle != kStandardInput && handle != kStandardOutput) {
-    OpenFile file;
-    file.path = std::string(path.view());
-    file.writable = writable;
-    open_[handle] = file;
-  }
-  return error;
-}
-
-int RecordingFileSystem::read(Handle handle, void* buffer, std::size_t count, std::size_t& got) {
-  auto found = open_.find(handle);
-  if (found == open_.end() || !found->second.detached) {
-    int error = files_.read(handle, buffer, count, got);
-    if (found != open_.end()) found->second.position += got;
-    return error;
-  }
-  OpenFile& file = found->second;
-  static const std::string kNothing;
-  const std::string& bytes = file.deleted               ? file.kept
-                             : files_.exists(file.path) ? files_.contents(file.path)
-                                                        : kNothing;
-  std::size_t start = std::min(file.position, bytes.size());
-  got = std::min(count, bytes.size() - start);
-  if (got > 0) std::memcpy(buffer, bytes.data() + start, got);
-  file.position += got;
-  return 0;
-}
-
-int RecordingFileSystem::write(Handle handle, const void* buffer, std::size_t count,
-                               std::size_t& put) {
-  int error = files_.write(handle, buffer, count, put);
-  auto found = open_.find(handle);
-  if (found != open_.end()) found->second.position += put;
-  return error;
-}
-
-int RecordingFileSystem::remove(const PathText& path) {
-  std::string name(path.view());
-  bool existed = files_.exists(name);
-  std::string bytes = existed ? files_.contents(name) : "";
-  int error = files_.remove(path);
-  if (error == 0 && existed) {
-    for (auto& [handle, file] : open_) {
-      if (file.path != name || file.deleted) continue;
-      file.kept = bytes;
-      file.detached = file.deleted = true;
-    }
-  }
-  return error;
-}
-
-int RecordingFileSystem::rename(const PathText& from, const PathText& to) {
-  std::string source(from.view());
-  std::string target(to.view());
-  if (source == target) return files_.rename(from, to);
-  // Files open by the target's name keep the file that is replaced.
-  std::map<Handle, std::string> replaced;
-  if (files_.exists(target)) {
-    for (auto& [handle, file] : open_) {
-      if (file.path == target && !file.deleted) replaced[handle] = files_.contents(target);
-    }
-  }
-  int error = files_.rename(from, to);
-  if (error != 0) return error;
-  for (auto& [handle, bytes] : replaced) {
-    OpenFile& file = open_[handle];
-    file.kept = bytes;
-    file.detached = file.deleted = true;
-  }
-  for (auto& [handle, file] : open_) {
-    if (file.path == source && !file.deleted) {
-      file.path = target;
-      file.detached = true;
-    }
-  }
-  return 0;
-}
-
-FileSystem::Identity RecordingFileSystem::identify(Handle handle) {
-  auto found = open_.find(handle);
-  if (found == open_.end() || !found->second.detached) return files_.identify(handle);
-  if (found->second.deleted) return Identity();
-  return files_.identify(PathText(found->second.path));
-}
 
 ClockReading& fixedClock() {
   static ClockReading clock;
@@ -142,16 +41,9 @@ ClockReading clockFromBytes(std::string_view bytes) {
 }
 
 Session::Session() {
-  resetRunState();
-  resetConsoleInput();
-  console() = Console();
-  envTable() = EnvTable();
-  selectTable() = SelectTable();
+  wireRun(RunWiring{files, keys});
   setExitFunction(&throwRunEnded);
   fixedClock() = clockFromBytes({});
-  useFileSystem(recorder);
-  useTerminal(keys);
-  setEndHooks(EndHooks{&saveBody, &restoreTerminalMode});
   setArguments({});
   setEnvironment({});
 }

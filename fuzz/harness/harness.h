@@ -10,9 +10,9 @@
 #include <string_view>
 #include <vector>
 
-#include "base/fake_file_system.h"
 #include "base/system_clock.h"
-#include "console/fake_terminal.h"
+#include "support/fake_file_system.h"
+#include "support/fake_terminal.h"
 
 namespace fuzz {
 
@@ -21,81 +21,13 @@ struct RunEnded {
   int exitCode;
 };
 
-// The clock that takeDateTime reads (fixed_clock.cpp); Tuesday 1 March 1994, 09:07:03 by default.
+// The clock the run reads (fixed_clock.cpp); Tuesday 1 March 1994, 09:07:03 by default.
 ClockReading& fixedClock();
 // A valid clock reading drawn from up to seven bytes; the default when there are none.
 ClockReading clockFromBytes(std::string_view bytes);
 
-// Passes every call on to the in-memory files, counting how often each path was created, and
-// keeps an open file readable the way a real disk does when its name is renamed or deleted:
-// the in-memory files know an open file only by its name. Writes through such a file are not
-// followed (the program only reads one).
-class RecordingFileSystem final : public FileSystem {
- public:
-  explicit RecordingFileSystem(FakeFileSystem& files) : files_(files) {}
-  int creations(const std::string& path) const {
-    auto found = creations_.find(path);
-    return found == creations_.end() ? 0 : found->second;
-  }
-  // Files open for writing (or for reading and writing) now.
-  int openForWriting() const {
-    int count = 0;
-    for (const auto& entry : open_) count += entry.second.writable ? 1 : 0;
-    return count;
-  }
-
-  int openForReading(const PathText& path, Handle& handle) override {
-    return track(files_.openForReading(path, handle), path, handle, false);
-  }
-  int openForUpdate(const PathText& path, Handle& handle) override {
-    return track(files_.openForUpdate(path, handle), path, handle, true);
-  }
-  int create(const PathText& path, Handle& handle) override {
-    int error = files_.create(path, handle);
-    if (error == 0) ++creations_[std::string(path.view())];
-    return track(error, path, handle, true);
-  }
-  int createPrivateBeside(const PathText& beside, PathText& createdName, Handle& handle) override {
-    return track(files_.createPrivateBeside(beside, createdName, handle), createdName, handle,
-                 true);
-  }
-  int read(Handle handle, void* buffer, std::size_t count, std::size_t& got) override;
-  int write(Handle handle, const void* buffer, std::size_t count, std::size_t& put) override;
-  int close(Handle handle) override {
-    open_.erase(handle);
-    return files_.close(handle);
-  }
-  int syncToDisk(Handle handle) override { return files_.syncToDisk(handle); }
-  int syncDirectoryOf(const PathText& path) override { return files_.syncDirectoryOf(path); }
-  int remove(const PathText& path) override;
-  int rename(const PathText& from, const PathText& to) override;
-  Identity identify(const PathText& path) override { return files_.identify(path); }
-  Identity identify(Handle handle) override;
-  bool findIgnoringCase(PathText& path) override { return files_.findIgnoringCase(path); }
-  int lockDirectoryOf(const PathText& path, Handle& handle) override {
-    return files_.lockDirectoryOf(path, handle);
-  }
-  void unlock(Handle handle) override { files_.unlock(handle); }
-
- private:
-  struct OpenFile {
-    std::string path;
-    bool writable = false;
-    std::size_t position = 0;
-    // Its name has gone to another file: read here, by `path` or from `kept`.
-    bool detached = false;
-    bool deleted = false;  // no name at all: `kept` holds its bytes
-    std::string kept;
-  };
-  int track(int error, const PathText& path, Handle handle, bool writable);
-
-  FakeFileSystem& files_;
-  std::map<std::string, int> creations_;
-  std::map<Handle, OpenFile> open_;
-};
-
-// One run's world. Constructing it puts every piece of process-wide state back to its start and
-// installs the fakes; only one may exist at a time.
+// One run's world. Constructing it wires a run as the program does (run/wiring.h) on the fakes,
+// every piece of process-wide state back at its start; only one may exist at a time.
 class Session {
  public:
   Session();
@@ -119,7 +51,6 @@ class Session {
   }
 
   FakeFileSystem files;
-  RecordingFileSystem recorder{files};
   FakeTerminal keys;
 
  private:

@@ -6,7 +6,6 @@
 
 #include <string>
 
-#include "base/console.h"
 #include "harness/harness.h"
 #include "run/run_state.h"
 #include "sidefiles/bid_counter.h"
@@ -71,8 +70,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   RunState& run = runState();
   FUZZ_CHECK(run.outputWriter.create(PathText("out.txt")) == 0, "output not created");
   int exitCode = session.run([&] {
-    writeBid();
-    if (twice) writeBid();
+    run.outputWriter.write(takeBid(run.answers));
+    if (twice) run.outputWriter.write(takeBid(run.answers));
     run.outputWriter.close();
   });
 
@@ -91,8 +90,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
   FUZZ_CHECK(exitCode == -1, context());
-  FUZZ_CHECK(run.bidDone && run.bidText.view() == bid,
-             context() + "\nBID " + fuzz::printable(run.bidText.view()) + ", expected " + bid);
+  FUZZ_CHECK(run.answers.bidDrawn && run.answers.bid.view() == bid,
+             context() + "\nBID " + fuzz::printable(run.answers.bid.view()) + ", expected " + bid);
   FUZZ_CHECK(session.files.contents("out.txt") == (twice ? bid + bid : bid),
              context() + "\noutput " + fuzz::printable(session.files.contents("out.txt")));
   std::string written = present ? path : directory + "zorek.bid";

@@ -22,11 +22,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (present) session.files.addFile(path, std::string(content), readOnly);
   RunState& run = runState();
   // What the stage must leave alone when there is no file, and clear in any case.
-  run.toText.assign("earlier To");
-  run.subjectText.assign("earlier Subject");
-  run.processedBySuffix.assign("earlier");
+  run.answers.to.assign("earlier To");
+  run.answers.subject.assign("earlier Subject");
+  run.answers.processedBySuffix.assign("earlier");
 
-  int exitCode = session.run([] { readHandOff(); });
+  int exitCode = session.run([&] { readHandOff(FileSystem::Identity{}, run.answers); });
   const std::string& screen = session.files.standardOutput();
   auto context = [&] {
     return "exit " + std::to_string(exitCode) + "\nconsole: " + fuzz::printable(screen);
@@ -34,9 +34,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   if (!present) {
     FUZZ_CHECK(exitCode == -1 && screen.empty(), context());
-    FUZZ_CHECK(!run.toKnown && !run.subjectKnown && run.processedBySuffix.empty(), context());
-    FUZZ_CHECK(run.toText.view() == "earlier To" && run.subjectText.view() == "earlier Subject",
-               context());
+    FUZZ_CHECK(
+        !run.answers.toKnown && !run.answers.subjectKnown && run.answers.processedBySuffix.empty(),
+        context());
+    FUZZ_CHECK(
+        run.answers.to.view() == "earlier To" && run.answers.subject.view() == "earlier Subject",
+        context());
     return 0;
   }
 
@@ -44,10 +47,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string to = text.readLine(255);
   std::string subject = text.readLine(255);
   std::string lines = "Found ZOREK.CMD\r\nTo      <= " + to + "\r\nSubject <= " + subject + "\r\n";
-  FUZZ_CHECK(run.toText.view() == to && run.subjectText.view() == subject,
-             context() + "\nTo " + fuzz::printable(run.toText.view()) + "\nSubject " +
-                 fuzz::printable(run.subjectText.view()));
-  FUZZ_CHECK(run.toKnown && run.subjectKnown && run.processedBySuffix.view() == " & MIRAL.EXE",
+  FUZZ_CHECK(run.answers.to.view() == to && run.answers.subject.view() == subject,
+             context() + "\nTo " + fuzz::printable(run.answers.to.view()) + "\nSubject " +
+                 fuzz::printable(run.answers.subject.view()));
+  FUZZ_CHECK(run.answers.toKnown && run.answers.subjectKnown &&
+                 run.answers.processedBySuffix.view() == " & MIRAL.EXE",
              context());
   FUZZ_CHECK(session.files.openHandles() == 0, context());
   if (readOnly) {

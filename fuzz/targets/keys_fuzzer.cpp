@@ -15,7 +15,7 @@
 
 #include <string>
 
-#include "base/console.h"
+#include "console/console.h"
 #include "console/console_input.h"
 #include "console/key_decoder.h"
 #include "console/line_editor.h"

@@ -16,10 +16,12 @@
 
 #include <string>
 
-#include "base/console.h"
-#include "console/menu.h"
+#include "base/run_end.h"
+#include "console/console.h"
 #include "harness/harness.h"
+#include "run/run_state.h"
 #include "sidefiles/select_lists.h"
+#include "sidefiles/select_menus.h"
 #include "sidefiles/select_table.h"
 
 namespace {
@@ -44,6 +46,11 @@ ListReading readReference(std::string_view bytes) {
   return reading;
 }
 
+// The table the run lends to the list readers and menus.
+SelectTable& lists() {
+  return runState().lists;
+}
+
 struct Snapshot {
   std::string value[kListRows + 1];
   std::string label[kListRows + 1];
@@ -52,8 +59,8 @@ struct Snapshot {
 Snapshot snapshot() {
   Snapshot shot;
   for (std::size_t i = 0; i <= kListRows; ++i) {
-    shot.value[i] = std::string(selectTable().rows[i].value.view());
-    shot.label[i] = std::string(selectTable().rows[i].label.view());
+    shot.value[i] = std::string(lists().rows[i].value.view());
+    shot.label[i] = std::string(lists().rows[i].label.view());
   }
   return shot;
 }
@@ -111,8 +118,12 @@ void exerciseList(fuzz::Session& session, ListKind kind, std::string_view bytes,
   Snapshot before = snapshot();
   ListReading expected = readReference(present ? bytes : std::string_view());
   std::size_t screenStart = screen.size();
-  std::int16_t count = 0;
-  exitCode = session.run([&] { count = kind == ListKind::kForm ? readFormList() : readIdList(); });
+  std::size_t count = 0;
+  // As the run does: a list that breaks the limits ends the run after its report.
+  exitCode = session.run([&] {
+    bool read = kind == ListKind::kForm ? readFormList(lists(), count) : readIdList(lists(), count);
+    if (!read) endRun(1);
+  });
   auto context = [&] { return "console: " + fuzz::printable(screen.substr(screenStart)); };
   std::string foundLines = kind == ListKind::kForm
                                ? "Found ZOREK.SCT\r\n=====Select Form mode.=====\r\n"
@@ -136,13 +147,11 @@ void exerciseList(fuzz::Session& session, ListKind kind, std::string_view bytes,
     return;
   }
   FUZZ_CHECK(screen.substr(screenStart) == foundLines, context());
-  FUZZ_CHECK(count == static_cast<std::int16_t>(expected.lines.size()),
-             context() + "\ncount " + std::to_string(count));
-  for (std::int16_t i = 0; i <= kListRows; ++i) {
-    const SelectRow& row = selectTable().rows[i];
-    std::string_view wantValue = i < count
-                                     ? std::string_view(expected.lines[static_cast<std::size_t>(i)])
-                                     : std::string_view(before.value[i]);
+  FUZZ_CHECK(count == expected.lines.size(), context() + "\ncount " + std::to_string(count));
+  for (std::size_t i = 0; i <= kListRows; ++i) {
+    const SelectRow& row = lists().rows[i];
+    std::string_view wantValue =
+        i < count ? std::string_view(expected.lines[i]) : std::string_view(before.value[i]);
     FUZZ_CHECK(row.value.view() == wantValue,
                "row " + std::to_string(i) + ": " + fuzz::printable(row.value.view()));
     FUZZ_CHECK(row.label.view() == before.label[i], "row " + std::to_string(i) + " label changed");
@@ -151,9 +160,10 @@ void exerciseList(fuzz::Session& session, ListKind kind, std::string_view bytes,
 
   Snapshot raw = snapshot();
   std::size_t menuStart = screen.size();
-  std::int16_t chosen = -1;
-  exitCode =
-      session.run([&] { chosen = kind == ListKind::kForm ? selectForm(count) : selectId(count); });
+  std::size_t chosen = kListRows + 1;
+  exitCode = session.run([&] {
+    chosen = kind == ListKind::kForm ? selectForm(lists(), count) : selectId(lists(), count);
+  });
   auto menuContext = [&] { return "console: " + fuzz::printable(screen.substr(menuStart)); };
   if (exitCode != -1) {
     // Only the end of the typed keys ends a menu.
@@ -162,13 +172,13 @@ void exerciseList(fuzz::Session& session, ListKind kind, std::string_view bytes,
                menuContext());
     return;
   }
-  std::int16_t last = kind == ListKind::kForm ? static_cast<std::int16_t>(count - 1) : count;
-  FUZZ_CHECK(chosen >= 0 && chosen <= last, menuContext() + "\nrow " + std::to_string(chosen));
+  std::size_t last = kind == ListKind::kForm ? count - 1 : count;
+  FUZZ_CHECK(chosen <= last, menuContext() + "\nrow " + std::to_string(chosen));
 
   bool plainLabels = true;
-  for (std::int16_t i = 0; i < count; ++i) {
+  for (std::size_t i = 0; i < count; ++i) {
     std::string_view line = raw.value[i];
-    const SelectRow& row = selectTable().rows[i];
+    const SelectRow& row = lists().rows[i];
     if (line.empty()) {
       FUZZ_CHECK(row.value.empty() && row.label.view() == raw.label[i],
                  "empty row " + std::to_string(i) + " changed");
@@ -198,22 +208,23 @@ void exerciseList(fuzz::Session& session, ListKind kind, std::string_view bytes,
     if (hasControlBytes(row.label.view())) plainLabels = false;
   }
   if (kind == ListKind::kId) {
-    FUZZ_CHECK(selectTable().rows[count].label.view() == "CANCEL" &&
-                   selectTable().rows[count].value.view() == "?",
-               "CANCEL row");
+    FUZZ_CHECK(
+        lists().rows[count].label.view() == "CANCEL" && lists().rows[count].value.view() == "?",
+        "CANCEL row");
   }
-  for (std::int16_t i = static_cast<std::int16_t>(last + 1); i <= kListRows; ++i) {
-    FUZZ_CHECK(selectTable().rows[i].value.view() == raw.value[i] &&
-                   selectTable().rows[i].label.view() == raw.label[i],
+  for (std::size_t i = last + 1; i <= kListRows; ++i) {
+    FUZZ_CHECK(lists().rows[i].value.view() == raw.value[i] &&
+                   lists().rows[i].label.view() == raw.label[i],
                "row " + std::to_string(i) + " beyond the menu changed");
   }
   if (plainLabels) {
     // Title on line 0, rows on lines 1 to last + 1, the cursor ends on the line below them.
-    ScreenLines lines = followLines(std::string_view(screen).substr(menuStart), last + 2);
+    const int lowest = static_cast<int>(last) + 2;
+    ScreenLines lines = followLines(std::string_view(screen).substr(menuStart), lowest);
     FUZZ_CHECK(!lines.wentOff, menuContext());
-    FUZZ_CHECK(lines.cursor == last + 2,
+    FUZZ_CHECK(lines.cursor == lowest,
                menuContext() + "\ncursor line " + std::to_string(lines.cursor));
-    FUZZ_CHECK(lines.lastHighlight == chosen + 1,
+    FUZZ_CHECK(lines.lastHighlight == static_cast<int>(chosen) + 1,
                menuContext() + "\nhighlight line " + std::to_string(lines.lastHighlight));
   }
 }
@@ -242,9 +253,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   session.keys.setScript(std::string(fuzz::section(sections, 3)));
   // What an earlier stage left in the table, so that rows a reader or split must not touch show.
-  for (std::int16_t i = 0; i <= kListRows; ++i) {
-    selectTable().rows[i].value.assign("old value " + std::to_string(i));
-    selectTable().rows[i].label.assign("old label " + std::to_string(i));
+  for (std::size_t i = 0; i <= kListRows; ++i) {
+    lists().rows[i].value.assign("old value " + std::to_string(i));
+    lists().rows[i].label.assign("old label " + std::to_string(i));
   }
 
   int exitCode = -1;

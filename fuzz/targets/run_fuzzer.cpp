@@ -116,15 +116,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       (arguments[0] == "--help" || arguments[0] == "-h" || arguments[0] == "--version");
   if (exitCode == 0 && !informationOnly) {
     FUZZ_CHECK(endsWith(screen, "Zorek Done\r\n"), context());
-    FUZZ_CHECK(session.recorder.openForWriting() == 0,
-               context() + "\nfiles open for writing: " +
-                   std::to_string(session.recorder.openForWriting()));
+    FUZZ_CHECK(
+        session.files.openForWriting() == 0,
+        context() + "\nfiles open for writing: " + std::to_string(session.files.openForWriting()));
   }
 
   // Once the output was made, a run that does not finish writes the temp copy back over it:
   // the output is made a second time, and holds the body unless the restore reported a
   // failure. (An output that names the temp copy itself has nothing left to restore from.)
-  int outputMade = outputName.empty() ? 0 : session.recorder.creations(outputName);
+  int outputMade = outputName.empty() ? 0 : session.files.creations(outputName);
   if (comparable && exitCode != 0 && outputMade >= 1 && outputName != run.tempPath.view()) {
     // Nothing the input controls is shown after the restore line, so the last one is its own.
     std::size_t restore = screen.rfind("Save to zorek.tmp ->");

@@ -35,7 +35,7 @@ std::size_t ByteFile::readBlock(void* buffer, std::size_t count) {
   std::size_t got = 0;
   if (count == 0) return 0;
   int error = fileSystem().read(handle_, buffer, count, got);
-  if (error != dos::kOk) fatalError(error, placeOf(module_, site::kRead));
+  if (error != dos::kOk) fatalError(error, Place{module_, site::kRead});
   return got;
 }
 
@@ -43,13 +43,13 @@ std::size_t ByteFile::writeBlock(const void* buffer, std::size_t count) {
   std::size_t put = 0;
   if (count == 0) return 0;
   int error = fileSystem().write(handle_, buffer, count, put);
-  if (error != dos::kOk) fatalError(error, placeOf(module_, site::kWrite));
+  if (error != dos::kOk) fatalError(error, Place{module_, site::kWrite});
   return put;
 }
 
 void ByteFile::syncToDisk() {
   int error = fileSystem().syncToDisk(handle_);
-  if (error != dos::kOk) fatalError(error, placeOf(module_, site::kSync));
+  if (error != dos::kOk) fatalError(error, Place{module_, site::kSync});
 }
 
 void ByteFile::close() {
@@ -57,7 +57,7 @@ void ByteFile::close() {
   FileSystem::Handle handle = handle_;
   handle_ = FileSystem::kNoHandle;
   int error = fileSystem().close(handle);
-  if (error != dos::kOk) fatalError(error, placeOf(module_, site::kClose));
+  if (error != dos::kOk) fatalError(error, Place{module_, site::kClose});
 }
 
 void ByteFile::abandon() {

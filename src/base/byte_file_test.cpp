@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "base/console.h"
 #include "base/error_numbers.h"
-#include "base/fake_file_system.h"
 #include "base/text_file.h"
+#include "console/console.h"
+#include "support/fake_file_system.h"
 #include "support/fixtures.h"
 #include "support/run_to_end.h"
 

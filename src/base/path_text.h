@@ -30,7 +30,7 @@ class PathText {
     length_ += text.size();
     bytes_[length_] = '\0';
   }
-  // NUL-terminated, for the system; a name holding a NUL byte never reaches it (see tooLong).
+  // NUL-terminated, for the system; a name holding a NUL byte never reaches it (see holdsNul).
   const char* c_str() const { return bytes_; }
   std::string_view view() const { return std::string_view(bytes_, length_); }
   std::size_t size() const { return length_; }

@@ -32,7 +32,3 @@ constexpr std::uint16_t kDelete = 0x0005;
 constexpr std::uint16_t kSync = 0x0006;
 constexpr std::uint16_t kLock = 0x0008;
 }  // namespace site
-
-constexpr Place placeOf(std::uint16_t moduleCode, std::uint16_t siteCode) {
-  return Place{moduleCode, siteCode};
-}

@@ -2,23 +2,32 @@
 
 #include "base/place_codes.h"
 
-// The ways a run ends. Each writes out pending console text and puts the terminal back first.
-struct EndHooks {
-  // Removes a half-made temp copy, and writes the temp copy back over the output when the
-  // expansion is under way.
-  void (*saveBody)() = nullptr;
-  void (*restoreTerminal)() = nullptr;
+// The only ways a run ends; none returns. Each hands the end to the one handler the program's
+// wiring installs (run/run_ending.cpp), which puts the terminal back, decides whether the body
+// goes back and writes the last lines; then the process ends with the exit code.
+enum class EndCause {
+  kChosen,   // the program's own end: 0 after success, 1 after a failure it reported
+  kFailure,  // a failure no caller tests: "Runtime error NNN at MMMM:SSSS."
+  kBreak,    // Ctrl-C, a terminating signal, the end of console input: 255
 };
-void setEndHooks(const EndHooks& hooks);
+struct RunEnd {
+  EndCause cause = EndCause::kChosen;
+  int exitCode = 0;
+  Place place{};  // where a failure happened
+};
+using EndHandler = void (*)(const RunEnd& end);
+void setEndHandler(EndHandler handler);
 
-// A normal end: 0 after success, 1 after a failure the program reported.
 [[noreturn]] void endRun(int exitCode);
-// A failure that the caller does not test: "Runtime error NNN at MMMM:SSSS." and that exit code.
 [[noreturn]] void fatalError(int errorNumber, Place place);
-// Ctrl-C or a terminating signal: exit code 255, the output restored first when it was written.
 [[noreturn]] void endByBreak();
 
+// True once an end has begun: a break noted meanwhile ends nothing any more.
+bool runEnding();
+
 // What ends the process; std::exit unless a test harness puts something in its place that
-// does not return either. Also clears the ending state, so a harness can run again.
+// does not return either.
 using ExitFunction = void (*)(int exitCode);
 void setExitFunction(ExitFunction exitFunction);
+// Back to a run that has not begun to end, for a harness that runs again in the same process.
+void resetRunEnd();

@@ -21,7 +21,7 @@ void TextReader::close() {
   FileSystem::Handle handle = handle_;
   handle_ = FileSystem::kNoHandle;
   int error = fileSystem().close(handle);
-  if (error != dos::kOk) fatalError(error, placeOf(module_, site::kClose));
+  if (error != dos::kOk) fatalError(error, Place{module_, site::kClose});
 }
 
 void TextReader::abandon() {
@@ -34,7 +34,7 @@ bool TextReader::fill() {
   if (physicalEnd_ || !isOpen()) return false;
   std::size_t got = 0;
   int error = fileSystem().read(handle_, buffer_, capacity_, got);
-  if (error != dos::kOk) fatalError(error, placeOf(module_, site::kRead));
+  if (error != dos::kOk) fatalError(error, Place{module_, site::kRead});
   position_ = 0;
   length_ = got;
   if (got == 0) physicalEnd_ = true;
@@ -44,11 +44,6 @@ bool TextReader::fill() {
 bool TextReader::atEnd() {
   if (position_ == length_ && !fill()) return true;
   return buffer_[position_] == kCtrlZ;
-}
-
-char TextReader::readChar() {
-  if (position_ == length_ && !fill()) return kCtrlZ;
-  return buffer_[position_++];
 }
 
 std::string_view TextReader::takeBlock() {
@@ -73,7 +68,7 @@ void TextWriter::writeThrough(std::string_view text) {
   std::size_t put = 0;
   int error = fileSystem().write(handle_, text.data(), text.size(), put);
   if (error == dos::kOk && put < text.size()) error = dos::kDiskFull;
-  if (error != dos::kOk) fatalError(error, placeOf(module_, site::kWrite));
+  if (error != dos::kOk) fatalError(error, Place{module_, site::kWrite});
 }
 
 void TextWriter::flush() {
@@ -111,7 +106,7 @@ void TextWriter::close() {
   FileSystem::Handle handle = handle_;
   handle_ = FileSystem::kNoHandle;
   int error = fileSystem().close(handle);
-  if (error != dos::kOk) fatalError(error, placeOf(module_, site::kClose));
+  if (error != dos::kOk) fatalError(error, Place{module_, site::kClose});
 }
 
 void TextWriter::closeQuietly() {

@@ -10,7 +10,7 @@
 
 constexpr char kCtrlZ = 0x1A;
 
-// A DOS text file read line by line or byte by byte: lines end in CR (an LF right after it is
+// A DOS text file read line by line or block by block: lines end in CR (an LF right after it is
 // skipped), and a Ctrl-Z ends the readable text. Read and close failures are fatal at `module`.
 class TextReader {
  public:
@@ -28,22 +28,15 @@ class TextReader {
 
   // At the end when no byte is left or the next byte is a Ctrl-Z; consumes nothing.
   bool atEnd();
-  // The next byte; at the physical end a Ctrl-Z, without moving.
-  char readChar();
   // The line up to the next CR or Ctrl-Z (a longer one keeps what fits), then skips the rest of
   // the line and one LF after its CR. At the end the text is empty and nothing is consumed.
   template <std::size_t N>
-  void readLine(BoundedString<N>& text) {
-    text.clear();
-    readLineInto([&text](std::string_view piece) { text.append(piece); });
-  }
+  void readLine(BoundedString<N>& text);
   // The readable bytes now in the buffer up to a Ctrl-Z, at least one unless at the end;
   // they are consumed. For copying a whole body in blocks.
   std::string_view takeBlock();
 
  private:
-  template <typename Sink>
-  void readLineInto(Sink&& sink);
   bool fill();  // false at the physical end
 
   char* buffer_;
@@ -104,8 +97,9 @@ class BufferedTextWriter : public TextWriter {
   char storage_[Size];
 };
 
-template <typename Sink>
-void TextReader::readLineInto(Sink&& sink) {
+template <std::size_t N>
+void TextReader::readLine(BoundedString<N>& text) {
+  text.clear();
   if (atEnd()) return;
   // The text: everything up to a CR or a Ctrl-Z, handed over a buffer's worth at a time.
   for (;;) {
@@ -113,11 +107,11 @@ void TextReader::readLineInto(Sink&& sink) {
     std::string_view rest(buffer_ + position_, length_ - position_);
     std::size_t stop = rest.find_first_of(std::string_view("\r\x1A", 2));
     if (stop == std::string_view::npos) {
-      sink(rest);
+      text.append(rest);
       position_ = length_;
       continue;
     }
-    sink(rest.substr(0, stop));
+    text.append(rest.substr(0, stop));
     position_ += stop;
     if (buffer_[position_] == kCtrlZ) return;
     ++position_;  // the CR

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "base/console.h"
 #include "base/error_numbers.h"
-#include "base/fake_file_system.h"
+#include "console/console.h"
 #include "support/bytes.h"
+#include "support/fake_file_system.h"
 #include "support/fixtures.h"
 #include "support/run_to_end.h"
 
@@ -79,9 +79,8 @@ TEST_F(TextFileTest, AtTheEndALineIsEmptyAndNothingMoves) {
     reader.readLine(line);
     EXPECT_TRUE(line.empty());
   }
-  // The Ctrl-Z was never consumed: it is still the next byte.
-  EXPECT_EQ(reader.readChar(), kCtrlZ);
-  EXPECT_EQ(reader.readChar(), 'a');
+  // The Ctrl-Z was never consumed: nothing after it is ever read.
+  EXPECT_TRUE(reader.takeBlock().empty());
 }
 
 TEST_F(TextFileTest, EmptyFileIsAtItsEndAtOnce) {
@@ -93,34 +92,32 @@ TEST_F(TextFileTest, EmptyFileIsAtItsEndAtOnce) {
   line.assign("stale");
   reader.readLine(line);
   EXPECT_TRUE(line.empty());
-  EXPECT_EQ(reader.readChar(), kCtrlZ);
+  EXPECT_TRUE(reader.takeBlock().empty());
 }
 
-TEST_F(TextFileTest, CharacterRuleGivesEveryByteThenCtrlZWithoutMoving) {
+TEST_F(TextFileTest, BlocksGiveEveryByteThenNothing) {
   for (std::size_t capacity : {1u, 128u}) {
     files_.addFile("in.txt", std::string("A\r\n\0\xFF", 5));
     std::vector<char> buffer(capacity);
     TextReader reader(buffer.data(), capacity, module::kEnvLoader);
     ASSERT_EQ(reader.open(PathText("in.txt")), dos::kOk);
     std::string got;
-    while (!reader.atEnd()) got += reader.readChar();
+    while (!reader.atEnd()) got += reader.takeBlock();
     EXPECT_EQ(got, std::string("A\r\n\0\xFF", 5)) << "buffer " << capacity;
-    EXPECT_EQ(reader.readChar(), kCtrlZ);
-    EXPECT_EQ(reader.readChar(), kCtrlZ);
+    EXPECT_TRUE(reader.takeBlock().empty());
     EXPECT_TRUE(reader.atEnd());
   }
 }
 
-TEST_F(TextFileTest, CharactersGoOnWhereTheLineEnded) {
-  files_.addFile("in.txt", "one\r\ntwo\r\n");
+TEST_F(TextFileTest, BlocksGoOnWhereTheLineEnded) {
+  files_.addFile("in.txt", "one\r\ntwo\r\n\x1A");
   BufferedTextReader<2> reader(module::kEnvLoader);
   ASSERT_EQ(reader.open(PathText("in.txt")), dos::kOk);
   BoundedString<80> line;
   reader.readLine(line);
-  EXPECT_EQ(reader.readChar(), 't');
-  reader.readLine(line);
-  EXPECT_EQ(line.view(), "wo");
-  EXPECT_TRUE(reader.atEnd());
+  std::string rest;
+  while (!reader.atEnd()) rest += reader.takeBlock();
+  EXPECT_EQ(rest, "two\r\n");
 }
 
 TEST_F(TextFileTest, TakeBlockGivesTheBytesUpToTheFirstCtrlZ) {

@@ -1,8 +1,8 @@
 #include "console/console_input.h"
 
 #include "base/break_flag.h"
-#include "base/console.h"
 #include "base/run_end.h"
+#include "console/console.h"
 #include "console/key_decoder.h"
 #include "console/line_editor.h"
 #include "console/terminal.h"
@@ -30,7 +30,7 @@ int nextByte(int timeoutMilliseconds) {
   for (;;) {
     int byte = terminal().readByte(timeoutMilliseconds);
     if (byte == Terminal::kFailed) {
-      fatalError(terminal().lastError(), placeOf(module::kConsoleIn, site::kRead));
+      fatalError(terminal().lastError(), Place{module::kConsoleIn, site::kRead});
     }
     if (byte == Terminal::kTimedOut) return byte;
     bool dropThis = input().dropLineFeed && byte == '\n';
@@ -75,11 +75,8 @@ bool nextKey(KeyEvent& key) {
   endByBreak();
 }
 
-void writeRepeated(std::string_view sequence, std::int16_t times) {
-  std::int16_t written = 0;
-  do {
-    console().write(sequence);
-  } while (++written < times);
+void writeRepeated(std::string_view sequence, std::size_t times) {
+  for (std::size_t written = 0; written < times; ++written) console().write(sequence);
 }
 
 }  // namespace
@@ -129,11 +126,11 @@ void readLine(BoundedString<255>& text) {
   if (!editor.text().empty()) state.previousAnswer.assign(editor.text());
 }
 
-void cursorUp(std::int16_t lines) {
+void cursorUp(std::size_t lines) {
   writeRepeated("\x1B[A", lines);
 }
 
-void cursorDown(std::int16_t lines) {
+void cursorDown(std::size_t lines) {
   writeRepeated("\x1B[B", lines);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "base/bounded_string.h"
@@ -11,9 +12,9 @@ std::uint8_t readKey();
 // of the line (a CR, no LF); the caller writes the line end. Ctrl-C is a break.
 void readLine(BoundedString<255>& text);
 
-// Cursor up or down by whole lines, one three-byte sequence per line.
-void cursorUp(std::int16_t lines);
-void cursorDown(std::int16_t lines);
+// Cursor up or down by whole lines, one three-byte sequence per line; 0 moves nothing.
+void cursorUp(std::size_t lines);
+void cursorDown(std::size_t lines);
 
 // Forgets what earlier reads left behind (a pending scan code, a CR, the previous answer).
 void resetConsoleInput();

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "base/console.h"
-#include "base/fake_file_system.h"
-#include "console/fake_terminal.h"
+#include "console/console.h"
 #include "support/bytes.h"
+#include "support/fake_file_system.h"
+#include "support/fake_terminal.h"
 #include "support/fixtures.h"
 #include "support/run_to_end.h"
 

@@ -1,6 +1,6 @@
 #include "console/line_editor.h"
 
-#include "base/console.h"
+#include "console/console.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "base/fake_file_system.h"
+#include "support/fake_file_system.h"
 #include "support/fixtures.h"
 
 namespace {

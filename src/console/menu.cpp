@@ -1,9 +1,8 @@
 #include "console/menu.h"
 
-#include "base/console.h"
+#include "console/console.h"
 #include "console/console_input.h"
 #include "console/terminal.h"
-#include "sidefiles/select_table.h"
 
 namespace {
 
@@ -18,8 +17,7 @@ bool isUpKey(std::uint8_t key) {
 }
 
 // On a terminal a label as wide as the screen would wrap and put the highlight off its row.
-std::string_view shownLabel(std::int16_t row) {
-  std::string_view label = selectTable().rows[row].label.view();
+std::string_view shownLabel(std::string_view label) {
   int columns = terminal().screenColumns();
   if (columns > 0 && label.size() >= static_cast<std::size_t>(columns)) {
     label = label.substr(0, static_cast<std::size_t>(columns - 1));
@@ -27,16 +25,16 @@ std::string_view shownLabel(std::int16_t row) {
   return label;
 }
 
-void drawRow(std::int16_t row, bool highlighted) {
+void drawRow(std::string_view label, bool highlighted) {
   char piece[96];
-  std::string_view label = shownLabel(row);
+  std::string_view shown = shownLabel(label);
   std::size_t length = 0;
   auto add = [&](std::string_view text) {
     text.copy(piece + length, text.size());
     length += text.size();
   };
   add(highlighted ? "\x1B[7m" : "\x1B[0m");
-  add(label);
+  add(shown);
   if (highlighted) add("\x1B[0m");
   console().write("\x1B[s");
   console().write(std::string_view(piece, length));
@@ -45,58 +43,48 @@ void drawRow(std::int16_t row, bool highlighted) {
 
 }  // namespace
 
-void printLabels(std::int16_t last) {
-  for (std::int16_t row = 0; row <= last; ++row) console().writeLine(shownLabel(row));
+void printLabels(std::span<const std::string_view> labels) {
+  for (std::string_view label : labels) console().writeLine(shownLabel(label));
 }
 
-std::int16_t selectRow(std::int16_t last) {
+std::size_t selectRow(std::span<const std::string_view> labels) {
+  const std::size_t count = labels.size();
   // The keyboard stays in key mode for the whole menu: a key typed while a row is redrawn must
   // not be echoed, nor an Enter turned into a line feed (which moves down).
   terminal().beginKeyInput();
-  std::int16_t row = 0;
-  drawRow(row, true);
+  std::size_t row = 0;
+  drawRow(labels[row], true);
   for (;;) {
-    console().holdCursorAbove(static_cast<std::int16_t>(last - row + 1));
+    console().holdCursorAbove(count - row);
     std::uint8_t key = readKey();
     if (isDownKey(key)) {
-      drawRow(row, false);
-      if (++row > last) {
-        cursorUp(static_cast<std::int16_t>(last + 1));
+      drawRow(labels[row], false);
+      if (++row == count) {
+        cursorUp(count);
         row = 0;
       }
       cursorDown(1);
     } else if (isUpKey(key)) {
-      drawRow(row, false);
-      if (--row < 0) {
-        cursorDown(static_cast<std::int16_t>(last + 1));
-        row = last;
+      drawRow(labels[row], false);
+      if (row == 0) {
+        cursorDown(count);
+        row = count;
       }
+      --row;
       cursorUp(1);
     }
-    drawRow(row, true);
+    drawRow(labels[row], true);
     if (key == kEnter) break;
   }
   console().holdCursorAbove(0);
   terminal().endKeyInput();
-  cursorDown(static_cast<std::int16_t>(last - row + 1));
+  cursorDown(count - row);
   return row;
 }
 
-std::int16_t selectForm(std::int16_t count) {
-  console().writeLine("Select form by Cursor or Pad(2,8)");
-  splitFormRows(count);
-  printLabels(static_cast<std::int16_t>(count - 1));
-  cursorUp(count);
-  return selectRow(static_cast<std::int16_t>(count - 1));
-}
-
-std::int16_t selectId(std::int16_t count) {
-  console().writeLine("Select \"To :\" by Cursor or Pad(2,8)");
-  splitIdRows(count);
-  SelectRow& cancel = selectTable().rows[count];
-  cancel.label.assign("CANCEL");
-  cancel.value.assign("?");
-  printLabels(count);
-  cursorUp(static_cast<std::int16_t>(count + 1));
-  return selectRow(count);
+std::size_t chooseFromMenu(std::string_view heading, std::span<const std::string_view> labels) {
+  console().writeLine(heading);
+  printLabels(labels);
+  cursorUp(labels.size());
+  return selectRow(labels);
 }

@@ -1,14 +1,16 @@
 #pragma once
 
-#include <cstdint>
+#include <cstddef>
+#include <span>
+#include <string_view>
 
-// Cursor menus over the select table, drawn in place with ANSI sequences.
-// Writes the labels of rows 0 to `last`, one a line.
-void printLabels(std::int16_t last);
-// Lets the user move the highlight over rows 0 to `last` and returns the row chosen with Enter.
-std::int16_t selectRow(std::int16_t last);
-// The form menu over `count` rows (1 to 11); returns the row chosen.
-std::int16_t selectForm(std::int16_t count);
-// The ID menu over `count` rows (1 to 11) and CANCEL after them; returns the row chosen, where
-// `count` is CANCEL, whose value is "?".
-std::int16_t selectId(std::int16_t count);
+// Cursor menus drawn in place with ANSI sequences, over labels the caller gives; the caller
+// keeps what the rows stand for and gets back an index.
+
+// Writes the labels, one a line.
+void printLabels(std::span<const std::string_view> labels);
+// With the labels just printed above the cursor, lets the user move the highlight over them and
+// returns the index chosen with Enter. Needs at least one label.
+std::size_t selectRow(std::span<const std::string_view> labels);
+// The heading, the labels, then the choice: the index of the label chosen.
+std::size_t chooseFromMenu(std::string_view heading, std::span<const std::string_view> labels);

@@ -5,11 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "base/fake_file_system.h"
 #include "console/console_input.h"
-#include "console/fake_terminal.h"
-#include "sidefiles/select_table.h"
 #include "support/bytes.h"
+#include "support/fake_file_system.h"
+#include "support/fake_terminal.h"
 #include "support/fixtures.h"
 #include "support/menu_screen.h"
 
@@ -26,24 +25,34 @@ class MenuTest : public FakeRunTest {
     setLabels({"Alpha", "Bravo", "Charlie"});
   }
 
-  static void setLabels(const std::vector<std::string>& labels) {
-    for (std::size_t i = 0; i < labels.size(); ++i) selectTable().rows[i].label.assign(labels[i]);
+  void setLabels(const std::vector<std::string>& labels) { labels_ = labels; }
+
+  // The labels of rows 0 to `last`, as a caller lends them.
+  std::vector<std::string_view> labels(int last) const {
+    return std::vector<std::string_view>(labels_.begin(), labels_.begin() + last + 1);
   }
-  static void setRawLines(const std::vector<std::string>& lines) {
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-      selectTable().rows[i].value.assign(lines[i]);
-      selectTable().rows[i].label.assign("not split");
-    }
-  }
+  void printLabels(int last) const { ::printLabels(labels(last)); }
 
   // Runs the menu over rows 0 to `last` with the keys given.
-  std::int16_t select(std::int16_t last, const std::string& script) {
+  int select(int last, const std::string& script) {
     resetConsoleInput();
     files_.standardOutput().clear();
     keys_.setScript(script);
-    return selectRow(last);
+    return static_cast<int>(selectRow(labels(last)));
   }
+
+ private:
+  std::vector<std::string> labels_;
 };
+
+TEST_F(MenuTest, TheHeadingComesBeforeTheLabels) {
+  keys_.setScript("2\r");
+  const std::vector<std::string_view> shownLabels = labels(1);
+  EXPECT_EQ(chooseFromMenu("Pick one", shownLabels), 1u);
+  EXPECT_EQ(shown(), "Pick one\r\nAlpha\r\nBravo\r\n" + up(2) + highlighted("Alpha") +
+                         normal("Alpha") + down(1) + highlighted("Bravo") + highlighted("Bravo") +
+                         down(1));
+}
 
 TEST_F(MenuTest, LabelsArePrintedOneALine) {
   printLabels(0);
@@ -153,46 +162,6 @@ TEST_F(MenuTest, AOneRowMenuKeepsItsRow) {
   EXPECT_EQ(select(0, "8\r"), 0);
   EXPECT_EQ(shown(), highlighted("Alpha") + normal("Alpha") + down(1) + up(1) +
                          highlighted("Alpha") + highlighted("Alpha") + down(1));
-}
-
-TEST_F(MenuTest, TheFormMenuShowsLabelsAndGivesThePath) {
-  setRawLines({"forms/a.env;Plain letter", " forms/b.env\t;Report"});
-  keys_.setScript("2\r");
-  EXPECT_EQ(selectForm(2), 1);
-  EXPECT_EQ(shown(), "Select form by Cursor or Pad(2,8)\r\nPlain letter\r\nReport\r\n" + up(2) +
-                         highlighted("Plain letter") + normal("Plain letter") + down(1) +
-                         highlighted("Report") + highlighted("Report") + down(1));
-  EXPECT_EQ(selectTable().rows[1].value.view(), "forms/b.env");
-}
-
-TEST_F(MenuTest, TheIdMenuEndsWithCancel) {
-  setRawLines({"Alice;alice@example.org"});
-  keys_.setScript("2\r");
-  EXPECT_EQ(selectId(1), 1);
-  EXPECT_EQ(shown(), "Select \"To :\" by Cursor or Pad(2,8)\r\nAlice\r\nCANCEL\r\n" + up(2) +
-                         highlighted("Alice") + normal("Alice") + down(1) + highlighted("CANCEL") +
-                         highlighted("CANCEL") + down(1));
-  EXPECT_EQ(selectTable().rows[1].value.view(), "?");
-  EXPECT_EQ(selectTable().rows[0].value.view(), "alice@example.org");
-}
-
-// A full list of eleven: all are offered, and CANCEL gets a row of its own after them.
-TEST_F(MenuTest, AnElevenEntryIdListShowsAllAndCancel) {
-  std::vector<std::string> lines;
-  std::string listed;
-  for (int i = 0; i <= 10; ++i) {
-    lines.push_back("Name " + std::to_string(i) + ";addr" + std::to_string(i) + "@example.org");
-    listed += "Name " + std::to_string(i) + "\r\n";
-  }
-  setRawLines(lines);
-  keys_.setScript("8\r");
-  EXPECT_EQ(selectId(11), 11);
-  EXPECT_EQ(shown(), "Select \"To :\" by Cursor or Pad(2,8)\r\n" + listed + "CANCEL\r\n" + up(12) +
-                         highlighted("Name 0") + normal("Name 0") + down(12) + up(1) +
-                         highlighted("CANCEL") + highlighted("CANCEL") + down(1));
-  EXPECT_EQ(selectTable().rows[11].value.view(), "?");
-  EXPECT_EQ(selectTable().rows[10].value.view(), "addr10@example.org");
-  EXPECT_EQ(selectTable().rows[10].label.view(), "Name 10");
 }
 
 // On a terminal a label as wide as the screen would wrap, so it is cut to the width less one.

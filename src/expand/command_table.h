@@ -1,17 +1,13 @@
 #pragma once
 
-#include <cstdint>
-#include <string_view>
+#include "expand/expansion.h"
 
-#include "base/bounded_string.h"
+enum class CommandResult {
+  kDone,
+  kEmptyPostScript,  // `$E` answered with nothing: alone on a row it takes the row's line end
+  kNoSuchCommand,    // nothing written; the expander reports it
+  kFailed,           // reported already (an ID list too long)
+};
 
-// Writes the text of the command `$letter` to the output; a letter that is no command ends the
-// run through abortRun after its report.
-void runCommand(char letter);
-// A `$` with no letter after it at the end of a row: reported like a letter that is no command.
-[[noreturn]] void reportMissingCommandLetter();
-
-// Fills the run's date and time from one reading of the clock.
-void takeDateTime();
-// The decimal digits of n, with a 0 in front when there is only one.
-BoundedString<8> twoDigits(std::uint16_t n);
+// Writes the text of the command `$letter` (either case) to the expansion's output.
+CommandResult runCommand(char letter, Expansion& expansion);

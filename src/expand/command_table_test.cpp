@@ -2,12 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
-#include "base/fake_file_system.h"
+#include "expand/date_texts.h"
 #include "run/run_state.h"
+#include "support/fake_file_system.h"
 #include "support/fixtures.h"
-#include "support/run_to_end.h"
 
 namespace {
 
@@ -17,18 +18,19 @@ class CommandTableTest : public ExpansionTest {
  protected:
   void SetUp() override {
     ExpansionTest::SetUp();
-    RunState& run = runState();
-    setDate(1994, 3, 1, 2);
-    run.timeText.assign("09:07");
-    run.secondsText.assign("03");
+    setClock();
   }
 
-  static void setDate(int year, int month, int day, int dayOfWeek) {
-    RunDate& date = runState().runDate;
-    date.year = static_cast<std::uint16_t>(year);
-    date.month = static_cast<std::uint16_t>(month);
-    date.day = static_cast<std::uint16_t>(day);
-    date.dayOfWeek = static_cast<std::uint16_t>(dayOfWeek);
+  // The clock reading of the run: 09:07:03 on the date given.
+  static void setClock(int year = 1994, int month = 3, int day = 1, int dayOfWeek = 2) {
+    ClockReading& clock = runState().clock;
+    clock.year = year;
+    clock.month = month;
+    clock.day = day;
+    clock.dayOfWeek = dayOfWeek;
+    clock.hour = 9;
+    clock.minute = 7;
+    clock.second = 3;
   }
 
   // The body staged for `$I`.
@@ -44,7 +46,7 @@ class CommandTableTest : public ExpansionTest {
       if (letter == '|' || letter == '[' || letter == ']') {
         runState().outputWriter.writeChar(letter);
       } else {
-        runCommand(letter);
+        EXPECT_EQ(runCommand(letter), CommandResult::kDone) << letter;
       }
     }
     return written();
@@ -56,16 +58,21 @@ struct RowCase {
   const char* written;
 };
 
+// Names the row in test listings by its letter, not by the bytes of its pointer.
+void PrintTo(const RowCase& row, std::ostream* out) {
+  *out << "$" << row.letter;
+}
+
 class CommandRowTest : public CommandTableTest, public testing::WithParamInterface<RowCase> {};
 
 TEST_P(CommandRowTest, WritesItsTextWithNoLineEnd) {
   RunState& run = runState();
-  run.toText.assign("ann@example.org");
-  run.toKnown = true;
-  run.subjectText.assign("Minutes");
-  run.subjectKnown = true;
-  run.bidText.assign("0042");
-  run.bidDone = true;
+  run.answers.to.assign("ann@example.org");
+  run.answers.toKnown = true;
+  run.answers.subject.assign("Minutes");
+  run.answers.subjectKnown = true;
+  run.answers.bid.assign("0042");
+  run.answers.bidDrawn = true;
   stage("Body line\r\n");
   keys_.setScript("late\r");
 
@@ -120,7 +127,7 @@ std::string rowName(const testing::TestParamInfo<RowCase>& info) {
 INSTANTIATE_TEST_SUITE_P(EveryRow, CommandRowTest, testing::ValuesIn(kRows), rowName);
 
 TEST_F(CommandTableTest, ProcessedByCarriesTheHandOffSuffix) {
-  runState().processedBySuffix.assign(" & MIRAL.EXE");
+  runState().answers.processedBySuffix.assign(" & MIRAL.EXE");
   EXPECT_EQ(commands("P"), "processed by ZOREK Ver1.05 & MIRAL.EXE");
 }
 
@@ -129,7 +136,7 @@ TEST_F(CommandTableTest, DollarsAndSemicolonsArePlainText) {
 }
 
 TEST_F(CommandTableTest, SundayNinthOfJanuary2005) {
-  setDate(2005, 1, 9, 0);
+  setClock(2005, 1, 9, 0);
   EXPECT_EQ(commands("8|D|J|W"), "Date: Sun,  9 Jan 05 09:07:03 +0900| 9 Jan.2005|2005/01/09|Sun");
 }
 
@@ -149,11 +156,8 @@ TEST_F(CommandTableTest, DateFormsOverYearsDaysAndMonths) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.year << "-" << c.month << "-" << c.day);
     resetRunState();
-    RunState& run = runState();
-    run.timeText.assign("09:07");
-    run.secondsText.assign("03");
-    setDate(c.year, c.month, c.day, 2);
-    ASSERT_EQ(run.outputWriter.create(PathText(kOutputName)), 0);
+    setClock(c.year, c.month, c.day, 2);
+    openOutput();
     EXPECT_EQ(this->commands("8|D|J"),
               std::string(c.dateLine) + "09:07:03 +0900|" + c.dayMonthYear + "|" + c.yearMonthDay);
   }
@@ -165,29 +169,12 @@ TEST_F(CommandTableTest, EveryMonthAndDayHasItsName) {
   const char* days[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
   std::string expected;
   for (int month = 1; month <= 12; ++month) {
-    setDate(1994, month, 15, (month - 1) % 7);
+    setClock(1994, month, 15, (month - 1) % 7);
     runCommand('D');
     runCommand('W');
     expected += std::string("15 ") + months[month - 1] + ".1994" + days[(month - 1) % 7];
   }
   EXPECT_EQ(written(), expected);
-}
-
-TEST_F(CommandTableTest, TheSnapshotHoldsTwoDigitFields) {
-  takeDateTime();
-  const RunState& run = runState();
-  ASSERT_EQ(run.timeText.size(), 5u);
-  EXPECT_EQ(run.timeText[2], ':');
-  ASSERT_EQ(run.secondsText.size(), 2u);
-  for (char c : std::string(run.timeText.view().substr(0, 2)) +
-                    std::string(run.timeText.view().substr(3)) +
-                    std::string(run.secondsText.view())) {
-    EXPECT_TRUE(c >= '0' && c <= '9') << run.timeText.view() << " " << run.secondsText.view();
-  }
-  EXPECT_GE(run.runDate.month, 1);
-  EXPECT_LE(run.runDate.month, 12);
-  EXPECT_LE(run.runDate.dayOfWeek, 6);
-  EXPECT_GE(run.runDate.year, 2000);
 }
 
 TEST(TwoDigits, PutsAZeroInFrontOfOneDigitOnly) {
@@ -211,7 +198,7 @@ TEST_F(CommandTableTest, InputCopyStopsAtTheFirstCtrlZ) {
   for (std::size_t stop : stops) {
     SCOPED_TRACE(stop);
     resetRunState();
-    ASSERT_EQ(runState().outputWriter.create(PathText(kOutputName)), 0);
+    openOutput();
     std::string staged = body.substr(0, stop);
     if (stop < body.size()) staged += std::string("\x1A", 1) + "after the end\r\n";
     stage(staged);
@@ -231,31 +218,23 @@ TEST_F(CommandTableTest, AnEmptyInputCopiesNothing) {
   EXPECT_EQ(commands("[I]"), "[]");
 }
 
-// A character that is no command: the report on the console, the output restored from the temp
-// copy, exit code 1.
-using CommandTableDeathTest = CommandTableTest;
-
-TEST_F(CommandTableDeathTest, NoCommandReportsRestoresAndExitsWithOne) {
+// A character that is no command writes nothing and is left to the expander to report (the
+// report itself: line_expansion_test.cpp). `$C` is the expander's, not a command.
+TEST_F(CommandTableTest, NoCommandWritesNothing) {
   const char letters[] = {'Q', 'x', '1', 'A', ' ', 'C', 'c', 'Z', '\x81'};
   for (char letter : letters) {
     SCOPED_TRACE(testing::Message() << "letter " << static_cast<int>(letter));
-    resetRunState();
-    RunState& run = runState();
-    run.envName.assign("/home/u/zoenv/ZOREK.ENV");
-    run.outputName.assign(kOutputName);
-    run.tempPath.assign(kTempName);
-    run.lineIndex = 11;
-    files_.addFile(kTempName, "the body\r\n");
-    ASSERT_EQ(run.outputWriter.create(run.outputName), 0);
-    run.outputWriter.write("partly written ");
-    files_.standardOutput().clear();
-    std::string report = std::string("/home/u/zoenv/ZOREK.ENV(12)  command Error $") + letter +
-                         "  \x07\r\nSave to zorek.tmp ->OUT.TXT\r\n";
-    Ending ending = runToEnd(files_, {kOutputName}, [&] { runCommand(letter); });
-    EXPECT_EQ(ending.exitCode, 1);
-    EXPECT_EQ(ending.console, report);
-    EXPECT_EQ(ending.files[kOutputName], "the body\r\n");
+    EXPECT_EQ(runCommand(letter), CommandResult::kNoSuchCommand);
   }
+  EXPECT_EQ(written(), "");
+  EXPECT_EQ(shown(), "");
+}
+
+// An empty PostScript says so, for the expander to drop a row's line end.
+TEST_F(CommandTableTest, AnEmptyPostScriptIsTold) {
+  keys_.setScript("\r");
+  EXPECT_EQ(runCommand('e'), CommandResult::kEmptyPostScript);
+  EXPECT_EQ(written(), "");
 }
 
 }  // namespace

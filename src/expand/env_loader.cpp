@@ -1,45 +1,25 @@
 #include "expand/env_loader.h"
 
-#include "base/console.h"
 #include "base/error_numbers.h"
-#include "base/run_end.h"
 #include "base/text_file.h"
-#include "expand/env_table.h"
-#include "expand/line_expansion.h"
-#include "run/run_state.h"
+#include "expand/env_error.h"
 
-EnvTable& envTable() {
-  static EnvTable table;
-  return table;
-}
-
-namespace {
-
-// Refused before anything is staged or written: expanding part of a template would post a
-// message without its tail.
-[[noreturn]] void refuseLongEnvFile() {
-  runState().lineIndex = kEnvRows;
-  reportEnvError("Env file has more than 80 lines\x07");
-  endRun(1);
-}
-
-}  // namespace
-
-std::int16_t loadEnv() {
+bool loadEnv(const PathText& envName, EnvTable& table) {
   static BufferedTextReader<4096> reader(module::kEnvLoader);
+  table.rowCount = 0;
   // The name stays as settled for the messages; the file may be spelled otherwise on disk.
-  PathText path = runState().envName;
+  PathText path = envName;
   fileSystem().findIgnoringCase(path);
-  if (reader.open(path) != dos::kOk) return 0;
-  std::int16_t count = 0;
+  if (reader.open(path) != dos::kOk) return true;
   while (!reader.atEnd()) {
-    if (count == kEnvRows) {
+    if (table.rowCount == kEnvRows) {
       reader.close();
-      refuseLongEnvFile();
+      reportEnvError(envName.view(), kEnvRows + 1, "Env file has more than 80 lines\x07");
+      return false;
     }
-    reader.readLine(envTable().rows[count]);
-    ++count;
+    reader.readLine(table.rows[table.rowCount]);
+    ++table.rowCount;
   }
   reader.close();
-  return count;
+  return true;
 }

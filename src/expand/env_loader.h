@@ -1,7 +1,10 @@
 #pragma once
 
-#include <cstdint>
+#include "base/path_text.h"
+#include "expand/env_table.h"
 
-// Reads the env file `envName` whole into the env table and returns the number of rows filled;
-// 0 when it cannot be opened or holds no line. A file of more than 80 lines ends the run.
-std::int16_t loadEnv();
+// Reads the env file `envName` whole into `table`; its row count is 0 when the file cannot be
+// opened or holds no line. A file of more than 80 lines is refused before anything is staged
+// or written (expanding part of a template would post a message without its tail): false
+// after its report.
+bool loadEnv(const PathText& envName, EnvTable& table);

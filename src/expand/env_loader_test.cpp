@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "base/fake_file_system.h"
+#include "base/run_end.h"
 #include "expand/env_table.h"
-#include "run/run_state.h"
 #include "support/bytes.h"
+#include "support/fake_file_system.h"
 #include "support/fixtures.h"
 #include "support/run_to_end.h"
 
@@ -24,25 +24,29 @@ std::string numberedLines(int count) {
 
 class EnvLoaderTest : public FakeRunTest {
  protected:
-  void SetUp() override {
-    FakeRunTest::SetUp();
-    runState().envName.assign(kEnvName);
+  // Loads the env file that a file of fewer than 81 lines is; its row count.
+  std::size_t load() {
+    EXPECT_TRUE(loadEnv(name_, table_));
+    return table_.rowCount;
   }
 
-  std::vector<std::string> rows(int count) {
+  std::vector<std::string> rows(std::size_t count) {
     std::vector<std::string> text;
-    for (int i = 0; i < count; ++i) text.emplace_back(envTable().rows[i].view());
+    for (std::size_t i = 0; i < count; ++i) text.emplace_back(table_.rows[i].view());
     return text;
   }
+
+  PathText name_{kEnvName};
+  EnvTable table_;
 };
 
 TEST_F(EnvLoaderTest, NoFileOrNoLineGivesZeroSilently) {
-  EXPECT_EQ(loadEnv(), 0);
+  EXPECT_EQ(load(), 0u);
   const char* contents[] = {"", "\x1A", "\032after a Ctrl-Z\r\n"};
   for (const char* content : contents) {
     SCOPED_TRACE(printable(content));
     files_.addFile(kEnvName, content);
-    EXPECT_EQ(loadEnv(), 0);
+    EXPECT_EQ(load(), 0u);
   }
   EXPECT_EQ(shown(), "");
   EXPECT_EQ(files_.openHandles(), 0);
@@ -51,7 +55,7 @@ TEST_F(EnvLoaderTest, NoFileOrNoLineGivesZeroSilently) {
 TEST_F(EnvLoaderTest, AFileThatCannotBeOpenedGivesZero) {
   files_.addFile(kEnvName, "line\r\n");
   files_.failOperation(FakeFileSystem::Operation::kOpen, 5);
-  EXPECT_EQ(loadEnv(), 0);
+  EXPECT_EQ(load(), 0u);
   EXPECT_EQ(shown(), "");
 }
 
@@ -71,8 +75,8 @@ TEST_F(EnvLoaderTest, LinesBecomeRowsInFileOrder) {
   for (const Case& c : cases) {
     SCOPED_TRACE(printable(c.content));
     files_.addFile(kEnvName, c.content);
-    std::int16_t count = loadEnv();
-    ASSERT_EQ(count, static_cast<std::int16_t>(c.rows.size()));
+    std::size_t count = load();
+    ASSERT_EQ(count, c.rows.size());
     EXPECT_EQ(rows(count), c.rows);
   }
   EXPECT_EQ(files_.openHandles(), 0);
@@ -82,9 +86,9 @@ TEST_F(EnvLoaderTest, EightyLinesAreLoadedWhole) {
   const std::string endings[] = {"", "\x1Aline 81\r\nline 82\r\n"};
   for (const std::string& ending : endings) {
     files_.addFile(kEnvName, numberedLines(80) + ending);
-    ASSERT_EQ(loadEnv(), 80);
-    EXPECT_EQ(envTable().rows[0].view(), "line 1");
-    EXPECT_EQ(envTable().rows[79].view(), "line 80");
+    ASSERT_EQ(load(), 80u);
+    EXPECT_EQ(table_.rows[0].view(), "line 1");
+    EXPECT_EQ(table_.rows[79].view(), "line 80");
   }
   EXPECT_EQ(shown(), "");
 }
@@ -96,17 +100,17 @@ TEST_F(EnvLoaderTest, LongLinesKeepTheirFirstEightyBytes) {
   for (const std::string& longLine : lengths) {
     SCOPED_TRACE(longLine.size());
     files_.addFile(kEnvName, longLine + "\r\nnext\r\n");
-    ASSERT_EQ(loadEnv(), 2);
-    EXPECT_EQ(envTable().rows[0].view(), longLine.substr(0, 80));
-    EXPECT_EQ(envTable().rows[1].view(), "next");
+    ASSERT_EQ(load(), 2u);
+    EXPECT_EQ(table_.rows[0].view(), longLine.substr(0, 80));
+    EXPECT_EQ(table_.rows[1].view(), "next");
   }
 }
 
 // An empty name reads the lines from standard input.
 TEST_F(EnvLoaderTest, AnEmptyNameReadsStandardInput) {
-  runState().envName.assign("");
+  name_.assign("");
   files_.standardInput() = "from\r\nstdin\r\n";
-  ASSERT_EQ(loadEnv(), 2);
+  ASSERT_EQ(load(), 2u);
   EXPECT_EQ(rows(2), (std::vector<std::string>{"from", "stdin"}));
 }
 
@@ -117,7 +121,10 @@ TEST_F(EnvLoaderDeathTest, MoreThanEightyLinesAreRefused) {
                                   numberedLines(200)};
   for (const std::string& content : contents) {
     files_.addFile(kEnvName, content);
-    Ending ending = runToEnd(files_, {}, [] { loadEnv(); });
+    Ending ending = runToEnd(files_, {}, [this] {
+      EXPECT_FALSE(loadEnv(name_, table_));
+      endRun(1);
+    });
     EXPECT_EQ(ending.exitCode, 1);
     EXPECT_EQ(ending.console,
               std::string(kEnvName) + "(81)  Env file has more than 80 lines\x07\r\n");
@@ -127,7 +134,7 @@ TEST_F(EnvLoaderDeathTest, MoreThanEightyLinesAreRefused) {
 TEST_F(EnvLoaderDeathTest, AReadFailureIsFatal) {
   files_.addFile(kEnvName, "line\r\n");
   files_.failOperation(FakeFileSystem::Operation::kRead, 161);
-  Ending ending = runToEnd(files_, {}, [] { loadEnv(); });
+  Ending ending = runToEnd(files_, {}, [this] { loadEnv(name_, table_); });
   EXPECT_EQ(ending.exitCode, 161);
   EXPECT_EQ(ending.console, "Runtime error 161 at 0200:0002.\r\n");
 }

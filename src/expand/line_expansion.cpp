@@ -1,89 +1,95 @@
 #include "expand/line_expansion.h"
 
-#include "base/console.h"
-#include "base/number_text.h"
+#include "console/console.h"
 #include "expand/command_table.h"
-#include "expand/env_table.h"
-#include "run/abort_run.h"
-#include "run/run_state.h"
+#include "expand/env_error.h"
 
 namespace {
 
-[[noreturn]] void reportConsoleTextError(std::string_view message) {
+// One row being expanded: where its line is, and whether its line end is still to be written.
+struct RowExpansion {
+  Expansion& expansion;
+  std::size_t lineNumber;
+  bool keepsLineEnd = true;
+};
+
+bool reportConsoleTextError(const RowExpansion& row, std::string_view message) {
   console().writeLineEnd();
-  reportEnvError(message);
-  abortRun();
+  reportEnvError(row.expansion.envName, row.lineNumber, message);
+  return false;
 }
 
-// `$C"text"`: shows the text on the console instead of writing it. On entry the column is at
-// the C; it is left at the closing quote.
-void showConsoleText(const BoundedString<kEnvRowWidth>& row) {
-  RunState& run = runState();
-  auto length = static_cast<std::int16_t>(row.size());
-  ++run.column;
-  if (run.column > length || row[static_cast<std::size_t>(run.column - 1)] != '"') {
-    reportConsoleTextError("<$C>command ('\"') not found\x07");
+bool reportUnknownCommand(const RowExpansion& row, std::string_view letter) {
+  char message[32] = "command Error $";
+  std::size_t length = std::string_view(message).size();
+  letter.copy(message + length, letter.size());
+  length += letter.size();
+  reportEnvError(row.expansion.envName, row.lineNumber, std::string_view(message, length),
+                 "  \x07");
+  return false;
+}
+
+// `$C"text"`: shows the text on the console instead of writing it; `text` is what follows
+// the C.
+bool showConsoleText(const RowExpansion& row, std::string_view text) {
+  if (text.empty() || text[0] != '"') {
+    return reportConsoleTextError(row, "<$C>command ('\"') not found\x07");
   }
-  ++run.column;
   // The text up to the closing quote goes to the console in one piece; without a closing quote
   // it is all shown, then the report.
-  std::string_view rest = row.view().substr(static_cast<std::size_t>(run.column - 1));
+  std::string_view rest = text.substr(1);
   std::size_t quote = rest.find('"');
   if (quote == std::string_view::npos) {
     console().write(rest);
-    reportConsoleTextError("<$C>command end ('\"') not found \x07");
+    return reportConsoleTextError(row, "<$C>command end ('\"') not found \x07");
   }
   console().writeLine(rest.substr(0, quote));
-  run.column = static_cast<std::int16_t>(run.column + static_cast<std::int16_t>(quote));
+  return true;
 }
 
-void expandRow(const BoundedString<kEnvRowWidth>& row) {
-  RunState& run = runState();
-  auto length = static_cast<std::int16_t>(row.size());
-  if (length == 0) return;
-  run.column = 1;
-  for (;;) {
-    char c = row[static_cast<std::size_t>(run.column - 1)];
+bool expandRow(RowExpansion& row, std::string_view text) {
+  TextWriter& output = row.expansion.output;
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    char c = text[at];
     if (c == ';') {
-      if (run.column == 1) run.lineEnd.clear();
-      run.column = length;
-    } else if (c == '$') {
-      ++run.column;
-      if (run.column > length) reportMissingCommandLetter();
-      char letter = row[static_cast<std::size_t>(run.column - 1)];
-      if (letter == 'C' || letter == 'c') {
-        showConsoleText(row);
-        run.column = length;
-        run.lineEnd.clear();
-      } else {
-        runCommand(letter);
-      }
-    } else {
-      run.outputWriter.writeChar(c);
+      // A comment: the rest of the row goes, and a row that is all comment leaves no line.
+      if (at == 0) row.keepsLineEnd = false;
+      return true;
     }
-    if (run.column == length) return;
-    ++run.column;
+    if (c != '$') {
+      output.writeChar(c);
+      continue;
+    }
+    if (++at == text.size()) return reportUnknownCommand(row, {});
+    char letter = text[at];
+    if (letter == 'C' || letter == 'c') {
+      // The console text takes the rest of the row and its line end with it.
+      row.keepsLineEnd = false;
+      return showConsoleText(row, text.substr(at + 1));
+    }
+    switch (runCommand(letter, row.expansion)) {
+      case CommandResult::kDone:
+        break;
+      case CommandResult::kEmptyPostScript:
+        // `$E` alone at the start of a row with no answer leaves no empty line behind.
+        if (at == 1) row.keepsLineEnd = false;
+        break;
+      case CommandResult::kNoSuchCommand:
+        return reportUnknownCommand(row, std::string_view(&letter, 1));
+      case CommandResult::kFailed:
+        return false;
+    }
   }
+  return true;
 }
 
 }  // namespace
 
-void reportEnvError(std::string_view message, std::string_view more) {
-  RunState& run = runState();
-  PathText line(run.envName.view());
-  line.append("(");
-  line.append(NumberText(run.lineIndex + 1).view());
-  line.append(")  ");
-  line.append(message);
-  console().writeLine(line.view(), more);
-}
-
-void expandEnv() {
-  RunState& run = runState();
-  const std::int16_t lastRow = run.envLineCount;
-  for (run.lineIndex = 0; run.lineIndex < lastRow; ++run.lineIndex) {
-    run.lineEnd.assign("\r\n");
-    expandRow(envTable().rows[run.lineIndex]);
-    run.outputWriter.write(run.lineEnd.view());
+bool expandEnv(Expansion& expansion) {
+  for (std::size_t index = 0; index < expansion.env.rowCount; ++index) {
+    RowExpansion row{expansion, index + 1};
+    if (!expandRow(row, expansion.env.rows[index].view())) return false;
+    if (row.keepsLineEnd) expansion.output.writeLineEnd();
   }
+  return true;
 }

@@ -1,9 +1,8 @@
 #pragma once
 
-#include <string_view>
+#include "expand/expansion.h"
 
-// Writes the output from the env table, row by row. A template error ends the run inside.
-void expandEnv();
-// A template error on the console, in one line: envName, "(", line number, ")  ", then the
-// message pieces and a line end.
-void reportEnvError(std::string_view message, std::string_view more = {});
+// Writes the output from the env table, row by row. A template error (an unknown command, a
+// `$C` without its quotes, an ID list refused) is reported with its line number: false, and
+// the caller ends the run.
+bool expandEnv(Expansion& expansion);

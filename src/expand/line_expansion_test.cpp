@@ -5,9 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "base/fake_file_system.h"
+#include "base/run_end.h"
 #include "expand/env_table.h"
 #include "run/run_state.h"
+#include "support/fake_file_system.h"
 #include "support/fixtures.h"
 #include "support/run_to_end.h"
 
@@ -23,15 +24,10 @@ class LineExpansionTest : public ExpansionTest {
     files_.addFile(kTempName, kBody);
   }
 
-  static void setRows(const std::vector<std::string>& rows) {
-    for (std::size_t i = 0; i < rows.size(); ++i) envTable().rows[i].assign(rows[i]);
-    runState().envLineCount = static_cast<std::int16_t>(rows.size());
-  }
-
   // Expands the rows and gives what reached the output file.
   std::string expand(const std::vector<std::string>& rows) {
     setRows(rows);
-    expandEnv();
+    EXPECT_TRUE(expandEnv());
     return written();
   }
 };
@@ -88,7 +84,7 @@ TEST_F(LineExpansionTest, RowsOfEightyColumns) {
 TEST_F(LineExpansionTest, AllEightyRowsAreExpanded) {
   std::vector<std::string> rows;
   std::string expected;
-  for (int i = 1; i <= kEnvRows; ++i) {
+  for (std::size_t i = 1; i <= kEnvRows; ++i) {
     rows.push_back("row " + std::to_string(i));
     expected += "row " + std::to_string(i) + "\r\n";
   }
@@ -103,8 +99,8 @@ struct ErrorCase {
   std::string console;
 };
 
-// A template error: the report with the row's number, the output restored from the temp copy,
-// exit code 1.
+// A template error: the report with the row's number; the run then ends as the run sequence
+// ends it, the output restored from the temp copy, exit code 1.
 TEST_F(LineExpansionDeathTest, TemplateErrorsReportRestoreAndExitWithOne) {
   const std::string restore = "Save to zorek.tmp ->OUT.TXT\r\n";
   const std::string noQuote = "<$C>command ('\"') not found\x07\r\n";
@@ -127,8 +123,9 @@ TEST_F(LineExpansionDeathTest, TemplateErrorsReportRestoreAndExitWithOne) {
   for (const ErrorCase& c : cases) {
     SCOPED_TRACE(c.name);
     Ending ending = runToEnd(files_, {kOutputName}, [&] {
+      runState().outputCreated = true;
       setRows(c.rows);
-      expandEnv();
+      if (!expandEnv()) endRun(1);
     });
     EXPECT_EQ(ending.exitCode, 1);
     EXPECT_EQ(ending.console, c.console);

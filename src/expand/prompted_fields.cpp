@@ -1,56 +1,46 @@
 #include "expand/prompted_fields.h"
 
-#include "base/console.h"
+#include "console/console.h"
 #include "console/console_input.h"
-#include "console/menu.h"
-#include "run/run_state.h"
 #include "sidefiles/select_lists.h"
-#include "sidefiles/select_table.h"
+#include "sidefiles/select_menus.h"
 
-void askTo() {
-  RunState& run = runState();
-  if (!run.toKnown) {
-    run.toText.assign("?");
-    while (run.toText.equals("?")) {
+bool askTo(Answers& answers, SelectTable& lists, TextWriter& output) {
+  if (!answers.toKnown) {
+    answers.to.assign("?");
+    while (answers.to.equals("?")) {
       console().write("To     :");
-      readLine(run.toText);
+      readLine(answers.to);
       console().writeLineEnd();
       // "?" opens the address menu; a missing or empty list, or CANCEL, leaves "?" and the
       // question comes again.
-      if (run.toText.equals("?")) {
-        std::int16_t count = readIdList();
-        if (count != 0) {
-          std::int16_t row = selectId(count);
-          run.toText.assign(selectTable().rows[row].value.view());
-        }
+      if (answers.to.equals("?")) {
+        std::size_t count = 0;
+        if (!readIdList(lists, count)) return false;
+        if (count != 0) answers.to.assign(lists.rows[selectId(lists, count)].value.view());
       }
     }
-    run.toKnown = true;
+    answers.toKnown = true;
   }
-  run.outputWriter.write(run.toText.view());
+  output.write(answers.to.view());
+  return true;
 }
 
-void askSubject() {
-  RunState& run = runState();
-  if (!run.subjectKnown) {
+void askSubject(Answers& answers, TextWriter& output) {
+  if (!answers.subjectKnown) {
     console().write("Subject:");
-    readLine(run.subjectText);
+    readLine(answers.subject);
     console().writeLineEnd();
-    run.subjectKnown = true;
+    answers.subjectKnown = true;
   }
-  run.outputWriter.write(run.subjectText.view());
+  output.write(answers.subject.view());
 }
 
-void askPostScript() {
-  RunState& run = runState();
+bool askPostScript(Answers& answers, TextWriter& output) {
   console().writeLine("Please Input PostScript");
   console().write(">");
-  readLine(run.postScript);
+  readLine(answers.postScript);
   console().writeLineEnd();
-  if (!run.postScript.empty()) {
-    run.outputWriter.write(run.postScript.view());
-  } else if (run.column == 2) {
-    // `$E` alone at the start of a row with no answer leaves no empty line behind.
-    run.lineEnd.clear();
-  }
+  output.write(answers.postScript.view());
+  return !answers.postScript.empty();
 }

@@ -5,12 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "base/fake_file_system.h"
 #include "console/console_input.h"
-#include "expand/env_table.h"
-#include "expand/line_expansion.h"
 #include "run/run_state.h"
 #include "support/bytes.h"
+#include "support/fake_file_system.h"
 #include "support/fixtures.h"
 #include "support/menu_screen.h"
 #include "support/run_to_end.h"
@@ -37,7 +35,7 @@ TEST_F(PromptedFieldsTest, ToIsAskedOnceAndEchoed) {
   askTo();
   EXPECT_EQ(shown(), "To     :ann@example.org\r\r\n");
   EXPECT_EQ(written(), "ann@example.organn@example.org");
-  EXPECT_TRUE(runState().toKnown);
+  EXPECT_TRUE(runState().answers.toKnown);
 }
 
 TEST_F(PromptedFieldsTest, SubjectIsAskedOnceAndEchoed) {
@@ -46,7 +44,7 @@ TEST_F(PromptedFieldsTest, SubjectIsAskedOnceAndEchoed) {
   askSubject();
   EXPECT_EQ(shown(), "Subject:Minutes of May\r\r\n");
   EXPECT_EQ(written(), "Minutes of MayMinutes of May");
-  EXPECT_TRUE(runState().subjectKnown);
+  EXPECT_TRUE(runState().answers.subjectKnown);
 }
 
 TEST_F(PromptedFieldsTest, EmptyAnswersAreKeptAndNotAskedAgain) {
@@ -64,7 +62,7 @@ TEST_F(PromptedFieldsTest, OnlyALoneQuestionMarkOpensTheIdList) {
   for (const char* address : addresses) {
     SCOPED_TRACE(address);
     resetRunState();
-    ASSERT_EQ(runState().outputWriter.create(PathText(kOutputName)), 0);
+    openOutput();
     files_.standardOutput().clear();
     keys_.setScript(std::string(address) + "\r");
     askTo();
@@ -96,7 +94,7 @@ TEST_F(PromptedFieldsTest, TheIdMenuGivesTheChosenAddress) {
     SCOPED_TRACE(printable(script));
     resetRunState();
     resetConsoleInput();
-    ASSERT_EQ(runState().outputWriter.create(PathText(kOutputName)), 0);
+    openOutput();
     files_.standardOutput().clear();
     files_.addFile("zorek.id", "Alice;alice@example.org\r\nBob;bob@example.org\r\n");
     keys_.setScript(script);
@@ -124,10 +122,10 @@ TEST_F(PromptedFieldsTest, CancelInTheIdMenuAsksAgain) {
 // The hand-off file gave To and Subject: they are written whatever they hold, nothing is asked.
 TEST_F(PromptedFieldsTest, PresetFieldsAskNothing) {
   RunState& run = runState();
-  run.toText.assign("?");
-  run.toKnown = true;
-  run.subjectText.clear();
-  run.subjectKnown = true;
+  run.answers.to.assign("?");
+  run.answers.toKnown = true;
+  run.answers.subject.clear();
+  run.answers.subjectKnown = true;
   keys_.setScript("");
   askTo();
   askSubject();
@@ -141,13 +139,16 @@ TEST_F(PromptedFieldsTest, PresetFieldsAskNothing) {
 }
 
 TEST_F(PromptedFieldsTest, PostScriptIsAskedAtEveryCommand) {
-  keys_.setScript("first\rsecond\r");
-  askPostScript();
-  askPostScript();
+  keys_.setScript("first\rsecond\r\r");
+  EXPECT_TRUE(askPostScript());
+  EXPECT_TRUE(askPostScript());
+  EXPECT_EQ(runState().answers.postScript.view(), "second");
+  // An empty answer writes nothing and says so; the expander decides the line end.
+  EXPECT_FALSE(askPostScript());
   EXPECT_EQ(shown(),
-            "Please Input PostScript\r\n>first\r\r\nPlease Input PostScript\r\n>second\r\r\n");
+            "Please Input PostScript\r\n>first\r\r\nPlease Input PostScript\r\n>second\r\r\n"
+            "Please Input PostScript\r\n>\r\r\n");
   EXPECT_EQ(written(), "firstsecond");
-  EXPECT_EQ(runState().postScript.view(), "second");
 }
 
 // An empty answer to a `$E` that opens its row leaves no line end for that row.
@@ -171,10 +172,8 @@ TEST_F(PromptedFieldsTest, EmptyPostScriptAtTheRowStartDropsTheLineEnd) {
     SCOPED_TRACE(c.rows[0] + " answered " + printable(c.answers));
     resetRunState();
     resetConsoleInput();
-    RunState& run = runState();
-    ASSERT_EQ(run.outputWriter.create(PathText(kOutputName)), 0);
-    for (std::size_t i = 0; i < c.rows.size(); ++i) envTable().rows[i].assign(c.rows[i]);
-    run.envLineCount = static_cast<std::int16_t>(c.rows.size());
+    openOutput();
+    setRows(c.rows);
     keys_.setScript(c.answers);
     expandEnv();
     EXPECT_EQ(written(), c.output);
@@ -185,14 +184,14 @@ using PromptedFieldsDeathTest = PromptedFieldsTest;
 
 TEST_F(PromptedFieldsDeathTest, CtrlCAtTheToQuestionIsABreak) {
   keys_.setScript("ab\x03more\r");
-  Ending ending = runToEnd(files_, {}, [] { askTo(); });
+  Ending ending = runToEnd(files_, {}, [this] { askTo(); });
   EXPECT_EQ(ending.exitCode, 255);
   EXPECT_EQ(ending.console, "To     :ab\r\n");
 }
 
 TEST_F(PromptedFieldsDeathTest, EndOfInputAtTheSubjectQuestion) {
   keys_.setScript("");
-  Ending ending = runToEnd(files_, {}, [] { askSubject(); });
+  Ending ending = runToEnd(files_, {}, [this] { askSubject(); });
   EXPECT_EQ(ending.exitCode, 255);
   EXPECT_EQ(ending.console, "Subject:\r\nConsole input ended\r\n");
 }

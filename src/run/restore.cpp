@@ -1,22 +1,20 @@
-#include "base/break_flag.h"
-#include "base/console.h"
+#include "run/restore.h"
+
 #include "base/error_numbers.h"
-#include "base/run_end.h"
-#include "run/abort_run.h"
+#include "console/console.h"
 #include "run/run_state.h"
 
 // The restore's own lines are written quietly: a console that has gone away (a closed
-// terminal) must not stop the body from going back.
+// terminal) must not stop the body from going back. It runs inside the run's end, where a
+// break noted meanwhile no longer stops anything.
 void restoreOutput() {
-  // A break now would stop the copy halfway; it takes effect once the body is back.
-  BreakShield shield;
   RunState& run = runState();
   console().writeLineQuietly("Save to zorek.tmp ->", run.outputName.view());
   // What the expansion wrote reaches the file if it can; a failure here (a full disk, the usual
   // reason for a restore) must not stop the body from going back over it.
   run.outputWriter.closeQuietly();
   run.stagedReader.abandon();
-  run.outputWritten = false;
+  run.outputCreated = false;
   // The run holds its own copy open from staging on, so neither another run's copy at the temp
   // path nor a removed temp file can take the body away; by name only when it is not held.
   ByteFile& copy = run.stagedCopy;
@@ -39,9 +37,4 @@ void restoreOutput() {
   }
   output.close();
   copy.close();
-}
-
-void abortRun() {
-  restoreOutput();
-  endRun(1);
 }

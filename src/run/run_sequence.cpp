@@ -2,20 +2,19 @@
 
 #include "base/arguments.h"
 #include "base/break_flag.h"
-#include "base/console.h"
 #include "base/environment.h"
 #include "base/error_numbers.h"
 #include "base/run_end.h"
-#include "console/menu.h"
-#include "expand/command_table.h"
+#include "base/version_text.h"
+#include "console/console.h"
 #include "expand/env_loader.h"
+#include "expand/expansion.h"
 #include "expand/line_expansion.h"
-#include "run/abort_run.h"
 #include "run/run_state.h"
 #include "run/staging.h"
 #include "sidefiles/hand_off.h"
 #include "sidefiles/select_lists.h"
-#include "sidefiles/select_table.h"
+#include "sidefiles/select_menus.h"
 
 namespace {
 
@@ -63,15 +62,32 @@ bool answeredInformationRequest() {
   return true;
 }
 
-void chooseEnvFile() {
+// The env file: ZOREK.ENV in ZOENV, or the form chosen from the form list. False after the
+// list's format error.
+bool chooseEnvFile() {
   RunState& run = runState();
   run.envName = sideFilePath("ZOENV", "ZOREK.ENV");
-  std::int16_t count = readFormList();
+  std::size_t count = 0;
+  if (!readFormList(run.lists, count)) return false;
   if (count > 0) {
-    std::int16_t row = selectForm(count);
+    std::size_t row = selectForm(run.lists, count);
     // The form's value is the path as written, with no ZOENV in front of it.
-    run.envName.assign(selectTable().rows[row].value.view());
+    run.envName.assign(run.lists.rows[row].value.view());
   }
+  return true;
+}
+
+// False after the report of a template that is refused or not there.
+bool loadTemplate() {
+  RunState& run = runState();
+  console().writeLine("Reading Env file ", run.envName.view());
+  if (!loadEnv(run.envName, run.env)) return false;
+  console().writeLineEnd();
+  if (run.env.rowCount == 0) {
+    console().writeLine(run.envName.view(), " not found\x07");
+    return false;
+  }
+  return true;
 }
 
 void createOutput() {
@@ -80,15 +96,22 @@ void createOutput() {
   // itself) is cut.
   pollBreak();
   int error = run.outputWriter.create(run.outputName);
-  if (error != dos::kOk) fatalError(error, placeOf(module::kRunSequence, site::kOpen));
-  run.outputWritten = true;
+  if (error != dos::kOk) fatalError(error, Place{module::kRunSequence, site::kOpen});
+  run.outputCreated = true;
+}
+
+bool expandTemplate() {
+  RunState& run = runState();
+  Expansion expansion{run.env,          run.envName.view(), run.outputName.view(), run.outputWriter,
+                      run.stagedReader, run.clock,          run.answers,           run.lists};
+  return expandEnv(expansion);
 }
 
 void finishOutput() {
   RunState& run = runState();
   run.outputWriter.close();
   // The message is whole now: nothing that fails from here on may take it back.
-  run.outputWritten = false;
+  run.outputCreated = false;
   run.stagedReader.close();
   run.stagedCopy.close();
 }
@@ -99,26 +122,22 @@ void runSequence() {
   RunState& run = runState();
   if (answeredInformationRequest()) endRun(0);
   showBanner();
-  run.toKnown = run.subjectKnown = run.bidDone = false;
   if (!checkArguments()) endRun(1);
   std::string_view envDirectory = envLookup("zoenv");
   if (!envDirectory.empty()) {
     console().writeLine("ZOENV File Dir->", envDirectory);
   }
   if (!openInput()) endRun(1);
-  readHandOff();
-  chooseEnvFile();
-  console().writeLine("Reading Env file ", run.envName.view());
-  run.envLineCount = loadEnv();
-  console().writeLineEnd();
-  if (run.envLineCount == 0) {
-    console().writeLine(run.envName.view(), " not found\x07");
-    endRun(1);
-  }
+  readHandOff(fileSystem().identify(run.inputFile.handle()), run.answers);
+  // Nothing has been written yet at these steps, so a failure has nothing to restore.
+  if (!chooseEnvFile()) endRun(1);
+  if (!loadTemplate()) endRun(1);
   if (!stageInput()) endRun(1);
   createOutput();
-  takeDateTime();
-  expandEnv();
+  // One reading serves the date, the time and the seconds, so they always agree.
+  run.clock = readSystemClock();
+  // A template error ends the run after the output was created: the end puts the body back.
+  if (!expandTemplate()) endRun(1);
   finishOutput();
   console().writeLine("Zorek Done");
   endRun(0);

@@ -1,6 +1,5 @@
 #pragma once
 
-// The whole run, from the banner to the exit code; does not return.
+// The whole run, from the banner to the exit code; does not return. The order of its steps,
+// and which failure ends the run where, is all in run_sequence.cpp.
 [[noreturn]] void runSequence();
-// The program on this system: the real files, terminal, environment and command line.
-[[noreturn]] void runProgram(int argc, char** argv, char** envp);

@@ -1,27 +1,19 @@
 #pragma once
 
-#include <cstdint>
-
-#include "base/bounded_string.h"
 #include "base/byte_file.h"
 #include "base/path_text.h"
+#include "base/system_clock.h"
 #include "base/text_file.h"
-
-// ZOREK_VERSION comes from the build ("1.05"); the DOS texts show it as "Ver1.05".
-constexpr std::string_view kVersionText = "Ver" ZOREK_VERSION;
-
-struct RunDate {
-  std::uint16_t year = 0;
-  std::uint16_t month = 1;  // 1 to 12
-  std::uint16_t day = 1;
-  std::uint16_t dayOfWeek = 0;  // 0 Sunday to 6 Saturday
-};
+#include "expand/env_table.h"
+#include "sidefiles/answers.h"
+#include "sidefiles/select_table.h"
 
 // Sizes of the run's file buffers: large enough that a body of any size streams at disk speed.
 constexpr std::size_t kCopyBufferSize = 128 * 1024;
 constexpr std::size_t kStreamBufferSize = 128 * 1024;
 
-// The one record of a run; every stage reads and writes its fields directly.
+// What the run owns: the names and files that staging and restore hold, and the tables and
+// answers it lends to the lower layers as arguments. Only run/ sees this record.
 struct RunState {
   // File names are kept whole (never cut), so they always name the file the user meant.
   PathText inputName;
@@ -30,25 +22,13 @@ struct RunState {
   PathText tempPath;     // where the temp copy lives, as found when staging
   PathText scratchName;  // the copy being made, until it is renamed onto tempPath
 
-  BoundedString<255> toText;
-  BoundedString<255> subjectText;
-  BoundedString<255> postScript;
-  BoundedString<4> lineEnd;
-  BoundedString<5> timeText;
-  BoundedString<2> secondsText;
-  BoundedString<4> bidText;
-  BoundedString<16> processedBySuffix;
+  // The output has been created and is not yet whole: an end now puts the body back.
+  bool outputCreated = false;
 
-  bool toKnown = false;
-  bool subjectKnown = false;
-  bool bidDone = false;
-  // The output has been created and is being written: a break or failure now restores it.
-  bool outputWritten = false;
-
-  RunDate runDate;
-  std::int16_t envLineCount = 0;
-  std::int16_t lineIndex = 0;
-  std::int16_t column = 0;
+  Answers answers;
+  ClockReading clock;
+  EnvTable env;
+  SelectTable lists;
 
   ByteFile inputFile{module::kStaging};
   ByteFile tempFile{module::kStaging};
@@ -62,5 +42,5 @@ struct RunState {
 };
 
 RunState& runState();
-// Starts a fresh record; for tests that run several stages one after the other.
+// Starts a fresh record; part of resetRun (run/wiring.h).
 void resetRunState();

@@ -1,16 +1,15 @@
 #include "run/staging.h"
 
 #include "base/arguments.h"
-#include "base/console.h"
 #include "base/environment.h"
 #include "base/error_numbers.h"
 #include "base/letter_case.h"
 #include "base/run_end.h"
+#include "console/console.h"
 #include "run/run_state.h"
+#include "run/usage_line.h"
 
 namespace {
-
-constexpr std::string_view kUsageLine = "ZOREK [input file]([output file])";
 
 PathText upperCased(std::string_view text) {
   PathText upper;
@@ -75,7 +74,7 @@ bool placeScratchCopy(bool rewritesInput) {
   run.scratchName.assign("");
   if (rewritesInput) {
     int error = fileSystem().syncDirectoryOf(run.tempPath);
-    if (error != dos::kOk) fatalError(error, placeOf(module::kStaging, site::kSync));
+    if (error != dos::kOk) fatalError(error, Place{module::kStaging, site::kSync});
   }
   return true;
 }

@@ -1,13 +1,12 @@
 #include "sidefiles/bid_counter.h"
 
 #include "base/break_flag.h"
-#include "base/console.h"
 #include "base/environment.h"
 #include "base/error_numbers.h"
 #include "base/number_text.h"
 #include "base/run_end.h"
 #include "base/text_file.h"
-#include "run/run_state.h"
+#include "console/console.h"
 
 namespace {
 
@@ -44,7 +43,7 @@ void writeBidCounter(const PathText& path, std::int16_t value) {
   if (reader.open(path) == dos::kOk) {
     reader.close();
     int error = fileSystem().remove(path);
-    if (error != dos::kOk) fatalError(error, placeOf(module::kBidCounter, site::kDelete));
+    if (error != dos::kOk) fatalError(error, Place{module::kBidCounter, site::kDelete});
   } else {
     console().writeLine("Creating ZOREK.BID");
   }
@@ -66,7 +65,7 @@ class CounterLock {
   explicit CounterLock(const PathText& path) {
     int error = fileSystem().lockDirectoryOf(path, handle_);
     if (error != dos::kOk && error != dos::kFileNotFound && error != dos::kPathNotFound) {
-      fatalError(error, placeOf(module::kBidCounter, site::kLock));
+      fatalError(error, Place{module::kBidCounter, site::kLock});
     }
   }
   ~CounterLock() { fileSystem().unlock(handle_); }
@@ -77,17 +76,17 @@ class CounterLock {
   FileSystem::Handle handle_ = FileSystem::kNoHandle;
 };
 
-void drawBid() {
-  RunState& run = runState();
+void drawBid(Answers& answers) {
   PathText path = counterPath();
   CounterLock lock(path);
-  BreakShield shield;
-  // The name may have been created or respelled by the run that held the lock before us.
-  path = counterPath();
-  std::int16_t value = readBidCounter(path);
-  run.bidText = formatBid(value);
-  run.bidDone = true;
-  writeBidCounter(path, nextCounter(value));
+  withBreaksHeld([&] {
+    // The name may have been created or respelled by the run that held the lock before us.
+    path = counterPath();
+    std::int16_t value = readBidCounter(path);
+    answers.bid = formatBid(value);
+    answers.bidDrawn = true;
+    writeBidCounter(path, nextCounter(value));
+  });
 }
 
 }  // namespace
@@ -124,8 +123,7 @@ BoundedString<4> formatBid(std::int16_t value) {
   return bid;
 }
 
-void writeBid() {
-  RunState& run = runState();
-  if (!run.bidDone) drawBid();
-  run.outputWriter.write(run.bidText.view());
+std::string_view takeBid(Answers& answers) {
+  if (!answers.bidDrawn) drawBid(answers);
+  return answers.bid.view();
 }

@@ -4,10 +4,11 @@
 #include <string_view>
 
 #include "base/bounded_string.h"
+#include "sidefiles/answers.h"
 
-// `$B`: the first one of a run draws the BID from the counter file "zorek.bid" in the ZOENV
-// directory and stores the next number; every `$B` writes the run's BID.
-void writeBid();
+// The run's BID for `$B`: the first call of a run draws it from the counter file "zorek.bid" in
+// the ZOENV directory and stores the next number; every later call gives the same BID.
+std::string_view takeBid(Answers& answers);
 
 // Decimal digits to a 16-bit value (wrapping); -1 when a character is not a digit, when the
 // running value reaches -1, and for an empty text.

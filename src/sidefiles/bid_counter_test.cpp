@@ -7,8 +7,8 @@
 
 #include "base/environment.h"
 #include "base/error_numbers.h"
-#include "base/fake_file_system.h"
 #include "run/run_state.h"
+#include "support/fake_file_system.h"
 #include "support/fixtures.h"
 #include "support/run_to_end.h"
 
@@ -18,6 +18,12 @@ namespace {
 std::string closeOutput() {
   runState().outputWriter.close();
   return "";
+}
+
+// `$B` as the command table writes it.
+void writeBid() {
+  RunState& run = runState();
+  run.outputWriter.write(takeBid(run.answers));
 }
 
 std::string bidOf(std::int16_t value) {
@@ -161,8 +167,8 @@ TEST_F(BidCounterTest, WorkedValues) {
     runState().outputWriter.close();
     const std::string label = c.before.value_or("absent");
     EXPECT_EQ(fresh.contents("out.txt"), c.bid) << label;
-    EXPECT_EQ(runState().bidText.view(), c.bid) << label;
-    EXPECT_TRUE(runState().bidDone) << label;
+    EXPECT_EQ(runState().answers.bid.view(), c.bid) << label;
+    EXPECT_TRUE(runState().answers.bidDrawn) << label;
     EXPECT_EQ(fresh.exists("zorek.bid") ? fresh.contents("zorek.bid") : "(absent)", c.after)
         << label;
     EXPECT_EQ(fresh.standardOutput(), c.console) << label;

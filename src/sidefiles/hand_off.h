@@ -1,5 +1,9 @@
 #pragma once
 
+#include "base/file_system.h"
+#include "sidefiles/answers.h"
+
 // The one-shot hand-off file "zorek.cmd" in the current directory: its first two lines preset
-// To and Subject for this run, and it is deleted once read.
-void readHandOff();
+// To and Subject for this run, and it is deleted once read. `body` is the open message file,
+// which is never taken for a hand-off even when it bears that name.
+void readHandOff(const FileSystem::Identity& body, Answers& answers);

@@ -5,20 +5,25 @@
 #include <string>
 
 #include "base/error_numbers.h"
-#include "base/fake_file_system.h"
 #include "run/run_state.h"
 #include "support/bytes.h"
+#include "support/fake_file_system.h"
 #include "support/fixtures.h"
 #include "support/run_to_end.h"
 
 namespace {
+
+// The hand-off read in a run whose body is no file named zorek.cmd.
+void readHandOff() {
+  ::readHandOff(FileSystem::Identity{}, runState().answers);
+}
 
 class HandOffTest : public FakeRunTest {
  protected:
   void SetUp() override {
     FakeRunTest::SetUp();
     // Left over from elsewhere; the stage must clear it whether or not the file is there.
-    runState().processedBySuffix.assign("stale");
+    runState().answers.processedBySuffix.assign("stale");
   }
 };
 
@@ -26,11 +31,11 @@ TEST_F(HandOffTest, NoFileLeavesEverythingAsItWas) {
   readHandOff();
   const RunState& run = runState();
   EXPECT_EQ(files_.standardOutput(), "");
-  EXPECT_FALSE(run.toKnown);
-  EXPECT_FALSE(run.subjectKnown);
-  EXPECT_TRUE(run.toText.empty());
-  EXPECT_TRUE(run.subjectText.empty());
-  EXPECT_TRUE(run.processedBySuffix.empty());
+  EXPECT_FALSE(run.answers.toKnown);
+  EXPECT_FALSE(run.answers.subjectKnown);
+  EXPECT_TRUE(run.answers.to.empty());
+  EXPECT_TRUE(run.answers.subject.empty());
+  EXPECT_TRUE(run.answers.processedBySuffix.empty());
 }
 
 TEST_F(HandOffTest, TheFirstTwoLinesAreToAndSubject) {
@@ -62,11 +67,11 @@ TEST_F(HandOffTest, TheFirstTwoLinesAreToAndSubject) {
     EXPECT_EQ(fresh.standardOutput(),
               "Found ZOREK.CMD\r\nTo      <= " + c.to + "\r\nSubject <= " + c.subject + "\r\n")
         << c.file;
-    EXPECT_EQ(run.toText.view(), c.to) << c.file;
-    EXPECT_EQ(run.subjectText.view(), c.subject) << c.file;
-    EXPECT_TRUE(run.toKnown) << c.file;
-    EXPECT_TRUE(run.subjectKnown) << c.file;
-    EXPECT_EQ(run.processedBySuffix.view(), " & MIRAL.EXE") << c.file;
+    EXPECT_EQ(run.answers.to.view(), c.to) << c.file;
+    EXPECT_EQ(run.answers.subject.view(), c.subject) << c.file;
+    EXPECT_TRUE(run.answers.toKnown) << c.file;
+    EXPECT_TRUE(run.answers.subjectKnown) << c.file;
+    EXPECT_EQ(run.answers.processedBySuffix.view(), " & MIRAL.EXE") << c.file;
     EXPECT_FALSE(fresh.exists("zorek.cmd")) << c.file;
     EXPECT_EQ(fresh.openHandles(), 0) << c.file;
   }
@@ -75,20 +80,32 @@ TEST_F(HandOffTest, TheFirstTwoLinesAreToAndSubject) {
 TEST_F(HandOffTest, ServesOneRunOnly) {
   files_.addFile("zorek.cmd", "to\r\nsubject\r\n");
   readHandOff();
-  EXPECT_TRUE(runState().toKnown);
+  EXPECT_TRUE(runState().answers.toKnown);
   files_.standardOutput().clear();
   resetRunState();
   readHandOff();
-  EXPECT_FALSE(runState().toKnown);
-  EXPECT_FALSE(runState().subjectKnown);
+  EXPECT_FALSE(runState().answers.toKnown);
+  EXPECT_FALSE(runState().answers.subjectKnown);
   EXPECT_EQ(files_.standardOutput(), "");
 }
 
 TEST_F(HandOffTest, TheDosSpellingIsFoundAndDeleted) {
   files_.addFile("ZOREK.CMD", "to\r\nsubject\r\n");
   readHandOff();
-  EXPECT_EQ(runState().toText.view(), "to");
+  EXPECT_EQ(runState().answers.to.view(), "to");
   EXPECT_FALSE(files_.exists("ZOREK.CMD"));
+}
+
+// The message file itself may be named zorek.cmd: it is the body, never read nor deleted here.
+TEST_F(HandOffTest, TheBodyIsNoHandOff) {
+  files_.addFile("zorek.cmd", "to\r\nsubject\r\n");
+  FileSystem::Handle body = FileSystem::kNoHandle;
+  ASSERT_EQ(files_.openForReading(PathText("zorek.cmd"), body), dos::kOk);
+  ::readHandOff(files_.identify(body), runState().answers);
+  EXPECT_EQ(shown(), "");
+  EXPECT_FALSE(runState().answers.toKnown);
+  EXPECT_TRUE(files_.exists("zorek.cmd"));
+  files_.close(body);
 }
 
 TEST_F(HandOffTest, AFailureAfterTheOpenEndsTheRunAndKeepsTheFile) {

@@ -1,12 +1,9 @@
 #include "sidefiles/select_lists.h"
 
-#include "base/console.h"
 #include "base/environment.h"
 #include "base/error_numbers.h"
-#include "base/run_end.h"
 #include "base/text_file.h"
-#include "run/abort_run.h"
-#include "sidefiles/select_table.h"
+#include "console/console.h"
 
 namespace {
 
@@ -34,7 +31,7 @@ bool openList(const ListKind& kind) {
 }
 
 // Reads the raw lines; false when there are more than the table holds.
-bool readListLines(const ListKind& kind, std::int16_t& count) {
+bool readListLines(const ListKind& kind, SelectTable& table, std::size_t& count) {
   TextReader& reader = listReader();
   console().writeLine(kind.foundLine);
   console().writeLine(kind.modeLine);
@@ -45,7 +42,7 @@ bool readListLines(const ListKind& kind, std::int16_t& count) {
       console().writeLine(kind.formatError);
       return false;
     }
-    reader.readLine(selectTable().rows[count].value);
+    reader.readLine(table.rows[count].value);
     ++count;
   }
   reader.close();
@@ -54,20 +51,17 @@ bool readListLines(const ListKind& kind, std::int16_t& count) {
 
 }  // namespace
 
-std::int16_t readFormList() {
-  if (!openList(kFormList)) return 0;
-  std::int16_t count = 0;
-  // Nothing has been written yet at this stage, so there is nothing to restore.
-  if (!readListLines(kFormList, count)) endRun(1);
-  return count;
+bool readFormList(SelectTable& table, std::size_t& count) {
+  count = 0;
+  if (!openList(kFormList)) return true;
+  return readListLines(kFormList, table, count);
 }
 
-std::int16_t readIdList() {
+bool readIdList(SelectTable& table, std::size_t& count) {
+  count = 0;
   if (!openList(kIdList)) {
     console().writeLine("ID file not found\x07");
-    return 0;
+    return true;
   }
-  std::int16_t count = 0;
-  if (!readListLines(kIdList, count)) abortRun();
-  return count;
+  return readListLines(kIdList, table, count);
 }

@@ -1,9 +1,12 @@
 #pragma once
 
-#include <cstdint>
+#include <cstddef>
 
-// Read the form list "zorek.sct" and the ID list "zorek.id" from the ZOENV directory into the
-// select table (raw lines) and return how many rows they filled, 0 to 11. A list of more than
-// 11 lines is a format error: the form list ends the run at once, the ID list through abortRun.
-std::int16_t readFormList();
-std::int16_t readIdList();
+#include "sidefiles/select_table.h"
+
+// Read the form list "zorek.sct" and the ID list "zorek.id" from the ZOENV directory into
+// `table` (raw lines) and set `count` to the rows they filled, 0 to 11; a missing form list is
+// silent, a missing ID list is reported. A list of more than 11 lines is a format error: false
+// after its report, and the caller ends the run.
+bool readFormList(SelectTable& table, std::size_t& count);
+bool readIdList(SelectTable& table, std::size_t& count);

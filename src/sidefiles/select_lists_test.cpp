@@ -7,10 +7,11 @@
 
 #include "base/environment.h"
 #include "base/error_numbers.h"
-#include "base/fake_file_system.h"
+#include "base/run_end.h"
 #include "run/run_state.h"
 #include "sidefiles/select_table.h"
 #include "support/bytes.h"
+#include "support/fake_file_system.h"
 #include "support/fixtures.h"
 #include "support/run_to_end.h"
 
@@ -37,18 +38,41 @@ class SelectListsTest : public FakeRunTest {
     useEnvironment(nullptr);
   }
 
+  static SelectTable& table() { return runState().lists; }
+
+  // A list that keeps within its limits: the rows it filled.
+  static int readForms() {
+    std::size_t count = 0;
+    EXPECT_TRUE(readFormList(table(), count));
+    return static_cast<int>(count);
+  }
+  static int readIds() {
+    std::size_t count = 0;
+    EXPECT_TRUE(readIdList(table(), count));
+    return static_cast<int>(count);
+  }
+  // As the run does it: a list that breaks the limits ends the run after its report.
+  static void readFormsOrEnd() {
+    std::size_t count = 0;
+    if (!readFormList(table(), count)) endRun(1);
+  }
+  static void readIdsOrEnd() {
+    std::size_t count = 0;
+    if (!readIdList(table(), count)) endRun(1);
+  }
+
   // The table is shared by the whole run; its rows start out showing what they held.
   static void markTable() {
-    for (std::int16_t i = 0; i <= kListRows; ++i) {
-      selectTable().rows[i].value.assign("old value " + std::to_string(i));
-      selectTable().rows[i].label.assign("old label " + std::to_string(i));
+    for (std::size_t i = 0; i <= kListRows; ++i) {
+      table().rows[i].value.assign("old value " + std::to_string(i));
+      table().rows[i].label.assign("old label " + std::to_string(i));
     }
   }
 
-  static std::vector<std::string> values(std::int16_t rows) {
+  static std::vector<std::string> values(int rows) {
     std::vector<std::string> texts;
-    for (std::int16_t i = 0; i < rows; ++i) {
-      texts.emplace_back(selectTable().rows[i].value.view());
+    for (std::size_t i = 0; i < static_cast<std::size_t>(rows); ++i) {
+      texts.emplace_back(table().rows[i].value.view());
     }
     return texts;
   }
@@ -58,13 +82,13 @@ class SelectListsTest : public FakeRunTest {
 };
 
 TEST_F(SelectListsTest, AMissingFormListIsSilent) {
-  EXPECT_EQ(readFormList(), 0);
+  EXPECT_EQ(readForms(), 0);
   EXPECT_EQ(files_.standardOutput(), "");
   EXPECT_EQ(values(1), std::vector<std::string>{"old value 0"});
 }
 
 TEST_F(SelectListsTest, AMissingIdListIsReported) {
-  EXPECT_EQ(readIdList(), 0);
+  EXPECT_EQ(readIds(), 0);
   EXPECT_EQ(files_.standardOutput(), "ID file not found\x07\r\n");
 }
 
@@ -73,7 +97,7 @@ TEST_F(SelectListsTest, FormListLinesFillTheValues) {
   const std::string hundred(100, 'h');
   struct Case {
     std::string file;
-    std::int16_t count;
+    int count;
     Values values;
   } cases[] = {
       {"", 0, {}},
@@ -94,29 +118,30 @@ TEST_F(SelectListsTest, FormListLinesFillTheValues) {
     useFileSystem(fresh);
     fresh.addFile("/env/zorek.sct", c.file);
     markTable();
-    EXPECT_EQ(readFormList(), c.count) << c.file;
+    EXPECT_EQ(readForms(), c.count) << c.file;
     EXPECT_EQ(values(c.count), c.values) << c.file;
     EXPECT_EQ(fresh.standardOutput(), kFormHeader) << c.file;
     EXPECT_EQ(fresh.openHandles(), 0);
     // Rows past the count and every label are left as they were.
-    EXPECT_EQ(selectTable().rows[c.count].value.view(), "old value " + std::to_string(c.count));
-    EXPECT_EQ(selectTable().rows[0].label.view(), "old label 0");
+    EXPECT_EQ(table().rows[static_cast<std::size_t>(c.count)].value.view(),
+              "old value " + std::to_string(c.count));
+    EXPECT_EQ(table().rows[0].label.view(), "old label 0");
   }
 }
 
 TEST_F(SelectListsTest, ListsAreFoundIgnoringCase) {
   files_.addFile("/env/ZOREK.SCT", "upper.env;Upper\r\n");
   files_.addFile("/env/Zorek.Id", "Bob;bob@host\r\nAnn;ann@host\r\n");
-  EXPECT_EQ(readFormList(), 1);
+  EXPECT_EQ(readForms(), 1);
   EXPECT_EQ(values(1), std::vector<std::string>{"upper.env;Upper"});
-  EXPECT_EQ(readIdList(), 2);
+  EXPECT_EQ(readIds(), 2);
   EXPECT_EQ(values(2), (std::vector<std::string>{"Bob;bob@host", "Ann;ann@host"}));
   EXPECT_EQ(files_.standardOutput(), std::string(kFormHeader) + kIdHeader);
 }
 
 TEST_F(SelectListsTest, AnIdListOfElevenLinesIsRead) {
   files_.addFile("/env/zorek.id", listOf(11, "id"));
-  EXPECT_EQ(readIdList(), 11);
+  EXPECT_EQ(readIds(), 11);
   EXPECT_EQ(values(11).back(), "id10;L");
   EXPECT_EQ(files_.standardOutput(), kIdHeader);
   EXPECT_EQ(files_.openHandles(), 0);
@@ -126,7 +151,7 @@ TEST_F(SelectListsTest, AFormListOfTwelveLinesEndsTheRun) {
   // The twelfth line may be an empty one: an extra line end at the end of the file.
   for (const std::string& list : {listOf(12, "form"), listOf(11, "form") + "\r\n"}) {
     files_.addFile("/env/zorek.sct", list);
-    Ending ending = runToEnd(files_, {}, [] { readFormList(); });
+    Ending ending = runToEnd(files_, {}, [] { readFormsOrEnd(); });
     EXPECT_EQ(ending.exitCode, 1);
     EXPECT_EQ(ending.console, std::string(kFormHeader) + "ZOREK.SCT file Format Err.\x07\r\n");
   }
@@ -139,10 +164,10 @@ TEST_F(SelectListsTest, AnIdListOfTwelveLinesRestoresTheOutputAndEndsTheRun) {
   files_.addFile("Zorek.Tmp", "the body\r\n");
   ASSERT_EQ(run.outputWriter.create(run.outputName), dos::kOk);
   run.outputWriter.write("half an expansion");
-  run.outputWritten = true;
+  run.outputCreated = true;
   files_.addFile("/env/zorek.id", listOf(11, "id") + "\r\n");
 
-  Ending ending = runToEnd(files_, {"out.txt", "Zorek.Tmp"}, [] { readIdList(); });
+  Ending ending = runToEnd(files_, {"out.txt", "Zorek.Tmp"}, [] { readIdsOrEnd(); });
   EXPECT_EQ(ending.exitCode, 1);
   EXPECT_EQ(ending.console, std::string(kIdHeader) +
                                 "ZOREK.ID file Format Err.\x07\r\n"
@@ -154,7 +179,7 @@ TEST_F(SelectListsTest, AnIdListOfTwelveLinesRestoresTheOutputAndEndsTheRun) {
 TEST_F(SelectListsTest, AReadFailureAfterTheOpenEndsTheRun) {
   files_.addFile("/env/zorek.sct", "a;b\r\n");
   files_.failOperation(FakeFileSystem::Operation::kRead, dos::kReadFault);
-  Ending ending = runToEnd(files_, {}, [] { readFormList(); });
+  Ending ending = runToEnd(files_, {}, [] { readFormsOrEnd(); });
   EXPECT_EQ(ending.exitCode, 161);
   EXPECT_EQ(ending.console, std::string(kFormHeader) + "Runtime error 161 at 0320:0002.\r\n");
 }

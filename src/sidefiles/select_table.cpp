@@ -1,10 +1,5 @@
 #include "sidefiles/select_table.h"
 
-SelectTable& selectTable() {
-  static SelectTable table;
-  return table;
-}
-
 namespace {
 
 struct SplitLine {
@@ -28,9 +23,9 @@ SplitLine splitAtSemicolon(std::string_view line, bool dropBlanksBefore) {
 
 }  // namespace
 
-void splitFormRows(std::int16_t count) {
-  for (std::int16_t i = 0; i < count && i < kListRows; ++i) {
-    SelectRow& row = selectTable().rows[i];
+void splitFormRows(SelectTable& table, std::size_t count) {
+  for (std::size_t i = 0; i < count && i < kListRows; ++i) {
+    SelectRow& row = table.rows[i];
     if (row.value.empty()) continue;
     SplitLine split = splitAtSemicolon(row.value.view(), true);
     row.label = split.after;
@@ -38,9 +33,9 @@ void splitFormRows(std::int16_t count) {
   }
 }
 
-void splitIdRows(std::int16_t count) {
-  for (std::int16_t i = 0; i < count && i < kListRows; ++i) {
-    SelectRow& row = selectTable().rows[i];
+void splitIdRows(SelectTable& table, std::size_t count) {
+  for (std::size_t i = 0; i < count && i < kListRows; ++i) {
+    SelectRow& row = table.rows[i];
     if (row.value.empty()) continue;
     SplitLine split = splitAtSemicolon(row.value.view(), false);
     row.label = split.before;

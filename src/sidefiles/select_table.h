@@ -1,25 +1,24 @@
 #pragma once
 
-#include <cstdint>
+#include <cstddef>
 
 #include "base/bounded_string.h"
 
-constexpr std::int16_t kListRows = 11;
+constexpr std::size_t kListRows = 11;
 
 struct SelectRow {
   BoundedString<80> value;  // the raw line until split, then the env file path or To address
   BoundedString<80> label;  // what the menu shows
 };
 
-// Shared by the form list and the ID list; nothing clears it during a run. Row 11 holds only
-// the ID menu's CANCEL entry, so a full ID list of 11 entries still gets its way back.
+// Shared by the form list and the ID list; nothing clears it during a run, so an empty line
+// keeps the label its row had. Row 11 holds only the ID menu's CANCEL entry, so a full ID list
+// of 11 entries still gets its way back.
 struct SelectTable {
   SelectRow rows[kListRows + 1];
 };
 
-SelectTable& selectTable();
-
 // Form line "path;label": every byte up to 0x20 is dropped from the path.
-void splitFormRows(std::int16_t count);
+void splitFormRows(SelectTable& table, std::size_t count);
 // ID line "label;address": both parts kept as they are.
-void splitIdRows(std::int16_t count);
+void splitIdRows(SelectTable& table, std::size_t count);

@@ -20,20 +20,24 @@ std::ostream& operator<<(std::ostream& out, const Row& row) {
 class SelectTableTest : public testing::Test {
  protected:
   void SetUp() override {
-    for (std::int16_t i = 0; i <= kListRows; ++i) {
-      SelectRow& row = selectTable().rows[i];
+    for (std::size_t i = 0; i <= kListRows; ++i) {
+      SelectRow& row = table_.rows[i];
       row.value.assign("old value " + std::to_string(i));
       row.label.assign("old label " + std::to_string(i));
     }
   }
 
-  static void storeLine(std::int16_t index, std::string_view line) {
-    selectTable().rows[index].value.assign(line);
+  void storeLine(std::size_t index, std::string_view line) {
+    table_.rows[index].value.assign(line);
   }
-  static Row row(std::int16_t index) {
-    const SelectRow& row = selectTable().rows[index];
+  Row row(std::size_t index) const {
+    const SelectRow& row = table_.rows[index];
     return Row{std::string(row.value.view()), std::string(row.label.view())};
   }
+  void splitFormRows(std::size_t count) { ::splitFormRows(table_, count); }
+  void splitIdRows(std::size_t count) { ::splitIdRows(table_, count); }
+
+  SelectTable table_;
 };
 
 struct SplitCase {
@@ -95,7 +99,7 @@ TEST_F(SelectTableTest, EmptyRowsKeepTheirOldLabel) {
 }
 
 TEST_F(SelectTableTest, OnlyTheCountedRowsAreSplit) {
-  for (std::int16_t i = 0; i < kListRows; ++i) storeLine(i, "path " + std::to_string(i) + ";L");
+  for (std::size_t i = 0; i < kListRows; ++i) storeLine(i, "path " + std::to_string(i) + ";L");
   splitFormRows(2);
   EXPECT_EQ(row(1), (Row{"path1", "L"}));
   EXPECT_EQ(row(2), (Row{"path 2;L", "old label 2"}));

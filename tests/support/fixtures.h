@@ -3,14 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
-#include "base/fake_file_system.h"
-#include "console/fake_terminal.h"
 #include "console/terminal.h"
+#include "expand/command_table.h"
+#include "expand/expansion.h"
+#include "support/fake_file_system.h"
+#include "support/fake_terminal.h"
 
-// Puts what a run shares back to its start: the in-memory disk and the scripted keyboard in
-// place, no environment, no end hooks, a fresh run record and console input, and the console
-// at a line start with nothing shown yet.
+// Wires a run as the program does (run/wiring.h), on the in-memory disk and the scripted
+// keyboard, with no environment and no arguments, and the console at a line start with nothing
+// shown yet.
 void startOnFakes(FakeFileSystem& files, Terminal& keys);
 
 // A test on those fakes; `Keys` is the scripted keyboard.
@@ -36,6 +39,19 @@ class ExpansionTest : public FakeRunTest {
   static constexpr const char* kTempName = "Zorek.Tmp";
 
   void SetUp() override;
+  // The names set and the output created again, after a reset of the run.
+  void openOutput();
+  // The expansion over the run's record, as the run sequence lends it.
+  Expansion expansion();
+  // The env rows to expand.
+  static void setRows(const std::vector<std::string>& rows);
+
+  // The steps on the run's record, as the run sequence and the expander call them.
+  bool askTo();
+  void askSubject();
+  bool askPostScript();
+  CommandResult runCommand(char letter);
+  bool expandEnv();
 
   // What reached the output, once it is closed.
   std::string written();

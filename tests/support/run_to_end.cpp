@@ -75,7 +75,6 @@ Ending runToEnd(FakeFileSystem& files, std::vector<std::string> paths,
     endingPaths = paths;
     endingHook = atEnd;
     endingChannel = channel[1];
-    setEndHooks(EndHooks{});
     setExitFunction(endInChild);
     body();
     sendEnding('R');

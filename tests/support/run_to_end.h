@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "base/fake_file_system.h"
+#include "support/fake_file_system.h"
 
 // What a step left behind when it ended the run.
 struct Ending {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <cstdint>
+#include <cstddef>
 #include <string_view>
 
 // The console is standard output. Every write reaches it before the call returns, so a question
@@ -9,7 +9,6 @@ class Console {
  public:
   void write(std::string_view text);
   void writeChar(char c);
-  void writeNumber(std::int64_t value);
   void writeLineEnd();
   // The texts one after the other, then a line end, in one piece.
   void writeLine(std::string_view text, std::string_view more = {});
@@ -19,7 +18,7 @@ class Console {
   bool atLineStart() const { return atLineStart_; }
   // A menu keeps the cursor at the start of a row, `lines` above the line below its list; a run
   // that ends meanwhile first moves there, so its last lines do not overwrite the labels.
-  void holdCursorAbove(std::int16_t lines) { linesHeld_ = lines; }
+  void holdCursorAbove(std::size_t lines) { linesHeld_ = lines; }
   void releaseCursor();
 
  private:
@@ -27,7 +26,7 @@ class Console {
   void writeJoinedLine(std::string_view text, std::string_view more,
                        void (Console::*writePiece)(std::string_view));
   bool atLineStart_ = true;
-  std::int16_t linesHeld_ = 0;
+  std::size_t linesHeld_ = 0;
 };
 
 Console& console();

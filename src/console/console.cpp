@@ -1,8 +1,7 @@
-#include "base/console.h"
+#include "console/console.h"
 
 #include "base/error_numbers.h"
 #include "base/file_system.h"
-#include "base/number_text.h"
 #include "base/run_end.h"
 
 Console& console() {
@@ -20,15 +19,11 @@ void Console::write(std::string_view text) {
   int error = fileSystem().write(FileSystem::kStandardOutput, text.data(), text.size(), put);
   if (error == dos::kOk && put < text.size()) error = dos::kDiskFull;
   note(text.substr(0, put));
-  if (error != dos::kOk) fatalError(error, placeOf(module::kConsoleOut, site::kWrite));
+  if (error != dos::kOk) fatalError(error, Place{module::kConsoleOut, site::kWrite});
 }
 
 void Console::writeChar(char c) {
   write(std::string_view(&c, 1));
-}
-
-void Console::writeNumber(std::int64_t value) {
-  write(NumberText(value).view());
 }
 
 void Console::writeLineEnd() {
@@ -69,7 +64,7 @@ void Console::writeLineQuietly(std::string_view text, std::string_view more) {
 }
 
 void Console::releaseCursor() {
-  if (linesHeld_ <= 0) return;
+  if (linesHeld_ == 0) return;
   for (; linesHeld_ > 0; --linesHeld_) writeQuietly("\x1B[B");
   atLineStart_ = true;
 }

@@ -1,4 +1,4 @@
-#include "base/fake_file_system.h"
+#include "support/fake_file_system.h"
 
 #include <cstring>
 
@@ -30,10 +30,21 @@ bool FakeFileSystem::shouldFail(Operation operation, int& error) {
   return true;
 }
 
-FileSystem::Handle FakeFileSystem::newHandle(const std::shared_ptr<File>& file) {
+FileSystem::Handle FakeFileSystem::newHandle(const std::shared_ptr<File>& file, bool writable) {
   Handle handle = nextHandle_++;
-  open_[handle] = OpenFile{file, 0};
+  open_[handle] = OpenFile{file, 0, writable};
   return handle;
+}
+
+int FakeFileSystem::openForWriting() const {
+  int count = 0;
+  for (const auto& entry : open_) count += entry.second.writable ? 1 : 0;
+  return count;
+}
+
+int FakeFileSystem::creations(const std::string& path) const {
+  auto found = creations_.find(path);
+  return found == creations_.end() ? 0 : found->second;
 }
 
 int FakeFileSystem::openExisting(const PathText& path, bool forWriting, Handle& handle) {
@@ -43,7 +54,7 @@ int FakeFileSystem::openExisting(const PathText& path, bool forWriting, Handle& 
   auto found = files_.find(std::string(path.view()));
   if (found == files_.end()) return dos::kFileNotFound;
   if (forWriting && found->second->readOnly) return dos::kAccessDenied;
-  handle = newHandle(found->second);
+  handle = newHandle(found->second, forWriting);
   return dos::kOk;
 }
 
@@ -76,7 +87,8 @@ int FakeFileSystem::create(const PathText& path, Handle& handle) {
     diskUsed_ -= std::min(diskUsed_, found->second->bytes.size());
     found->second->bytes.clear();
   }
-  handle = newHandle(files_[name]);
+  ++creations_[name];
+  handle = newHandle(files_[name], true);
   return dos::kOk;
 }
 

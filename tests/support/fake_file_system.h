@@ -28,6 +28,10 @@ class FakeFileSystem final : public FileSystem {
   // Writes beyond this many bytes in all files are cut short, as on a full disk.
   void setDiskRoom(std::size_t bytes) { diskRoom_ = bytes; }
   int openHandles() const { return static_cast<int>(open_.size()); }
+  // Files open for writing (or for reading and writing) now.
+  int openForWriting() const;
+  // How often `path` was created (cut to nothing or made new).
+  int creations(const std::string& path) const;
 
   int openForReading(const PathText& path, Handle& handle) override;
   int openForUpdate(const PathText& path, Handle& handle) override;
@@ -51,13 +55,15 @@ class FakeFileSystem final : public FileSystem {
   struct OpenFile {
     std::shared_ptr<File> file;
     std::size_t position = 0;
+    bool writable = false;
   };
   bool shouldFail(Operation operation, int& error);
   int openExisting(const PathText& path, bool forWriting, Handle& handle);
-  Handle newHandle(const std::shared_ptr<File>& file);
+  Handle newHandle(const std::shared_ptr<File>& file, bool writable);
 
   std::map<std::string, std::shared_ptr<File>> files_;
   std::map<Handle, OpenFile> open_;
+  std::map<std::string, int> creations_;
   std::string standardOutput_;
   std::string standardInput_;
   std::size_t inputPosition_ = 0;

@@ -1,0 +1,29 @@
+#include "run/run_ending.h"
+
+#include <cstdio>
+
+#include "console/console.h"
+#include "console/terminal.h"
+#include "run/restore.h"
+#include "run/run_state.h"
+#include "run/staging.h"
+
+void carryOutEnd(const RunEnd& end) {
+  console().releaseCursor();
+  terminal().restoreMode();
+  // The restore's lines and the error line each stand on a line of their own.
+  if (end.cause != EndCause::kChosen && !console().atLineStart()) {
+    console().writeQuietly("\r\n");
+  }
+  discardScratchCopy();
+  // restoreOutput clears the flag first, so a failure inside it ends the run without a second
+  // restore.
+  if (runState().outputCreated) restoreOutput();
+  if (end.cause == EndCause::kFailure) {
+    char line[64];
+    std::snprintf(line, sizeof line, "Runtime error %03d at %04X:%04X.", end.exitCode % 1000,
+                  static_cast<unsigned>(end.place.module), static_cast<unsigned>(end.place.site));
+    console().writeQuietly(line);
+    console().writeQuietly("\r\n");
+  }
+}

@@ -1,0 +1,99 @@
+#include "run/run_ending.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "base/error_numbers.h"
+#include "base/run_end.h"
+#include "console/console.h"
+#include "run/run_state.h"
+#include "support/fixtures.h"
+#include "support/run_to_end.h"
+
+namespace {
+
+constexpr const char* kBody = "the body\r\n";
+
+// An expansion half done: the body staged at Zorek.Tmp, OUT.TXT created and partly written.
+class RunEndingTest : public FakeRunTest {
+ protected:
+  void SetUp() override {
+    FakeRunTest::SetUp();
+    RunState& run = runState();
+    run.outputName.assign("OUT.TXT");
+    run.tempPath.assign("Zorek.Tmp");
+    files_.addFile("Zorek.Tmp", kBody);
+    ASSERT_EQ(run.outputWriter.create(run.outputName), dos::kOk);
+    run.outputWriter.write("half a message");
+    run.outputCreated = true;
+  }
+};
+
+// However the run ends while the output is not whole, the body goes back over it.
+TEST_F(RunEndingTest, EveryEndPutsTheBodyBack) {
+  struct Case {
+    const char* name;
+    void (*end)();
+    int exitCode;
+    const char* console;
+  } cases[] = {
+      {"a reported failure", [] { endRun(1); }, 1, "Save to zorek.tmp ->OUT.TXT\r\n"},
+      {"a run-time error",
+       [] {
+         fatalError(dos::kDiskFull, Place{module::kOutput, site::kWrite});
+       },
+       101, "Save to zorek.tmp ->OUT.TXT\r\nRuntime error 101 at 0210:0003.\r\n"},
+      {"a break", [] { endByBreak(); }, 255, "Save to zorek.tmp ->OUT.TXT\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Ending ending = runToEnd(files_, {"OUT.TXT", "Zorek.Tmp"}, c.end);
+    EXPECT_EQ(ending.exitCode, c.exitCode);
+    EXPECT_EQ(ending.console, c.console);
+    EXPECT_EQ(ending.files["OUT.TXT"], kBody);
+    EXPECT_EQ(ending.files["Zorek.Tmp"], kBody);
+  }
+}
+
+TEST_F(RunEndingTest, AWholeOutputIsNeverTakenBack) {
+  runState().outputWriter.close();
+  runState().outputCreated = false;
+  Ending ending = runToEnd(files_, {"OUT.TXT"}, [] { endRun(0); });
+  EXPECT_EQ(ending.exitCode, 0);
+  EXPECT_EQ(ending.console, "");
+  EXPECT_EQ(ending.files["OUT.TXT"], "half a message");
+}
+
+// A failure in the restore ends the run with its own error, and no second restore starts.
+TEST_F(RunEndingTest, AFailureInTheRestoreEndsItOnce) {
+  files_.failOperation(FakeFileSystem::Operation::kRead, dos::kReadFault);
+  Ending ending = runToEnd(files_, {"Zorek.Tmp"}, [] { endRun(1); });
+  EXPECT_EQ(ending.exitCode, dos::kReadFault);
+  EXPECT_EQ(ending.console, "Save to zorek.tmp ->OUT.TXT\r\nRuntime error 161 at 0120:0002.\r\n");
+  EXPECT_EQ(ending.files["Zorek.Tmp"], kBody);
+}
+
+// The usual reason for a restore: the disk is full. The output then holds what fitted, and the
+// temp copy still holds the whole body.
+TEST_F(RunEndingTest, AFullDiskDuringTheRestoreKeepsTheTempCopy) {
+  files_.setDiskRoom(5);
+  Ending ending = runToEnd(files_, {"OUT.TXT", "Zorek.Tmp"}, [] { endRun(1); });
+  EXPECT_EQ(ending.exitCode, 1);
+  EXPECT_EQ(ending.console, "Save to zorek.tmp ->OUT.TXT\r\nDisk write error\x07\r\n");
+  EXPECT_EQ(ending.files["Zorek.Tmp"], kBody);
+}
+
+// The end leaves the console on a line of its own and gives the terminal its mode back.
+TEST_F(RunEndingTest, TheEndStartsALineAndRestoresTheTerminal) {
+  runState().outputCreated = false;
+  keys_.beginKeyInput();
+  Ending ending = runToEnd(files_, {}, [this] {
+    console().write("To     :ab");
+    endByBreak();
+  });
+  EXPECT_EQ(ending.exitCode, 255);
+  EXPECT_EQ(ending.console, "To     :ab\r\n");
+}
+
+}  // namespace

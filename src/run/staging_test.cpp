@@ -1,0 +1,126 @@
+#include "run/staging.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "base/arguments.h"
+#include "base/error_numbers.h"
+#include "run/run_state.h"
+#include "support/fixtures.h"
+
+namespace {
+
+constexpr const char* kBody = "line one\r\nline two\r\n";
+
+// A run on the in-memory disk with the command line "zorek IN.TXT OUT.TXT" and no ZOTMP, so
+// the temp copy is Zorek.Tmp in the current directory.
+class StagingTest : public FakeRunTest {
+ protected:
+  void SetUp() override {
+    FakeRunTest::SetUp();
+    setArguments({"IN.TXT", "OUT.TXT"});
+    files_.addFile("IN.TXT", kBody);
+  }
+
+  void setArguments(std::initializer_list<const char*> words) {
+    arguments_.assign(1, "zorek");
+    arguments_.insert(arguments_.end(), words.begin(), words.end());
+    useArguments(static_cast<int>(arguments_.size()), arguments_.data());
+  }
+
+  // What the staged reader gives for `$I`.
+  static std::string stagedText() {
+    std::string text;
+    for (std::string_view block; !(block = runState().stagedReader.takeBlock()).empty();) {
+      text += block;
+    }
+    return text;
+  }
+
+ private:
+  std::vector<const char*> arguments_;
+};
+
+TEST_F(StagingTest, TheBodyIsCopiedToTheTempPathAndReadBackFromIt) {
+  ASSERT_TRUE(openInput());
+  ASSERT_TRUE(stageInput());
+  EXPECT_EQ(files_.contents("Zorek.Tmp"), kBody);
+  EXPECT_FALSE(files_.exists("Zorek.Tmp.private"));
+  EXPECT_EQ(stagedText(), kBody);
+  EXPECT_EQ(files_.contents("IN.TXT"), kBody);
+  EXPECT_EQ(shown(), "");
+  // The input is closed; the run's own copy stays open, for `$I` and a restore.
+  EXPECT_EQ(files_.openHandles(), 2);
+  EXPECT_EQ(files_.openForWriting(), 0);
+}
+
+// Whatever step fails, the message is shown, no half-made copy is left and the body is as it
+// was; a temp file from an earlier run is not replaced by a partial one.
+TEST_F(StagingTest, AFailedStepLeavesNoLitterAndTheBodyWhole) {
+  using Op = FakeFileSystem::Operation;
+  struct Case {
+    const char* name;
+    Op failing;
+    const char* message;
+  } cases[] = {
+      {"the private copy cannot be made", Op::kCreate, "Temp. file Write error\x07\r\n"},
+      {"the copy cannot be opened again", Op::kOpen, "Temp. file open error\x07\r\n"},
+      {"the copy cannot be put in place", Op::kRename, "Temp. file Write error\x07\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    startOnFakes(files_, keys_);
+    setArguments({"IN.TXT", "OUT.TXT"});
+    files_.addFile("Zorek.Tmp", "an earlier run's copy\r\n");
+    ASSERT_TRUE(openInput());
+    files_.failOperation(c.failing, dos::kAccessDenied);
+    EXPECT_FALSE(stageInput());
+    EXPECT_EQ(shown(), c.message);
+    EXPECT_FALSE(files_.exists("Zorek.Tmp.private"));
+    EXPECT_EQ(files_.contents("Zorek.Tmp"), "an earlier run's copy\r\n");
+    EXPECT_EQ(files_.contents("IN.TXT"), kBody);
+  }
+}
+
+TEST_F(StagingTest, AFullDiskStopsTheCopyBeforeItIsPutInPlace) {
+  files_.setDiskRoom(5);
+  ASSERT_TRUE(openInput());
+  EXPECT_FALSE(stageInput());
+  EXPECT_EQ(shown(), "Temp. file Write error\x07\r\n");
+  EXPECT_FALSE(files_.exists("Zorek.Tmp"));
+  EXPECT_FALSE(files_.exists("Zorek.Tmp.private"));
+  EXPECT_EQ(files_.contents("IN.TXT"), kBody);
+}
+
+TEST_F(StagingTest, TheCommandLineIsChecked) {
+  struct Case {
+    std::initializer_list<const char*> words;
+    bool accepted;
+    const char* shown;
+  } cases[] = {
+      {{}, false, "No Parameters on command line\x07\r\nZOREK [input file]([output file])\r\n"},
+      {{"zorek.tmp"}, false, "ZOREK.TMP is can not proc.\x07\r\n"},
+      {{"Zorek.tmp", "OUT.TXT"}, false, "ZOREK.TMP is can not proc.\x07\r\n"},
+      {{"IN.TXT"}, true, ""},
+  };
+  files_.addFile("Zorek.Tmp", "");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shown);
+    files_.standardOutput().clear();
+    setArguments(c.words);
+    EXPECT_EQ(checkArguments(), c.accepted);
+    EXPECT_EQ(shown(), c.shown);
+  }
+}
+
+TEST_F(StagingTest, TheOutputIsTheInputUnlessNamed) {
+  setArguments({"IN.TXT"});
+  ASSERT_TRUE(openInput());
+  EXPECT_EQ(runState().outputName.view(), "IN.TXT");
+  setArguments({"MISSING.TXT"});
+  EXPECT_FALSE(openInput());
+  EXPECT_EQ(shown(), "MISSING.TXT is not found\x07\r\n");
+}
+
+}  // namespace
