@@ -70,14 +70,9 @@ void writeYearMonthDay() {  // $J
   writePadded(date.day, '0');
 }
 
-// The rest of the staged input up to its end or first Ctrl-Z, a buffer's worth at a time.
+// The rest of the staged input up to its end or first Ctrl-Z.
 void copyStagedInput() {
-  RunState& run = runState();
-  for (;;) {
-    std::string_view block = run.stagedReader.takeBlock();
-    if (block.empty()) return;
-    output().write(block);
-  }
+  copyReadableText(runState().stagedReader, output());
 }
 
 [[noreturn]] void reportUnknownCommand(std::string_view letter) {
