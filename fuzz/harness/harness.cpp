@@ -45,6 +45,18 @@ int RecordingFileSystem::track(int error, const PathText& path, Handle handle, b
   return error;
 }
 
+bool RecordingFileSystem::detached(Handle handle) const {
+  auto found = open_.find(handle);
+  return found != open_.end() && found->second.detached;
+}
+
+const std::string& RecordingFileSystem::detachedBytes(const OpenFile& file) const {
+  static const std::string kNothing;
+  return file.deleted               ? file.kept
+         : files_.exists(file.path) ? files_.contents(file.path)
+                                    : kNothing;
+}
+
 int RecordingFileSystem::read(Handle handle, void* buffer, std::size_t count, std::size_t& got) {
   auto found = open_.find(handle);
   if (found == open_.end() || !found->second.detached) {
@@ -53,10 +65,7 @@ int RecordingFileSystem::read(Handle handle, void* buffer, std::size_t count, st
     return error;
   }
   OpenFile& file = found->second;
-  static const std::string kNothing;
-  const std::string& bytes = file.deleted               ? file.kept
-                             : files_.exists(file.path) ? files_.contents(file.path)
-                                                        : kNothing;
+  const std::string& bytes = detachedBytes(file);
   std::size_t start = std::min(file.position, bytes.size());
   got = std::min(count, bytes.size() - start);
   if (got > 0) std::memcpy(buffer, bytes.data() + start, got);
@@ -69,6 +78,36 @@ int RecordingFileSystem::write(Handle handle, const void* buffer, std::size_t co
   int error = files_.write(handle, buffer, count, put);
   auto found = open_.find(handle);
   if (found != open_.end()) found->second.position += put;
+  return error;
+}
+
+int RecordingFileSystem::readAt(Handle handle, std::uint64_t offset, void* buffer,
+                                std::size_t count, std::size_t& got) {
+  auto found = open_.find(handle);
+  if (found == open_.end() || !found->second.detached) {
+    return files_.readAt(handle, offset, buffer, count, got);
+  }
+  const std::string& bytes = detachedBytes(found->second);
+  std::size_t start = std::min<std::size_t>(offset, bytes.size());
+  got = std::min(count, bytes.size() - start);
+  if (got > 0) std::memcpy(buffer, bytes.data() + start, got);
+  return 0;
+}
+
+int RecordingFileSystem::cloneFile(Handle source, Handle target) {
+  if (detached(source) || detached(target)) return kKernelCannot;
+  return files_.cloneFile(source, target);
+}
+
+int RecordingFileSystem::copyRange(Handle source, std::uint64_t* sourceOffset, Handle target,
+                                   std::size_t count, std::size_t& copied) {
+  copied = 0;
+  if (detached(source) || detached(target)) return kKernelCannot;
+  int error = files_.copyRange(source, sourceOffset, target, count, copied);
+  auto from = open_.find(source);
+  if (sourceOffset == nullptr && from != open_.end()) from->second.position += copied;
+  auto to = open_.find(target);
+  if (to != open_.end()) to->second.position += copied;
   return error;
 }
 

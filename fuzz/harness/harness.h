@@ -61,6 +61,12 @@ class RecordingFileSystem final : public FileSystem {
   }
   int read(Handle handle, void* buffer, std::size_t count, std::size_t& got) override;
   int write(Handle handle, const void* buffer, std::size_t count, std::size_t& put) override;
+  int readAt(Handle handle, std::uint64_t offset, void* buffer, std::size_t count,
+             std::size_t& got) override;
+  // A file whose name has gone elsewhere is no file the in-memory kernel could copy from.
+  int cloneFile(Handle source, Handle target) override;
+  int copyRange(Handle source, std::uint64_t* sourceOffset, Handle target, std::size_t count,
+                std::size_t& copied) override;
   int close(Handle handle) override {
     open_.erase(handle);
     return files_.close(handle);
@@ -88,6 +94,9 @@ class RecordingFileSystem final : public FileSystem {
     std::string kept;
   };
   int track(int error, const PathText& path, Handle handle, bool writable);
+  bool detached(Handle handle) const;
+  // The bytes of a detached file.
+  const std::string& detachedBytes(const OpenFile& file) const;
 
   FakeFileSystem& files_;
   std::map<std::string, int> creations_;

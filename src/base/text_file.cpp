@@ -172,6 +172,7 @@ void TextWriter::closeQuietly() {
 
 void copyReadableText(TextReader& reader, TextWriter& writer) {
   TextReader::Span span = reader.skipReadable();
+  if (span.length == 0) return;
   if (span.held.size() == span.length) {
     writer.write(span.held);
     return;
