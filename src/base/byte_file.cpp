@@ -73,3 +73,30 @@ bool copyBlocks(ByteFile& source, ByteFile& target, char* buffer, std::size_t ca
     if (target.writeBlock(buffer, got) != got) return false;
   }
 }
+
+namespace {
+
+// The rest of `source` copied by the kernel: kOk at its end, kKernelCannot where it cannot copy
+// between the two (what it did copy stays, both positions past it), or the failure.
+int copyRestByKernel(ByteFile& source, ByteFile& target) {
+  for (bool copiedAny = false;; copiedAny = true) {
+    std::size_t copied = 0;
+    int error = fileSystem().copyRange(source.handle(), nullptr, target.handle(),
+                                       FileSystem::kKernelCopyStep, copied);
+    if (error != dos::kOk) return error;
+    // Nothing at all may be an empty file or one whose size the kernel does not know (a
+    // pseudo-file); reading it settles which.
+    if (copied == 0) return copiedAny ? dos::kOk : FileSystem::kKernelCannot;
+  }
+}
+
+}  // namespace
+
+bool copyByKernel(ByteFile& source, ByteFile& target, char* buffer, std::size_t capacity) {
+  int error = fileSystem().cloneFile(source.handle(), target.handle());
+  if (error == FileSystem::kKernelCannot) error = copyRestByKernel(source, target);
+  if (error == FileSystem::kKernelCannot) return copyBlocks(source, target, buffer, capacity);
+  if (error == dos::kDiskFull) return false;
+  if (error != dos::kOk) fatalError(error, Place{target.module(), site::kWrite});
+  return true;
+}

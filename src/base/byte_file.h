@@ -29,6 +29,7 @@ class ByteFile {
   void abandon();
   bool isOpen() const { return handle_ != FileSystem::kNoHandle; }
   FileSystem::Handle handle() const { return handle_; }
+  std::uint16_t module() const { return module_; }
 
  private:
   template <typename Opener>
@@ -41,3 +42,9 @@ class ByteFile {
 // Copies the rest of `source` to `target` through `buffer`, block by block, until the end of
 // the source or the first write that takes fewer bytes than were read. True when all went over.
 bool copyBlocks(ByteFile& source, ByteFile& target, char* buffer, std::size_t capacity);
+
+// The same copy of a `source` not yet read into a new, empty `target`, made by the kernel where
+// it can: the target shares the source's blocks where the file system allows it, else the
+// kernel copies the bytes, else they pass through `buffer`. A failure of the kernel's copy is
+// fatal at the target's module, as a write's is; a full disk gives false.
+bool copyByKernel(ByteFile& source, ByteFile& target, char* buffer, std::size_t capacity);

@@ -173,4 +173,72 @@ TEST_F(ByteFileTest, CopyBlocksStopsAtTheFirstShortWrite) {
   EXPECT_TRUE(files_.standardOutput().empty());
 }
 
+TEST_F(ByteFileTest, CopyByKernelFallsBackStepByStepToTheSameBytes) {
+  using Operation = FakeFileSystem::Operation;
+  constexpr int kCannot = FileSystem::kKernelCannot;
+  const std::string body("0123456789\x1A\r\n\0x", 15);
+  struct Case {
+    const char* name;
+    int cloneError;  // 0: the clone works
+    int rangeError;  // 0: the kernel copy works
+    std::string body;
+    std::size_t diskRoom;
+    bool whole;
+  } cases[] = {
+      {"shared blocks", 0, 0, body, 1000, true},
+      {"kernel copy", kCannot, 0, body, 1000, true},
+      {"blocks", kCannot, kCannot, body, 1000, true},
+      {"empty file, read to be sure", kCannot, 0, "", 1000, true},
+      {"clone on a full disk", dos::kDiskFull, 0, body, 1000, false},
+      {"kernel copy on a full disk", kCannot, 0, body, 6, false},
+      {"blocks on a full disk", kCannot, kCannot, body, 6, false},
+  };
+  for (const Case& c : cases) {
+    FakeFileSystem disk;
+    useFileSystem(disk);
+    disk.addFile("source.bin", c.body);
+    ByteFile source(module::kStaging);
+    ByteFile target(module::kStaging);
+    ASSERT_EQ(source.open(PathText("source.bin")), dos::kOk);
+    ASSERT_EQ(target.create(PathText("target.bin")), dos::kOk);
+    disk.setDiskRoom(c.diskRoom);
+    if (c.cloneError != 0) disk.failOperation(Operation::kClone, c.cloneError);
+    if (c.rangeError != 0) disk.failOperation(Operation::kCopyRange, c.rangeError);
+    char buffer[4];
+    EXPECT_EQ(copyByKernel(source, target, buffer, sizeof buffer), c.whole) << c.name;
+    source.close();
+    target.close();
+    if (c.whole) {
+      EXPECT_EQ(disk.contents("target.bin"), c.body) << c.name;
+    }
+    EXPECT_EQ(disk.contents("source.bin"), c.body) << c.name;
+    EXPECT_TRUE(disk.standardOutput().empty()) << c.name;
+  }
+}
+
+TEST_F(ByteFileTest, CopyByKernelFailuresEndTheRunAsAWriteFailureDoes) {
+  for (FakeFileSystem::Operation failing :
+       {FakeFileSystem::Operation::kClone, FakeFileSystem::Operation::kCopyRange}) {
+    FakeFileSystem disk;
+    useFileSystem(disk);
+    disk.addFile("source.bin", "abc");
+    Ending ending = runToEnd(disk, {"source.bin"}, [&] {
+      ByteFile source(module::kStaging);
+      ByteFile target(module::kStaging);
+      if (source.open(PathText("source.bin")) != dos::kOk) return;
+      if (target.create(PathText("target.bin")) != dos::kOk) return;
+      if (failing == FakeFileSystem::Operation::kCopyRange) {
+        disk.failOperation(FakeFileSystem::Operation::kClone, FileSystem::kKernelCannot);
+      }
+      disk.failOperation(failing, dos::kWriteFault);
+      char buffer[4];
+      copyByKernel(source, target, buffer, sizeof buffer);
+      console().write("went on");
+    });
+    EXPECT_EQ(ending.exitCode, 160);
+    EXPECT_EQ(ending.console, "Runtime error 160 at 0110:0003.\r\n");
+    EXPECT_EQ(ending.files["source.bin"], "abc");
+  }
+}
+
 }  // namespace

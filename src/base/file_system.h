@@ -13,6 +13,11 @@ class FileSystem {
   static constexpr Handle kNoHandle = -1;
   static constexpr Handle kStandardInput = 0;
   static constexpr Handle kStandardOutput = 1;
+  // Not an error number: the kernel cannot share or copy between these two files (other file
+  // systems, a pipe, an old kernel, a filter), and the caller moves the bytes itself.
+  static constexpr int kKernelCannot = -1;
+  // The most that one kernel copy is asked for: few calls, and a break is seen between them.
+  static constexpr std::size_t kKernelCopyStep = std::size_t{64} << 20;
 
   struct Identity {
     bool exists = false;
@@ -39,6 +44,17 @@ class FileSystem {
   virtual int read(Handle handle, void* buffer, std::size_t count, std::size_t& got) = 0;
   // `put` below `count` with result 0 means the disk is full.
   virtual int write(Handle handle, const void* buffer, std::size_t count, std::size_t& put) = 0;
+  // Up to `count` bytes from `offset`, leaving the position where it is.
+  virtual int readAt(Handle handle, std::uint64_t offset, void* buffer, std::size_t count,
+                     std::size_t& got) = 0;
+  // The empty `target` becomes the whole of `source` by sharing its blocks; neither position
+  // moves. kKernelCannot, having changed nothing, where the file system shares no blocks.
+  virtual int cloneFile(Handle source, Handle target) = 0;
+  // Up to `count` bytes copied by the kernel from `source` (at `*sourceOffset`, which moves, or
+  // at its position when null) to the position of `target`; `copied` 0 at the source's end. A
+  // full disk is 101 once nothing more fits. kKernelCannot keeps what was copied before.
+  virtual int copyRange(Handle source, std::uint64_t* sourceOffset, Handle target,
+                        std::size_t count, std::size_t& copied) = 0;
   virtual int close(Handle handle) = 0;
   virtual int syncToDisk(Handle handle) = 0;
   virtual int syncDirectoryOf(const PathText& path) = 0;

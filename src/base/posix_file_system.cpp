@@ -2,7 +2,9 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/fs.h>
 #include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -62,6 +64,31 @@ int openWith(const PathText& path, int flags, FileSystem::Handle& handle) {
     if (errno != EINTR) return openError(path, errno);
     pollBreak();
   }
+}
+
+// The kernel says that it cannot share or copy between these two files, not that the copy
+// failed: another file system, a pipe or device, a file system without the call, an old
+// kernel, a filter that refuses the call. Moving the bytes by read and write still works, or
+// meets the real failure itself.
+bool kernelCannot(int errnoValue) {
+  switch (errnoValue) {
+    case EXDEV:
+    case EOPNOTSUPP:
+    case EINVAL:
+    case ENOSYS:
+    case ENOTTY:
+    case EBADF:
+    case EPERM:
+    case ETXTBSY:
+      return true;
+    default:
+      return false;
+  }
+}
+
+int kernelCopyError(int errnoValue) {
+  return kernelCannot(errnoValue) ? FileSystem::kKernelCannot
+                                  : errorNumberFromErrno(errnoValue, IoDirection::kWrite);
 }
 
 }  // namespace
@@ -157,6 +184,45 @@ int PosixFileSystem::write(Handle handle, const void* buffer, std::size_t count,
     return errorNumberFromErrno(errno, IoDirection::kWrite);
   }
   return dos::kOk;
+}
+
+int PosixFileSystem::readAt(Handle handle, std::uint64_t offset, void* buffer, std::size_t count,
+                            std::size_t& got) {
+  got = 0;
+  for (;;) {
+    pollBreak();
+    ssize_t result = ::pread(handle, buffer, count, static_cast<off_t>(offset));
+    if (result >= 0) {
+      got = static_cast<std::size_t>(result);
+      return dos::kOk;
+    }
+    if (errno != EINTR) return errorNumberFromErrno(errno, IoDirection::kRead);
+  }
+}
+
+int PosixFileSystem::cloneFile(Handle source, Handle target) {
+  for (;;) {
+    pollBreak();
+    if (::ioctl(target, FICLONE, source) == 0) return dos::kOk;
+    if (errno != EINTR) return kernelCopyError(errno);
+  }
+}
+
+int PosixFileSystem::copyRange(Handle source, std::uint64_t* sourceOffset, Handle target,
+                               std::size_t count, std::size_t& copied) {
+  copied = 0;
+  for (;;) {
+    pollBreak();
+    off64_t offset = sourceOffset != nullptr ? static_cast<off64_t>(*sourceOffset) : 0;
+    ssize_t result = ::copy_file_range(source, sourceOffset != nullptr ? &offset : nullptr, target,
+                                       nullptr, count, 0);
+    if (result >= 0) {
+      copied = static_cast<std::size_t>(result);
+      if (sourceOffset != nullptr) *sourceOffset = static_cast<std::uint64_t>(offset);
+      return dos::kOk;
+    }
+    if (errno != EINTR) return kernelCopyError(errno);
+  }
 }
 
 int PosixFileSystem::close(Handle handle) {

@@ -10,6 +10,11 @@ class PosixFileSystem final : public FileSystem {
   int createPrivateBeside(const PathText& beside, PathText& createdName, Handle& handle) override;
   int read(Handle handle, void* buffer, std::size_t count, std::size_t& got) override;
   int write(Handle handle, const void* buffer, std::size_t count, std::size_t& put) override;
+  int readAt(Handle handle, std::uint64_t offset, void* buffer, std::size_t count,
+             std::size_t& got) override;
+  int cloneFile(Handle source, Handle target) override;
+  int copyRange(Handle source, std::uint64_t* sourceOffset, Handle target, std::size_t count,
+                std::size_t& copied) override;
   int close(Handle handle) override;
   int syncToDisk(Handle handle) override;
   int syncDirectoryOf(const PathText& path) override;

@@ -336,4 +336,48 @@ TEST_F(PosixFileSystemTest, ANameHoldingANulByteNeverReachesTheSystem) {
   EXPECT_EQ(contents(at("victim")), "untouched");
 }
 
+TEST_F(PosixFileSystemTest, KernelCopiesGiveTheSameBytesOrSayTheyCannot) {
+  const std::string body = std::string(5000, 'a') + std::string("\x1A\0\r\n", 4) + "tail";
+  put(at("source"), body);
+  FileSystem::Handle source = FileSystem::kNoHandle;
+  FileSystem::Handle cloned = FileSystem::kNoHandle;
+  FileSystem::Handle copied = FileSystem::kNoHandle;
+  ASSERT_EQ(files.openForUpdate(PathText(at("source")), source), dos::kOk);
+  ASSERT_EQ(files.create(PathText(at("cloned")), cloned), dos::kOk);
+  ASSERT_EQ(files.create(PathText(at("copied")), copied), dos::kOk);
+
+  // Only a file system that shares blocks clones; one that does not leaves the target empty.
+  int error = files.cloneFile(source, cloned);
+  ASSERT_TRUE(error == dos::kOk || error == FileSystem::kKernelCannot) << error;
+  EXPECT_EQ(contents(at("cloned")), error == dos::kOk ? body : "");
+
+  // From an offset, which moves; the source's own position stays at its start.
+  std::uint64_t offset = 4990;
+  std::size_t count = 0;
+  ASSERT_EQ(files.copyRange(source, &offset, copied, 14, count), dos::kOk);
+  EXPECT_EQ(count, 14u);
+  EXPECT_EQ(offset, 5004u);
+  // From the source's position onward, to the end and no further.
+  ASSERT_EQ(files.copyRange(source, nullptr, copied, 100000, count), dos::kOk);
+  EXPECT_EQ(count, body.size());
+  ASSERT_EQ(files.copyRange(source, nullptr, copied, 100000, count), dos::kOk);
+  EXPECT_EQ(count, 0u);
+  EXPECT_EQ(contents(at("copied")), body.substr(4990, 14) + body);
+
+  char block[8];
+  ASSERT_EQ(files.readAt(source, 5000, block, sizeof block, count), dos::kOk);
+  EXPECT_EQ(std::string(block, count), body.substr(5000, 8));
+  ASSERT_EQ(files.readAt(source, body.size(), block, sizeof block, count), dos::kOk);
+  EXPECT_EQ(count, 0u);
+
+  // A pipe is nothing the kernel copies from or clones.
+  int pipeEnds[2];
+  ASSERT_EQ(::pipe(pipeEnds), 0);
+  EXPECT_EQ(files.copyRange(pipeEnds[0], nullptr, copied, 10, count), FileSystem::kKernelCannot);
+  EXPECT_EQ(files.cloneFile(pipeEnds[0], copied), FileSystem::kKernelCannot);
+  ::close(pipeEnds[0]);
+  ::close(pipeEnds[1]);
+  for (FileSystem::Handle handle : {source, cloned, copied}) EXPECT_EQ(files.close(handle), 0);
+}
+
 }  // namespace

@@ -1,5 +1,6 @@
 #include "base/text_file.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "base/error_numbers.h"
@@ -8,6 +9,7 @@
 
 int TextReader::open(const PathText& path) {
   close();
+  bufferOffset_ = 0;
   position_ = length_ = 0;
   physicalEnd_ = false;
   FileSystem::Handle handle = FileSystem::kNoHandle;
@@ -35,6 +37,7 @@ bool TextReader::fill() {
   std::size_t got = 0;
   int error = fileSystem().read(handle_, buffer_, capacity_, got);
   if (error != dos::kOk) fatalError(error, Place{module_, site::kRead});
+  bufferOffset_ += length_;
   position_ = 0;
   length_ = got;
   if (got == 0) physicalEnd_ = true;
@@ -46,13 +49,28 @@ bool TextReader::atEnd() {
   return buffer_[position_] == kCtrlZ;
 }
 
-std::string_view TextReader::takeBlock() {
-  if (atEnd()) return {};
-  std::string_view rest(buffer_ + position_, length_ - position_);
-  std::size_t stop = rest.find(kCtrlZ);
-  if (stop != std::string_view::npos) rest = rest.substr(0, stop);
-  position_ += rest.size();
-  return rest;
+TextReader::Span TextReader::skipReadable() {
+  Span span;
+  if (atEnd()) return span;
+  span.offset = bufferOffset_ + position_;
+  const char* start = buffer_ + position_;
+  bool refilled = false;
+  for (;;) {
+    std::size_t available = length_ - position_;
+    const void* stop = std::memchr(buffer_ + position_, kCtrlZ, available);
+    std::size_t taken =
+        stop == nullptr
+            ? available
+            : static_cast<std::size_t>(static_cast<const char*>(stop) - (buffer_ + position_));
+    position_ += taken;
+    span.length += taken;
+    if (stop != nullptr) break;
+    // A read at the physical end puts nothing into the buffer, so what it held stays there.
+    if (!fill()) break;
+    refilled = true;
+  }
+  if (!refilled) span.held = std::string_view(start, span.length);
+  return span;
 }
 
 int TextWriter::create(const PathText& path) {
@@ -91,6 +109,34 @@ void TextWriter::write(std::string_view text) {
   used_ += text.size();
 }
 
+void TextWriter::copyFrom(FileSystem::Handle source, std::uint64_t offset, std::uint64_t count,
+                          std::uint16_t sourceModule) {
+  flush();
+  FileSystem& files = fileSystem();
+  // The kernel copies only within one file system; elsewhere asking it would cost a failed call
+  // and a second pass over the bytes.
+  bool byKernel = files.identify(source).device == files.identify(handle_).device;
+  while (byKernel && count > 0) {
+    std::size_t copied = 0;
+    int error =
+        files.copyRange(source, &offset, handle_,
+                        std::min<std::uint64_t>(count, FileSystem::kKernelCopyStep), copied);
+    if (error == FileSystem::kKernelCannot || (error == dos::kOk && copied == 0)) break;
+    if (error != dos::kOk) fatalError(error, Place{module_, site::kWrite});
+    count -= copied;
+  }
+  while (count > 0) {
+    std::size_t got = 0;
+    int error =
+        files.readAt(source, offset, buffer_, std::min<std::uint64_t>(count, capacity_), got);
+    if (error != dos::kOk) fatalError(error, Place{sourceModule, site::kRead});
+    if (got == 0) return;
+    writeThrough(std::string_view(buffer_, got));
+    offset += got;
+    count -= got;
+  }
+}
+
 void TextWriter::writeChar(char c) {
   if (used_ == capacity_) flush();
   buffer_[used_++] = c;
@@ -117,4 +163,14 @@ void TextWriter::closeQuietly() {
   FileSystem::Handle handle = handle_;
   handle_ = FileSystem::kNoHandle;
   fileSystem().close(handle);
+}
+
+void copyReadableText(TextReader& reader, TextWriter& writer) {
+  TextReader::Span span = reader.skipReadable();
+  if (span.length == 0) return;
+  if (span.held.size() == span.length) {
+    writer.write(span.held);
+    return;
+  }
+  writer.copyFrom(reader.handle(), span.offset, span.length, reader.module());
 }

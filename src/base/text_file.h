@@ -25,6 +25,8 @@ class TextReader {
   // Closes without reporting: the reader is being given up after a failure already reported.
   void abandon();
   bool isOpen() const { return handle_ != FileSystem::kNoHandle; }
+  FileSystem::Handle handle() const { return handle_; }
+  std::uint16_t module() const { return module_; }
 
   // At the end when no byte is left or the next byte is a Ctrl-Z; consumes nothing.
   bool atEnd();
@@ -32,9 +34,15 @@ class TextReader {
   // the line and one LF after its CR. At the end the text is empty and nothing is consumed.
   template <std::size_t N>
   void readLine(BoundedString<N>& text);
-  // The readable bytes now in the buffer up to a Ctrl-Z, at least one unless at the end;
-  // they are consumed. For copying a whole body in blocks.
-  std::string_view takeBlock();
+  // The readable text from here on, up to a Ctrl-Z or the physical end, consumed without being
+  // handed out: where it starts in the file and how long it is, and the text itself when it
+  // all lay in the buffer at once.
+  struct Span {
+    std::uint64_t offset = 0;
+    std::uint64_t length = 0;
+    std::string_view held;  // the whole text, or empty when it did not fit the buffer
+  };
+  Span skipReadable();
 
  private:
   bool fill();  // false at the physical end
@@ -43,6 +51,7 @@ class TextReader {
   std::size_t capacity_;
   std::uint16_t module_;
   FileSystem::Handle handle_ = FileSystem::kNoHandle;
+  std::uint64_t bufferOffset_ = 0;  // where in the file the buffer's bytes start
   std::size_t position_ = 0;
   std::size_t length_ = 0;
   bool physicalEnd_ = false;
@@ -72,6 +81,12 @@ class TextWriter {
   void writeChar(char c);
   void writeNumber(std::int64_t value);
   void writeLineEnd() { write("\r\n"); }
+  // Appends `count` bytes of the file `source` from `offset` on, what is buffered first. The
+  // kernel copies them where it can (sharing blocks where the file system allows); elsewhere
+  // they pass through this writer's buffer, and a read failure is fatal at `sourceModule`.
+  // A source that ends early ends the copy.
+  void copyFrom(FileSystem::Handle source, std::uint64_t offset, std::uint64_t count,
+                std::uint16_t sourceModule);
   void close();
   // Writes out what it can and closes, reporting nothing: for a file about to be replaced.
   void closeQuietly();
@@ -96,6 +111,10 @@ class BufferedTextWriter : public TextWriter {
  private:
   char storage_[Size];
 };
+
+// Writes the rest of the readable text of `reader` to `writer`, a small text from the reader's
+// buffer, a larger one by the kernel where it can.
+void copyReadableText(TextReader& reader, TextWriter& writer);
 
 template <std::size_t N>
 void TextReader::readLine(BoundedString<N>& text) {

@@ -80,7 +80,7 @@ TEST_F(TextFileTest, AtTheEndALineIsEmptyAndNothingMoves) {
     EXPECT_TRUE(line.empty());
   }
   // The Ctrl-Z was never consumed: nothing after it is ever read.
-  EXPECT_TRUE(reader.takeBlock().empty());
+  EXPECT_EQ(reader.skipReadable().length, 0u);
 }
 
 TEST_F(TextFileTest, EmptyFileIsAtItsEndAtOnce) {
@@ -92,7 +92,7 @@ TEST_F(TextFileTest, EmptyFileIsAtItsEndAtOnce) {
   line.assign("stale");
   reader.readLine(line);
   EXPECT_TRUE(line.empty());
-  EXPECT_TRUE(reader.takeBlock().empty());
+  EXPECT_EQ(reader.skipReadable().length, 0u);
 }
 
 TEST_F(TextFileTest, BlocksGiveEveryByteThenNothing) {
@@ -101,10 +101,10 @@ TEST_F(TextFileTest, BlocksGiveEveryByteThenNothing) {
     std::vector<char> buffer(capacity);
     TextReader reader(buffer.data(), capacity, module::kEnvLoader);
     ASSERT_EQ(reader.open(PathText("in.txt")), dos::kOk);
-    std::string got;
-    while (!reader.atEnd()) got += reader.takeBlock();
-    EXPECT_EQ(got, std::string("A\r\n\0\xFF", 5)) << "buffer " << capacity;
-    EXPECT_TRUE(reader.takeBlock().empty());
+    TextReader::Span span = reader.skipReadable();
+    EXPECT_EQ(span.offset, 0u) << "buffer " << capacity;
+    EXPECT_EQ(span.length, 5u) << "buffer " << capacity;
+    EXPECT_EQ(reader.skipReadable().length, 0u);
     EXPECT_TRUE(reader.atEnd());
   }
 }
@@ -115,12 +115,30 @@ TEST_F(TextFileTest, BlocksGoOnWhereTheLineEnded) {
   ASSERT_EQ(reader.open(PathText("in.txt")), dos::kOk);
   BoundedString<80> line;
   reader.readLine(line);
-  std::string rest;
-  while (!reader.atEnd()) rest += reader.takeBlock();
-  EXPECT_EQ(rest, "two\r\n");
+  TextReader::Span rest = reader.skipReadable();
+  EXPECT_EQ(rest.offset, 5u);
+  EXPECT_EQ(rest.length, 5u);
 }
 
-TEST_F(TextFileTest, TakeBlockGivesTheBytesUpToTheFirstCtrlZ) {
+// Copies the readable text of in.txt to out.txt through a reader buffer of `capacity` bytes,
+// after `before` written to out.txt; then copies once more, which must add nothing.
+std::string copiedText(FakeFileSystem& files, std::size_t capacity, const std::string& before) {
+  std::vector<char> buffer(capacity);
+  TextReader reader(buffer.data(), capacity, module::kStagedInput);
+  BufferedTextWriter<8> writer(module::kOutput);
+  EXPECT_EQ(reader.open(PathText("in.txt")), dos::kOk);
+  EXPECT_EQ(writer.create(PathText("out.txt")), dos::kOk);
+  writer.write(before);
+  copyReadableText(reader, writer);
+  EXPECT_TRUE(reader.atEnd());
+  copyReadableText(reader, writer);
+  writer.write("|");
+  writer.close();
+  reader.close();
+  return files.contents("out.txt");
+}
+
+TEST_F(TextFileTest, CopyReadableTextStopsAtTheFirstCtrlZWhoeverMovesTheBytes) {
   struct Case {
     std::string bytes;
     std::string readable;
@@ -130,34 +148,79 @@ TEST_F(TextFileTest, TakeBlockGivesTheBytesUpToTheFirstCtrlZ) {
       {"abcd" + kCtrlZText + "ef", "abcd"},
       {kCtrlZText + "abc", ""},
       {"", ""},
-      {"a\r\nb\r\n", "a\r\nb\r\n"},
+      {"a\r\nb\r\n" + std::string(1, '\0') + "c", "a\r\nb\r\n" + std::string(1, '\0') + "c"},
+      {std::string(40, 'x') + kCtrlZText + kCtrlZText, std::string(40, 'x')},
   };
-  for (std::size_t capacity : {1u, 4u, 128u}) {
-    for (const Case& c : cases) {
-      files_.addFile("in.txt", c.bytes);
-      std::vector<char> buffer(capacity);
-      TextReader reader(buffer.data(), capacity, module::kStagedInput);
-      ASSERT_EQ(reader.open(PathText("in.txt")), dos::kOk);
-      std::string got;
-      for (std::string_view block; !(block = reader.takeBlock()).empty();) {
-        EXPECT_LE(block.size(), capacity);
-        got += block;
+  // The kernel copies a text larger than the buffer, or cannot and the buffer carries it.
+  for (bool kernelCannot : {false, true}) {
+    for (std::size_t capacity : {1u, 4u, 128u}) {
+      for (const Case& c : cases) {
+        files_.addFile("in.txt", c.bytes);
+        if (kernelCannot) {
+          files_.failOperation(FakeFileSystem::Operation::kCopyRange, FileSystem::kKernelCannot);
+        }
+        EXPECT_EQ(copiedText(files_, capacity, "head:"), "head:" + c.readable + "|")
+            << "bytes \"" << c.bytes << "\", buffer " << capacity << ", kernel cannot "
+            << kernelCannot;
       }
-      EXPECT_EQ(got, c.readable) << "bytes \"" << c.bytes << "\", buffer " << capacity;
-      EXPECT_TRUE(reader.atEnd());
-      EXPECT_TRUE(reader.takeBlock().empty());
     }
   }
 }
 
-TEST_F(TextFileTest, TakeBlockContinuesAfterALine) {
+TEST_F(TextFileTest, CopyReadableTextGoesOnAfterALine) {
   files_.addFile("in.txt", "head\r\nbody\r\n" + kCtrlZText + "tail");
-  BufferedTextReader<128> reader(module::kStagedInput);
+  BufferedTextReader<4> reader(module::kStagedInput);
+  BufferedTextWriter<128> writer(module::kOutput);
   ASSERT_EQ(reader.open(PathText("in.txt")), dos::kOk);
+  ASSERT_EQ(writer.create(PathText("out.txt")), dos::kOk);
   BoundedString<80> line;
   reader.readLine(line);
-  EXPECT_EQ(reader.takeBlock(), "body\r\n");
-  EXPECT_TRUE(reader.takeBlock().empty());
+  copyReadableText(reader, writer);
+  writer.close();
+  EXPECT_EQ(files_.contents("out.txt"), "body\r\n");
+}
+
+TEST_F(TextFileTest, CopyReadableTextFailuresEndTheRun) {
+  struct Case {
+    const char* name;
+    FakeFileSystem::Operation operation;
+    int error;
+    std::size_t diskRoom;
+    const char* console;
+  } cases[] = {
+      // The kernel meets the full disk: as a text write that meets it.
+      {"full disk", FakeFileSystem::Operation::kWrite, 0, 12,
+       "Runtime error 101 at 0210:0003.\r\n"},
+      {"kernel copy fails", FakeFileSystem::Operation::kCopyRange, dos::kWriteFault, 1000,
+       "Runtime error 160 at 0210:0003.\r\n"},
+      // Where the kernel cannot, reading the text again is the reader's failure.
+      {"read back fails", FakeFileSystem::Operation::kRead, dos::kReadFault, 1000,
+       "Runtime error 161 at 0220:0002.\r\n"},
+  };
+  for (const Case& c : cases) {
+    FakeFileSystem disk;
+    useFileSystem(disk);
+    disk.addFile("in.txt", std::string(20, 'b'));
+    Ending ending = runToEnd(disk, {"out.txt"}, [&] {
+      BufferedTextReader<4> reader(module::kStagedInput);
+      BufferedTextWriter<8> writer(module::kOutput);
+      if (reader.open(PathText("in.txt")) != dos::kOk) return;
+      if (writer.create(PathText("out.txt")) != dos::kOk) return;
+      writer.write("head:");
+      disk.setDiskRoom(c.diskRoom);
+      if (c.operation == FakeFileSystem::Operation::kRead) {
+        // The scan reads 6 blocks; the seventh read is the first one read back.
+        disk.failOperation(FakeFileSystem::Operation::kCopyRange, FileSystem::kKernelCannot);
+        disk.failOperation(c.operation, c.error, 6);
+      } else if (c.error != 0) {
+        disk.failOperation(c.operation, c.error);
+      }
+      copyReadableText(reader, writer);
+      console().write("went on");
+    });
+    EXPECT_EQ(ending.exitCode, c.error == 0 ? 101 : c.error) << c.name;
+    EXPECT_EQ(ending.console, c.console) << c.name;
+  }
 }
 
 TEST_F(TextFileTest, OpeningForReading) {

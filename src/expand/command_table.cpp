@@ -8,13 +8,9 @@
 
 namespace {
 
-// The rest of the staged input up to its end or first Ctrl-Z, a buffer's worth at a time.
+// The rest of the staged input up to its end or first Ctrl-Z.
 void copyStagedInput(Expansion& expansion) {
-  for (;;) {
-    std::string_view block = expansion.stagedInput.takeBlock();
-    if (block.empty()) return;
-    expansion.output.write(block);
-  }
+  copyReadableText(expansion.stagedInput, expansion.output);
 }
 
 }  // namespace

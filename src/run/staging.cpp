@@ -48,7 +48,7 @@ bool makeScratchCopy() {
     run.scratchName.assign("");
     return failStaging("Temp. file Write error\x07");
   }
-  if (!copyBlocks(run.inputFile, run.tempFile, run.copyBuffer, sizeof run.copyBuffer)) {
+  if (!copyByKernel(run.inputFile, run.tempFile, run.copyBuffer, sizeof run.copyBuffer)) {
     return failStaging("Temp. file Write error\x07");
   }
   return true;

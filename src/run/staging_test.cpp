@@ -29,13 +29,9 @@ class StagingTest : public FakeRunTest {
     useArguments(static_cast<int>(arguments_.size()), arguments_.data());
   }
 
-  // What the staged reader gives for `$I`.
+  // What the staged reader gives for `$I` (the bodies here fit its buffer).
   static std::string stagedText() {
-    std::string text;
-    for (std::string_view block; !(block = runState().stagedReader.takeBlock()).empty();) {
-      text += block;
-    }
-    return text;
+    return std::string(runState().stagedReader.skipReadable().held);
   }
 
  private:
@@ -84,6 +80,8 @@ TEST_F(StagingTest, AFailedStepLeavesNoLitterAndTheBodyWhole) {
 }
 
 TEST_F(StagingTest, AFullDiskStopsTheCopyBeforeItIsPutInPlace) {
+  // A clone would share the blocks and take no room: this disk copies.
+  files_.failOperation(FakeFileSystem::Operation::kClone, FileSystem::kKernelCannot);
   files_.setDiskRoom(5);
   ASSERT_TRUE(openInput());
   EXPECT_FALSE(stageInput());

@@ -6,6 +6,7 @@
  *           mkostemp  mkostemp, mkostemp64, mkstemp, mkstemp64 (the open inside them is
  *                     internal to the C library and cannot be reached, so the call fails)
  *           read, write, close, fsync (and fdatasync), copy_file_range, flock
+ *           ficlone   ioctl FICLONE (other ioctls pass uncounted)
  *                     calls on descriptors 3 and up only: the run's files and directories
  *           unlink    unlink, unlinkat, remove
  *           rename    rename, renameat, renameat2
@@ -17,8 +18,9 @@
  *   N       the call number of OP, counted from 1 over the calls made after this library's
  *           constructor ran (nothing the loader does is counted); "N+" applies the step to
  *           call N and to every later call of OP
- *   ACTION  EIO, ENOSPC, EACCES, ... or a number: the call fails with that errno, doing
- *                   nothing (close still releases the descriptor, as Linux does)
+ *   ACTION  EIO, ENOSPC, EACCES, EXDEV, EOPNOTSUPP, ... or a number: the call fails with
+ *                   that errno, doing nothing (close still releases the descriptor, as
+ *                   Linux does)
  *           short   write, conwrite, copy_file_range: the call takes half the bytes (none
  *                   of a 1-byte write); with "N+" the later calls fail with ENOSPC, as on a
  *                   disk that filled up
@@ -39,6 +41,7 @@
 #include <dlfcn.h>
 #include <errno.h>
 #include <fcntl.h>
+#include <linux/fs.h>
 #include <poll.h>
 #include <signal.h>
 #include <stdarg.h>
@@ -46,6 +49,7 @@
 #include <stdlib.h>
 #include <string.h>
 #include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/syscall.h>
 #include <time.h>
 #include <unistd.h>
@@ -58,6 +62,7 @@ enum Op {
   OP_CLOSE,
   OP_FSYNC,
   OP_COPY_FILE_RANGE,
+  OP_FICLONE,
   OP_FLOCK,
   OP_UNLINK,
   OP_RENAME,
@@ -68,8 +73,8 @@ enum Op {
 };
 
 static const char* const opNames[OP_COUNT] = {
-    "open",  "mkostemp", "read",   "write",   "close",    "fsync", "copy_file_range",
-    "flock", "unlink",   "rename", "conread", "conwrite", "poll"};
+    "open",    "mkostemp", "read",   "write",  "close",   "fsync",    "copy_file_range",
+    "ficlone", "flock",    "unlink", "rename", "conread", "conwrite", "poll"};
 
 enum Action { ACT_ERRNO, ACT_SHORT, ACT_SIGNAL, ACT_PAUSE, ACT_DELAY };
 
@@ -141,10 +146,14 @@ static int errnoByName(const char* name, long* value) {
   static const struct {
     const char* name;
     int value;
-  } known[] = {{"EIO", EIO},       {"ENOSPC", ENOSPC},   {"EACCES", EACCES}, {"EPERM", EPERM},
-               {"EROFS", EROFS},   {"EDQUOT", EDQUOT},   {"EINTR", EINTR},   {"ENOENT", ENOENT},
-               {"EMFILE", EMFILE}, {"EBADF", EBADF},     {"EPIPE", EPIPE},   {"ENXIO", ENXIO},
-               {"EISDIR", EISDIR}, {"ENOTDIR", ENOTDIR}, {"EAGAIN", EAGAIN}};
+  } known[] = {{"EIO", EIO},       {"ENOSPC", ENOSPC},         {"EACCES", EACCES},
+               {"EPERM", EPERM},   {"EROFS", EROFS},           {"EDQUOT", EDQUOT},
+               {"EINTR", EINTR},   {"ENOENT", ENOENT},         {"EMFILE", EMFILE},
+               {"EBADF", EBADF},   {"EPIPE", EPIPE},           {"ENXIO", ENXIO},
+               {"EISDIR", EISDIR}, {"ENOTDIR", ENOTDIR},       {"EAGAIN", EAGAIN},
+               {"EXDEV", EXDEV},   {"EOPNOTSUPP", EOPNOTSUPP}, {"EINVAL", EINVAL},
+               {"ENOSYS", ENOSYS}, {"ENOTTY", ENOTTY},         {"ETXTBSY", ETXTBSY},
+               {"EFBIG", EFBIG}};
   size_t i;
   for (i = 0; i < sizeof known / sizeof known[0]; ++i) {
     if (strcmp(known[i].name, name) == 0) {
@@ -532,6 +541,22 @@ ssize_t copy_file_range(int in, off_t* inOffset, int out, off_t* outOffset, size
     count /= 2;
   }
   return real_copy_file_range(in, inOffset, out, outOffset, count, flags);
+}
+
+typedef int (*IoctlFunction)(int, unsigned long, ...);
+
+int ioctl(int descriptor, unsigned long request, ...) {
+  struct Verdict verdict = {0, 0, 0};
+  va_list arguments;
+  void* argument;
+  REAL(ioctl, IoctlFunction);
+  va_start(arguments, request);
+  argument = va_arg(arguments, void*);
+  va_end(arguments);
+  if (request == FICLONE && descriptor > 2)
+    verdict = takeDescriptorCall(OP_FICLONE, descriptor, "");
+  if (verdict.fail) return failWith(verdict.error);
+  return real_ioctl(descriptor, request, argument);
 }
 
 int flock(int descriptor, int operation) {

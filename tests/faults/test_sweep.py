@@ -27,12 +27,12 @@ import faultlib as fl
 
 ERRNOS = ("EIO", "ENOSPC", "EACCES")
 READS = {"read", "conread", "poll"}
-WRITES = {"write", "conwrite", "close", "fsync", "copy_file_range"}
+WRITES = {"write", "conwrite", "close", "fsync", "copy_file_range", "ficlone"}
 SHORTENED = {"write", "conwrite", "copy_file_range"}
 CONSOLE_OUT = "conwrite"
 # Everything the fault library can fail.
-WATCHED = ("open", "mkostemp", "read", "write", "close", "fsync", "copy_file_range", "flock",
-           "unlink", "rename", "conread", "conwrite", "poll")
+WATCHED = ("open", "mkostemp", "read", "write", "close", "fsync", "copy_file_range", "ficlone",
+           "flock", "unlink", "rename", "conread", "conwrite", "poll")
 EXAMPLES = 4
 
 BODY = fl.make_body(2 * 128 * 1024 + 9000)

@@ -1,5 +1,6 @@
 #include "support/fake_file_system.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "base/error_numbers.h"
@@ -16,17 +17,15 @@ void FakeFileSystem::addFile(const std::string& path, const std::string& bytes, 
 }
 
 void FakeFileSystem::failOperation(Operation operation, int error, int skip) {
-  failArmed_ = true;
-  failing_ = operation;
-  failError_ = error;
-  failSkip_ = skip;
+  failures_[static_cast<int>(operation)] = ArmedFailure{true, error, skip};
 }
 
 bool FakeFileSystem::shouldFail(Operation operation, int& error) {
-  if (!failArmed_ || operation != failing_) return false;
-  if (failSkip_-- > 0) return false;
-  failArmed_ = false;
-  error = failError_;
+  ArmedFailure& failure = failures_[static_cast<int>(operation)];
+  if (!failure.armed) return false;
+  if (failure.skip-- > 0) return false;
+  failure.armed = false;
+  error = failure.error;
   return true;
 }
 
@@ -120,6 +119,23 @@ int FakeFileSystem::read(Handle handle, void* buffer, std::size_t count, std::si
   return dos::kOk;
 }
 
+FakeFileSystem::OpenFile* FakeFileSystem::openFile(Handle handle) {
+  auto found = open_.find(handle);
+  return found == open_.end() ? nullptr : &found->second;
+}
+
+std::size_t FakeFileSystem::roomFor(std::size_t count) const {
+  return std::min(count, diskRoom_ - std::min(diskRoom_, diskUsed_));
+}
+
+void FakeFileSystem::put(OpenFile& target, const char* bytes, std::size_t count) {
+  std::string& contents = target.file->bytes;
+  if (contents.size() < target.position) contents.resize(target.position);
+  contents.replace(target.position, count, bytes, count);
+  target.position += count;
+  diskUsed_ += count;
+}
+
 int FakeFileSystem::write(Handle handle, const void* buffer, std::size_t count, std::size_t& put) {
   put = 0;
   int error = 0;
@@ -129,15 +145,58 @@ int FakeFileSystem::write(Handle handle, const void* buffer, std::size_t count, 
     put = count;
     return dos::kOk;
   }
-  auto found = open_.find(handle);
-  if (found == open_.end()) return dos::kInvalidHandle;
-  std::size_t room = diskRoom_ - std::min(diskRoom_, diskUsed_);
-  put = std::min(count, room);
-  std::string& bytes = found->second.file->bytes;
-  if (bytes.size() < found->second.position) bytes.resize(found->second.position);
-  bytes.replace(found->second.position, put, static_cast<const char*>(buffer), put);
-  found->second.position += put;
-  diskUsed_ += put;
+  OpenFile* target = openFile(handle);
+  if (target == nullptr) return dos::kInvalidHandle;
+  put = roomFor(count);
+  this->put(*target, static_cast<const char*>(buffer), put);
+  return dos::kOk;
+}
+
+int FakeFileSystem::readAt(Handle handle, std::uint64_t offset, void* buffer, std::size_t count,
+                           std::size_t& got) {
+  got = 0;
+  int error = 0;
+  if (shouldFail(Operation::kRead, error)) return error;
+  OpenFile* source = openFile(handle);
+  if (source == nullptr) return dos::kInvalidHandle;
+  const std::string& bytes = source->file->bytes;
+  if (offset >= bytes.size()) return dos::kOk;
+  got = std::min<std::size_t>(count, bytes.size() - offset);
+  std::memcpy(buffer, bytes.data() + offset, got);
+  return dos::kOk;
+}
+
+int FakeFileSystem::cloneFile(Handle source, Handle target) {
+  int error = 0;
+  if (shouldFail(Operation::kClone, error)) return error;
+  OpenFile* from = openFile(source);
+  OpenFile* to = openFile(target);
+  if (from == nullptr || to == nullptr) return kKernelCannot;
+  // Shared blocks take no room.
+  to->file->bytes = from->file->bytes;
+  return dos::kOk;
+}
+
+int FakeFileSystem::copyRange(Handle source, std::uint64_t* sourceOffset, Handle target,
+                              std::size_t count, std::size_t& copied) {
+  copied = 0;
+  int error = 0;
+  if (shouldFail(Operation::kCopyRange, error)) return error;
+  OpenFile* from = openFile(source);
+  OpenFile* to = openFile(target);
+  if (from == nullptr || to == nullptr) return kKernelCannot;
+  std::size_t start = sourceOffset != nullptr ? *sourceOffset : from->position;
+  const std::string bytes = from->file->bytes;  // the source may be the target's own file
+  std::size_t left = bytes.size() - std::min(start, bytes.size());
+  std::size_t wanted = std::min(count, left);
+  copied = roomFor(wanted);
+  if (wanted > 0 && copied == 0) return dos::kDiskFull;
+  put(*to, bytes.data() + start, copied);
+  if (sourceOffset != nullptr) {
+    *sourceOffset += copied;
+  } else {
+    from->position += copied;
+  }
   return dos::kOk;
 }
 

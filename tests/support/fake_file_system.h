@@ -15,7 +15,19 @@ class FakeFileSystem final : public FileSystem {
     bool readOnly = false;
     std::uint64_t inode = 0;
   };
-  enum class Operation { kOpen, kCreate, kRead, kWrite, kClose, kRemove, kRename, kSync };
+  enum class Operation {
+    kOpen,
+    kCreate,
+    kRead,
+    kWrite,
+    kClose,
+    kRemove,
+    kRename,
+    kSync,
+    kClone,
+    kCopyRange,
+    kCount
+  };
 
   // Adds or replaces a file.
   void addFile(const std::string& path, const std::string& bytes, bool readOnly = false);
@@ -23,7 +35,9 @@ class FakeFileSystem final : public FileSystem {
   const std::string& contents(const std::string& path) const { return files_.at(path)->bytes; }
   std::string& standardOutput() { return standardOutput_; }
   std::string& standardInput() { return standardInput_; }
-  // The next `operation` (after `skip` that succeed) fails with `error`.
+  // The next `operation` (after `skip` that succeed) fails with `error`, which may be
+  // kKernelCannot for a clone or a kernel copy. Unarmed, both work as on a file system that
+  // shares blocks. Each operation has one failure armed at a time.
   void failOperation(Operation operation, int error, int skip = 0);
   // Writes beyond this many bytes in all files are cut short, as on a full disk.
   void setDiskRoom(std::size_t bytes) { diskRoom_ = bytes; }
@@ -39,6 +53,11 @@ class FakeFileSystem final : public FileSystem {
   int createPrivateBeside(const PathText& beside, PathText& createdName, Handle& handle) override;
   int read(Handle handle, void* buffer, std::size_t count, std::size_t& got) override;
   int write(Handle handle, const void* buffer, std::size_t count, std::size_t& put) override;
+  int readAt(Handle handle, std::uint64_t offset, void* buffer, std::size_t count,
+             std::size_t& got) override;
+  int cloneFile(Handle source, Handle target) override;
+  int copyRange(Handle source, std::uint64_t* sourceOffset, Handle target, std::size_t count,
+                std::size_t& copied) override;
   int close(Handle handle) override;
   int syncToDisk(Handle handle) override;
   int syncDirectoryOf(const PathText& path) override;
@@ -58,6 +77,10 @@ class FakeFileSystem final : public FileSystem {
     bool writable = false;
   };
   bool shouldFail(Operation operation, int& error);
+  OpenFile* openFile(Handle handle);
+  // The room left on the disk for `count` more bytes.
+  std::size_t roomFor(std::size_t count) const;
+  void put(OpenFile& target, const char* bytes, std::size_t count);
   int openExisting(const PathText& path, bool forWriting, Handle& handle);
   Handle newHandle(const std::shared_ptr<File>& file, bool writable);
 
@@ -71,8 +94,10 @@ class FakeFileSystem final : public FileSystem {
   std::uint64_t nextInode_ = 1;
   std::size_t diskRoom_ = static_cast<std::size_t>(-1);
   std::size_t diskUsed_ = 0;
-  bool failArmed_ = false;
-  Operation failing_ = Operation::kOpen;
-  int failError_ = 0;
-  int failSkip_ = 0;
+  struct ArmedFailure {
+    bool armed = false;
+    int error = 0;
+    int skip = 0;
+  };
+  ArmedFailure failures_[static_cast<int>(Operation::kCount)];
 };

@@ -1,0 +1,108 @@
+#!/usr/bin/env python3
+"""The kernel's copies and their fallbacks: wherever the kernel refuses to clone or to copy
+(with any errno that means "not here"), at the first call or halfway, the run still ends well
+with the body byte for byte in the temp copy and in the output.
+
+    python3 test_kernel_copy.py --zorek BIN [--shim LIB]
+
+The run rewrites in.txt in place from the sweep's template. Its body (three read buffers,
+then a Ctrl-Z and a tail) is staged by a clone, else copy_file_range, else reads and writes;
+`$I` copies its part before the Ctrl-Z by copy_file_range, else reads it back and writes it.
+"""
+
+import argparse
+import os
+import stat
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+from support.checks import Checks  # noqa: E402
+
+import faultlib as fl
+
+CHECKS = Checks()
+check = CHECKS.check
+
+BODY = fl.make_body(3 * 128 * 1024 + 777)
+BODY_SHOWN = BODY[:BODY.index(b"\x1a")]
+
+# Every errno by which the kernel says it cannot copy between the two files.
+CANNOT = ("EXDEV", "EOPNOTSUPP", "EINVAL", "ENOSYS", "ENOTTY", "EBADF", "EPERM", "ETXTBSY")
+
+
+def shapes(clean_calls):
+    """(name, plan with {e} for the errno, the call that must take it) for each fallback."""
+    # The staging copy's kernel calls come first, then the one (or more) of $I.
+    staging = [c for c in clean_calls if c.op == "copy_file_range" and "Zorek.Tmp." in c.target]
+    first_of_body = len(staging) + 1
+    return [
+        ("clone refused", "ficlone:1:{e}", ("ficlone", 1)),
+        ("staging copy refused", "copy_file_range:1:{e}", ("copy_file_range", 1)),
+        ("staging copy refused halfway", "copy_file_range:1:short,copy_file_range:2:{e}",
+         ("copy_file_range", 2)),
+        ("$I copy refused", "copy_file_range:%d:{e}" % first_of_body,
+         ("copy_file_range", first_of_body)),
+        ("$I copy refused halfway",
+         "copy_file_range:%d:short,copy_file_range:%d:{e}" % (first_of_body, first_of_body + 1),
+         ("copy_file_range", first_of_body + 1)),
+    ]
+
+
+def run(args, root, name, plan):
+    directory = os.path.join(root, name)
+    fl.make_fixture(directory, BODY)
+    log = os.path.join(root, name + ".log")
+    env = fl.run_environment(directory, args.shim, plan=plan, log=log)
+    return fl.run_zorek(args.zorek, directory, env, stdin=fl.POSTSCRIPT_ANSWER, timeout=30)
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--zorek", required=True)
+    parser.add_argument("--shim")
+    args = parser.parse_args()
+    args.zorek = os.path.abspath(args.zorek)
+    args.shim = fl.find_shim(args.zorek, args.shim)
+    root = fl.scratch_root(64 * len(BODY))
+    try:
+        clean = run(args, root, "clean", "")
+        ok = check("a clean run ends well", clean.returncode == 0 and clean.last_line() == fl.DONE,
+                   "exit %d, last line %r" % (clean.returncode, clean.last_line()))
+        if not ok:
+            return CHECKS.finish()
+        expansion = fl.Expansion(clean.file("in.txt"), BODY_SHOWN)
+        ops = {c.op for c in clean.calls}
+        check("a clean run asks the kernel to clone and to copy",
+              {"ficlone", "copy_file_range"} <= ops, "calls made: %s" % sorted(ops))
+        for shape, template, (op, number) in shapes(clean.calls):
+            for errno_name in CANNOT:
+                plan = template.format(e=errno_name)
+                outcome = run(args, root, "run", plan)
+                taken = any(c.op == op and c.number == number and errno_name in c.actions
+                            for c in outcome.calls)
+                temp = os.path.join(outcome.directory, "Zorek.Tmp")
+                mode = stat.S_IMODE(os.stat(temp).st_mode) if os.path.exists(temp) else None
+                problems = []
+                if not taken:
+                    problems.append("the refusal was never reached")
+                if outcome.returncode != 0 or outcome.last_line() != fl.DONE:
+                    problems.append("exit %d, last line %r" % (outcome.returncode,
+                                                               outcome.last_line()))
+                if outcome.file("Zorek.Tmp") != BODY:
+                    problems.append("Zorek.Tmp is not the body byte for byte")
+                if mode != 0o600:
+                    problems.append("Zorek.Tmp has mode %r" % (oct(mode) if mode else mode))
+                if not expansion.holds(outcome.file("in.txt")):
+                    problems.append("the output does not hold the body before its Ctrl-Z")
+                if outcome.stderr:
+                    problems.append("standard error: %r" % outcome.stderr[:200])
+                check("%s with %s: the body is whole" % (shape, errno_name), not problems,
+                      "; ".join(problems) + " (plan %s)" % plan)
+                fl.remove_tree(outcome.directory)
+    finally:
+        fl.remove_tree(root)
+    return CHECKS.finish()
+
+
+if __name__ == "__main__":
+    sys.exit(main())
