@@ -10,6 +10,9 @@ import subprocess
 import sys
 import tempfile
 
+sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+from support.checks import run_checks  # noqa: E402
+
 RUNS = 16
 ROUNDS = 5
 START = 100
@@ -62,21 +65,14 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--zorek", required=True)
     zorek = os.path.abspath(parser.parse_args().zorek)
-    passed = failed = 0
-    for round_number in range(ROUNDS):
+
+    def checked_round():
         with tempfile.TemporaryDirectory() as base:
-            problems = one_round(zorek, base)
-        name = "round %d: %d runs at once draw %d different BIDs" % (round_number + 1, RUNS, RUNS)
-        if problems:
-            failed += 1
-            print("FAIL", name)
-            for problem in problems:
-                print("    " + problem)
-        else:
-            passed += 1
-            print("ok  ", name)
-    print("%d passed, %d failed" % (passed, failed))
-    return 1 if failed else 0
+            return one_round(zorek, base)
+
+    return run_checks([("round %d: %d runs at once draw %d different BIDs"
+                        % (round_number + 1, RUNS, RUNS), checked_round, ())
+                       for round_number in range(ROUNDS)])
 
 
 if __name__ == "__main__":

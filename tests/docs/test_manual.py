@@ -11,6 +11,9 @@ import shutil
 import subprocess
 import sys
 
+sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+from support.checks import Checks  # noqa: E402
+
 COMMANDS = "@ D ; 8 J W T $ I S B P V E F C".split()
 
 
@@ -42,14 +45,10 @@ def main():
     checks.append(("$P and $V show the same version",
                    ("ZOREK Ver%s" % version) in text and ("ZOREK.EXE Ver%s" % version) in text
                    and "@" + "PROJECT_VERSION@" not in text, ""))
-    failed = 0
+    suite = Checks()
     for name, ok, detail in checks:
-        print(("ok   " if ok else "FAIL ") + name)
-        if not ok:
-            failed += 1
-            print("    " + detail)
-    print("%d passed, %d failed" % (len(checks) - failed, failed))
-    return 1 if failed else 0
+        suite.check(name, ok, detail)
+    return suite.finish()
 
 
 if __name__ == "__main__":

@@ -52,6 +52,9 @@ import subprocess
 import sys
 import tempfile
 
+sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+from support.checks import run_checks  # noqa: E402
+
 TIMEOUT_SECONDS = 10
 KEYS = {
     "name", "args", "files", "modes", "dirs", "symlinks", "env", "stdin",
@@ -213,22 +216,9 @@ def main():
     if not os.access(zorek, os.X_OK):
         raise SystemExit(f"not an executable: {zorek}")
 
-    passed = failed = 0
-    for table in options.tables:
-        for case in load_cases(table):
-            if options.only and options.only not in case["name"]:
-                continue
-            failures = run_case(case, zorek)
-            if failures:
-                failed += 1
-                print(f"FAIL {case['name']}")
-                print("\n".join(failures))
-            else:
-                passed += 1
-                print(f"ok   {case['name']}")
-            sys.stdout.flush()
-    print(f"{passed} passed, {failed} failed")
-    return 1 if failed else 0
+    checks = [(case["name"], run_case, (case, zorek))
+              for table in options.tables for case in load_cases(table)]
+    return run_checks(checks, only=options.only or "")
 
 
 if __name__ == "__main__":

@@ -89,7 +89,7 @@ def main():
     shim = faultlib.find_shim(zorek, args.shim)
     for plan, where in POINTS:
         with tempfile.TemporaryDirectory() as base:
-            other_run_inside_staging(zorek, shim, base, plan, where)
+            CHECKS.group(where, other_run_inside_staging, zorek, shim, base, plan, where)
     return CHECKS.finish()
 
 

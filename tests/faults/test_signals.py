@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Breaks and kills at many points of a run that rewrites a large body in place.
 
-    python3 test_signals.py --zorek BIN [--shim LIB] [--jobs N] [-v]
+    python3 test_signals.py --zorek BIN [--shim LIB] [--jobs N]
 
 The run is the fault sweep's (every command that does not ask, $@ and $S from a hand-off
 file, $E answered) over a body of 30 MB. Points:
@@ -23,7 +23,6 @@ SIGKILL must leave the body whole in in.txt or in Zorek.Tmp.
 """
 
 import argparse
-import concurrent.futures
 import os
 import random
 import select
@@ -34,6 +33,9 @@ import threading
 import time
 
 import faultlib as fl
+
+sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+from support.checks import Checks  # noqa: E402
 
 BODY = fl.make_body(30 * 1024 * 1024)
 BODY_SHOWN = BODY[:BODY.index(b"\x1a")]
@@ -391,7 +393,6 @@ def main():
     parser.add_argument("--zorek", required=True)
     parser.add_argument("--shim")
     parser.add_argument("--jobs", type=int, default=min(4, 2 * len(os.sched_getaffinity(0))))
-    parser.add_argument("-v", "--verbose", action="store_true")
     args = parser.parse_args()
     args.zorek = os.path.abspath(args.zorek)
     args.shim = fl.find_shim(args.zorek, args.shim)
@@ -410,38 +411,36 @@ def run_all(args, root, started):
     clean = fl.run_zorek(args.zorek, directory, fl.run_environment(directory, args.shim, log=log),
                          stdin=fl.POSTSCRIPT_ANSWER)
     clean_output = clean.file("in.txt")
-    if clean.returncode != 0 or clean.stderr or clean_output is None \
-            or clean_output.count(BODY_SHOWN) != 1 or clean.file("Zorek.Tmp") != BODY:
-        print(f"FAIL clean run: exit {clean.returncode}, last line {clean.last_line()!r},"
-              f" stderr {clean.stderr[-300:]!r}")
-        return 1
+    suite = Checks()
+    if not suite.check("a clean run ends well with the body in the output and Zorek.Tmp", not (
+            clean.returncode != 0 or clean.stderr or clean_output is None
+            or clean_output.count(BODY_SHOWN) != 1 or clean.file("Zorek.Tmp") != BODY),
+            f"exit {clean.returncode}, last line {clean.last_line()!r},"
+            f" stderr {clean.stderr[-300:]!r}"):
+        return suite.finish()
     expansion = fl.Expansion(clean_output, BODY_SHOWN)
     calls = clean.calls
     counts = fl.count_calls(clean)
     fl.remove_tree(directory)
     points = build_points(calls, counts, directory)
 
-    failures = []
+    def attempt(index, point):
+        _, problems, summary = run_point(args, root, index, point, expansion)
+        return [summary] + problems if problems else []
+
+    failed_before = suite.failed
+    suite.run([(point.describe(), attempt, (index, point)) for index, point in enumerate(points)],
+              jobs=args.jobs)
     groups = {}
-    with concurrent.futures.ThreadPoolExecutor(max_workers=args.jobs) as pool:
-        jobs = [pool.submit(run_point, args, root, i, p, expansion) for i, p in enumerate(points)]
-        for job in jobs:
-            point, problems, summary = job.result()
-            groups[point.group] = groups.get(point.group, 0) + 1
-            if problems:
-                failures.append((point, problems, summary))
-            elif args.verbose:
-                print(f"ok   {point.describe()}: {summary}")
-    for point, problems, summary in failures:
-        print(f"FAIL {point.describe()}: {summary}")
-        for problem in problems:
-            print(f"       {problem}")
+    for point in points:
+        groups[point.group] = groups.get(point.group, 0) + 1
     kills = sum(1 for p in points if p.killed)
     elapsed = time.monotonic() - started
     print("signal points: " + ", ".join(f"{name} {n}" for name, n in groups.items())
           + f"; {len(points)} in all ({kills} SIGKILL, {len(points) - kills} breaks),"
-          f" body {len(BODY) // (1024 * 1024)} MB, {len(failures)} failed, {elapsed:.1f} s")
-    return 1 if failures else 0
+          f" body {len(BODY) // (1024 * 1024)} MB, {suite.failed - failed_before} failed,"
+          f" {elapsed:.1f} s")
+    return suite.finish()
 
 
 if __name__ == "__main__":

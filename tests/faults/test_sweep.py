@@ -2,7 +2,7 @@
 """Fault sweep: fails each file and console operation of a full run in turn and checks that
 the body of the message survives every one of them.
 
-    python3 test_sweep.py --zorek BIN [--shim LIB] [--jobs N] [-v]
+    python3 test_sweep.py --zorek BIN [--shim LIB] [--jobs N]
 
 The run rewrites in.txt in place from a template that uses every command that does not ask
 ($@ and $S preset by a zorek.cmd hand-off file, $E answered from standard input), with a
@@ -17,13 +17,15 @@ when the restore reports that it could not; whole in the expansion after "Zorek 
 """
 
 import argparse
-import concurrent.futures
 import os
 import re
 import sys
 import time
 
 import faultlib as fl
+
+sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+from support.checks import Checks  # noqa: E402
 
 ERRNOS = ("EIO", "ENOSPC", "EACCES")
 READS = {"read", "conread", "poll"}
@@ -33,7 +35,6 @@ CONSOLE_OUT = "conwrite"
 # Everything the fault library can fail.
 WATCHED = ("open", "mkostemp", "read", "write", "close", "fsync", "copy_file_range", "ficlone",
            "flock", "unlink", "rename", "conread", "conwrite", "poll")
-EXAMPLES = 4
 
 BODY = fl.make_body(2 * 128 * 1024 + 9000)
 BODY_SHOWN = BODY[:BODY.index(b"\x1a")]  # $I copies up to the first Ctrl-Z
@@ -177,7 +178,6 @@ def main():
     parser.add_argument("--zorek", required=True)
     parser.add_argument("--shim")
     parser.add_argument("--jobs", type=int, default=min(8, 2 * len(os.sched_getaffinity(0))))
-    parser.add_argument("-v", "--verbose", action="store_true")
     args = parser.parse_args()
     args.zorek = os.path.abspath(args.zorek)
     args.shim = fl.find_shim(args.zorek, args.shim)
@@ -190,15 +190,17 @@ def main():
 
 
 def sweep(args, root, started):
+    suite = Checks()
     clean = run_once(args, root, "clean", "")
-    if clean.returncode != 0 or clean.last_line() != fl.DONE or clean.stderr:
-        print(f"FAIL clean run: exit {clean.returncode}, stdout {clean.stdout[-400:]!r},"
-              f" stderr {clean.stderr[-400:]!r}")
-        return 1
+    if not suite.check("a clean run ends well", not (
+            clean.returncode != 0 or clean.last_line() != fl.DONE or clean.stderr),
+            f"exit {clean.returncode}, stdout {clean.stdout[-400:]!r},"
+            f" stderr {clean.stderr[-400:]!r}"):
+        return suite.finish()
     clean_output = clean.file("in.txt")
-    if clean_output.count(BODY_SHOWN) != 1 or clean.file("Zorek.Tmp") != BODY:
-        print("FAIL clean run: the output or Zorek.Tmp does not hold the body")
-        return 1
+    if not suite.check("a clean run leaves the body in the output and in Zorek.Tmp", not (
+            clean_output.count(BODY_SHOWN) != 1 or clean.file("Zorek.Tmp") != BODY)):
+        return suite.finish()
     judge = Judge(clean_output)
     counts = fl.count_calls(clean)
     targets = {(c.op, c.number): c.describe().replace(clean.directory + "/", "")
@@ -213,9 +215,15 @@ def sweep(args, root, started):
                 for onward in (False, True):
                     points.append((op, number, action, onward))
 
-    def attempt(index_point):
-        index, (op, number, action, onward) = index_point
-        plan = f"{op}:{number}{'+' if onward else ''}:{action}"
+    tallies = []  # (lost, misplaced, problems) of each run, for the summary
+
+    def plan_of(point):
+        op, number, action, onward = point
+        return f"{op}:{number}{'+' if onward else ''}:{action}"
+
+    def attempt(index, point):
+        op, number, action, onward = point
+        plan = plan_of(point)
         outcome = run_once(args, root, index, plan)
         fired = any(c.op == op and c.number == number and c.actions for c in outcome.calls)
         lost, misplaced, problems = judge.problems(op, action, onward, outcome)
@@ -224,42 +232,32 @@ def sweep(args, root, started):
         summary = f"exit {outcome.returncode}, last line {outcome.last_line()!r}"
         fl.remove_tree(outcome.directory)
         os.remove(os.path.join(root, f"run{index}.log"))
-        return plan, lost, misplaced, problems, summary
+        tallies.append((lost, misplaced, problems))
+        return [summary] + problems if problems else []
 
-    failures = []
-    lost_runs = misplaced_runs = 0
-    with concurrent.futures.ThreadPoolExecutor(max_workers=args.jobs) as pool:
-        for plan, lost, misplaced, problems, summary in pool.map(attempt, enumerate(points)):
-            op, number = plan.split(":")[0], int(plan.split(":")[1].rstrip("+"))
-            lost_runs += lost
-            misplaced_runs += misplaced
-            if problems:
-                failures.append((plan, targets.get((op, number), "?"), summary, problems))
-            elif args.verbose:
-                print(f"ok   {plan}: {summary}")
+    failed_before = suite.failed
+    suite.run([(f"{plan_of(point)} at {targets.get(point[:2], '?')}", attempt, (index, point))
+               for index, point in enumerate(points)], jobs=args.jobs)
 
-    # One paragraph per kind of problem, with the runs that showed it.
+    # How many runs showed each kind of problem.
     kinds = {}
-    for plan, target, summary, problems in failures:
+    for _, _, problems in tallies:
         for problem in problems:
             kind = re.sub(r"b'.*'|\d+ bytes", "...", problem)
-            kinds.setdefault(kind, []).append((plan, target, summary, problem))
-    for kind, runs in sorted(kinds.items(), key=lambda item: -len(item[1])):
-        print(f"FAIL {len(runs)} runs: {kind}")
-        for plan, target, summary, problem in runs[:EXAMPLES if not args.verbose else None]:
-            print(f"       {plan} at {target}: {summary}")
-            print(f"         {problem}")
-        if len(runs) > EXAMPLES and not args.verbose:
-            print(f"       ... and {len(runs) - EXAMPLES} more (-v lists them all)")
+            kinds[kind] = kinds.get(kind, 0) + 1
+    for kind, runs in sorted(kinds.items(), key=lambda item: -item[1]):
+        print(f"{runs} runs: {kind}")
     elapsed = time.monotonic() - started
     calls = sum(counts.values())
+    lost_runs = sum(lost for lost, _, _ in tallies)
+    misplaced_runs = sum(misplaced for _, misplaced, _ in tallies)
     print("calls of a clean run: " + ", ".join(f"{op} {counts[op]}" for op in sorted(counts))
           + "; never called: " + (", ".join(sorted(set(WATCHED) - set(counts))) or "none"))
     print(f"sweep: {len(counts)} operations, {calls} calls, {len(points)} faults injected"
           f" ({len(points)} runs), {lost_runs} runs lost bytes (no file holds the body),"
           f" {misplaced_runs} runs left the body elsewhere than the console or the rules say,"
-          f" {len(failures)} runs with faults, {elapsed:.1f} s")
-    return 1 if failures else 0
+          f" {suite.failed - failed_before} runs with faults, {elapsed:.1f} s")
+    return suite.finish()
 
 
 if __name__ == "__main__":

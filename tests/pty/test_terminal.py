@@ -24,6 +24,9 @@ import tempfile
 import termios
 import time
 
+sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+from support.checks import run_checks  # noqa: E402
+
 WAIT_SECONDS = 10  # the longest any one wait may take
 QUIET_SECONDS = 0.3  # how long the output must stay still to count as complete
 
@@ -550,24 +553,8 @@ def main():
     parser.add_argument("-k", default="", help="run only the checks whose name holds this text")
     options = parser.parse_args()
     zorek = os.path.abspath(options.zorek)
-    passed = failed = 0
-    for name, check, args in all_checks():
-        if options.k not in name:
-            continue
-        try:
-            check(zorek, *args)
-        except Failure as failure:
-            failed += 1
-            print(f"FAIL {name}: {failure}")
-        except Exception as error:  # a broken check is a failure too, never a silent pass
-            failed += 1
-            print(f"FAIL {name}: {type(error).__name__}: {error}")
-        else:
-            passed += 1
-            print(f"ok   {name}")
-        sys.stdout.flush()
-    print(f"{passed} passed, {failed} failed")
-    return 1 if failed else 0
+    checks = [(name, check, (zorek,) + tuple(args)) for name, check, args in all_checks()]
+    return run_checks(checks, only=options.k, failure=Failure)
 
 
 if __name__ == "__main__":

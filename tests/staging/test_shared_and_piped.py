@@ -120,7 +120,7 @@ def main():
     zorek = os.path.abspath(parser.parse_args().zorek)
     for case in (named_pipe_input, shared_temp_directory, break_during_abort_restore):
         with tempfile.TemporaryDirectory() as base:
-            case(zorek, base)
+            CHECKS.group(case.__name__.replace("_", " "), case, zorek, base)
     return CHECKS.finish()
 
 

@@ -21,6 +21,9 @@ import tempfile
 import termios
 import time
 
+sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+from support.checks import run_checks  # noqa: E402
+
 WAIT_SECONDS = 10
 WIDTH, HEIGHT = 100, 30
 REVERSE = "\x1b[7m"
@@ -371,24 +374,8 @@ def main():
     parser.add_argument("-k", default="", help="run only the checks whose name holds this text")
     options = parser.parse_args()
     zorek = os.path.abspath(options.zorek)
-    passed = failed = 0
-    for name, check in CHECKS:
-        if options.k not in name:
-            continue
-        try:
-            check(zorek)
-        except Failure as failure:
-            failed += 1
-            print(f"FAIL {name}: {failure}")
-        except Exception as error:  # a broken check is a failure too, never a silent pass
-            failed += 1
-            print(f"FAIL {name}: {type(error).__name__}: {error}")
-        else:
-            passed += 1
-            print(f"ok   {name}")
-        sys.stdout.flush()
-    print(f"{passed} passed, {failed} failed")
-    return 1 if failed else 0
+    return run_checks([(name, check, (zorek,)) for name, check in CHECKS], only=options.k,
+                      failure=Failure)
 
 
 if __name__ == "__main__":
