@@ -47,6 +47,8 @@ class FileSystem {
   virtual int rename(const PathText& from, const PathText& to) = 0;
   virtual Identity identify(const PathText& path) = 0;
   virtual Identity identify(Handle handle) = 0;
+  // True when `path` names a directory (a symlink to one included).
+  virtual bool isDirectory(const PathText& path) = 0;
   // When `path` names nothing, looks in its directory for an entry whose last component equals
   // it ignoring the case of a-z, and puts that spelling into `path`. True when something exists.
   virtual bool findIgnoringCase(PathText& path) = 0;

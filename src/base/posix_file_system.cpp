@@ -218,6 +218,12 @@ FileSystem::Identity PosixFileSystem::identify(Handle handle) {
   return identity;
 }
 
+bool PosixFileSystem::isDirectory(const PathText& path) {
+  struct stat info;
+  return systemTakes(path) && !path.empty() && ::stat(path.c_str(), &info) == 0 &&
+         S_ISDIR(info.st_mode);
+}
+
 bool PosixFileSystem::findIgnoringCase(PathText& path) {
   if (!systemTakes(path) || path.empty()) return false;
   struct stat info;

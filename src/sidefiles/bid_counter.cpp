@@ -29,7 +29,7 @@ PathText counterPath() {
 std::int16_t readBidCounter(const PathText& path) {
   TextReader& reader = counterReader();
   if (reader.open(path) != dos::kOk) {
-    console().writeLine(envLookup("ZOENV"), "ZOREK.BID Not found ");
+    console().writeLine(sideFileDirectory("ZOENV").view(), "ZOREK.BID Not found ");
     return 1;
   }
   BoundedString<255> line;
@@ -49,7 +49,7 @@ void writeBidCounter(const PathText& path, std::int16_t value) {
   }
   static BufferedTextWriter<64> writer(module::kBidCounter);
   if (writer.create(path) != dos::kOk) {
-    console().writeLine(envLookup("ZOENV"), "ZOREK.BID Write Error\x07");
+    console().writeLine(sideFileDirectory("ZOENV").view(), "ZOREK.BID Write Error\x07");
     return;
   }
   writer.writeNumber(value);

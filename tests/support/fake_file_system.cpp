@@ -200,6 +200,12 @@ FileSystem::Identity FakeFileSystem::identify(Handle handle) {
   return identity;
 }
 
+bool FakeFileSystem::isDirectory(const PathText& path) {
+  std::string name(path.view());
+  if (!name.empty() && name.back() == '/') name.pop_back();
+  return directories_.count(name) != 0;
+}
+
 bool FakeFileSystem::findIgnoringCase(PathText& path) {
   std::string wanted(path.view());
   if (files_.count(wanted) != 0) return true;

@@ -2,6 +2,7 @@
 
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "base/file_system.h"
@@ -19,6 +20,8 @@ class FakeFileSystem final : public FileSystem {
 
   // Adds or replaces a file.
   void addFile(const std::string& path, const std::string& bytes, bool readOnly = false);
+  // A directory, named without a trailing '/'; files inside it need not exist.
+  void addDirectory(const std::string& path) { directories_.insert(path); }
   bool exists(const std::string& path) const { return files_.count(path) != 0; }
   const std::string& contents(const std::string& path) const { return files_.at(path)->bytes; }
   std::string& standardOutput() { return standardOutput_; }
@@ -46,6 +49,7 @@ class FakeFileSystem final : public FileSystem {
   int rename(const PathText& from, const PathText& to) override;
   Identity identify(const PathText& path) override;
   Identity identify(Handle handle) override;
+  bool isDirectory(const PathText& path) override;
   bool findIgnoringCase(PathText& path) override;
   int lockDirectoryOf(const PathText& path, Handle& handle) override;
   void unlock(Handle handle) override;
@@ -62,6 +66,7 @@ class FakeFileSystem final : public FileSystem {
   Handle newHandle(const std::shared_ptr<File>& file, bool writable);
 
   std::map<std::string, std::shared_ptr<File>> files_;
+  std::set<std::string> directories_;
   std::map<Handle, OpenFile> open_;
   std::map<std::string, int> creations_;
   std::string standardOutput_;
