@@ -13,6 +13,7 @@ class FileSystem {
   static constexpr Handle kNoHandle = -1;
   static constexpr Handle kStandardInput = 0;
   static constexpr Handle kStandardOutput = 1;
+  static constexpr Handle kStandardError = 2;  // diagnostics only (diagnostic.h)
 
   struct Identity {
     bool exists = false;

@@ -2,12 +2,14 @@
 
 #include <cstring>
 
+#include "base/diagnostic.h"
 #include "base/error_numbers.h"
 #include "base/number_text.h"
 #include "base/run_end.h"
 
 int TextReader::open(const PathText& path) {
   close();
+  name_.assign(path.empty() ? std::string_view("standard input") : path.view());
   position_ = length_ = 0;
   physicalEnd_ = false;
   FileSystem::Handle handle = FileSystem::kNoHandle;
@@ -21,7 +23,7 @@ void TextReader::close() {
   FileSystem::Handle handle = handle_;
   handle_ = FileSystem::kNoHandle;
   int error = fileSystem().close(handle);
-  if (error != dos::kOk) fatalError(error, Place{module_, site::kClose});
+  if (error != dos::kOk) fatalFileError(name_.view(), error, Place{module_, site::kClose});
 }
 
 void TextReader::abandon() {
@@ -34,7 +36,7 @@ bool TextReader::fill() {
   if (physicalEnd_ || !isOpen()) return false;
   std::size_t got = 0;
   int error = fileSystem().read(handle_, buffer_, capacity_, got);
-  if (error != dos::kOk) fatalError(error, Place{module_, site::kRead});
+  if (error != dos::kOk) fatalFileError(name_.view(), error, Place{module_, site::kRead});
   position_ = 0;
   length_ = got;
   if (got == 0) physicalEnd_ = true;
@@ -57,6 +59,7 @@ std::string_view TextReader::takeBlock() {
 
 int TextWriter::create(const PathText& path) {
   close();
+  name_.assign(path.empty() ? std::string_view("standard output") : path.view());
   used_ = 0;
   FileSystem::Handle handle = FileSystem::kNoHandle;
   int error = fileSystem().create(path, handle);
@@ -68,7 +71,7 @@ void TextWriter::writeThrough(std::string_view text) {
   std::size_t put = 0;
   int error = fileSystem().write(handle_, text.data(), text.size(), put);
   if (error == dos::kOk && put < text.size()) error = dos::kDiskFull;
-  if (error != dos::kOk) fatalError(error, Place{module_, site::kWrite});
+  if (error != dos::kOk) fatalFileError(name_.view(), error, Place{module_, site::kWrite});
 }
 
 void TextWriter::flush() {
@@ -106,7 +109,7 @@ void TextWriter::close() {
   FileSystem::Handle handle = handle_;
   handle_ = FileSystem::kNoHandle;
   int error = fileSystem().close(handle);
-  if (error != dos::kOk) fatalError(error, Place{module_, site::kClose});
+  if (error != dos::kOk) fatalFileError(name_.view(), error, Place{module_, site::kClose});
 }
 
 void TextWriter::closeQuietly() {

@@ -25,6 +25,8 @@ class TextReader {
   // Closes without reporting: the reader is being given up after a failure already reported.
   void abandon();
   bool isOpen() const { return handle_ != FileSystem::kNoHandle; }
+  // The name it was last opened by, for diagnostics.
+  std::string_view name() const { return name_.view(); }
 
   // At the end when no byte is left or the next byte is a Ctrl-Z; consumes nothing.
   bool atEnd();
@@ -42,6 +44,7 @@ class TextReader {
   char* buffer_;
   std::size_t capacity_;
   std::uint16_t module_;
+  PathText name_;
   FileSystem::Handle handle_ = FileSystem::kNoHandle;
   std::size_t position_ = 0;
   std::size_t length_ = 0;
@@ -76,6 +79,8 @@ class TextWriter {
   // Writes out what it can and closes, reporting nothing: for a file about to be replaced.
   void closeQuietly();
   bool isOpen() const { return handle_ != FileSystem::kNoHandle; }
+  // The name it was last created by, for diagnostics.
+  std::string_view name() const { return name_.view(); }
 
  private:
   void flush();
@@ -84,6 +89,7 @@ class TextWriter {
   char* buffer_;
   std::size_t capacity_;
   std::uint16_t module_;
+  PathText name_;
   FileSystem::Handle handle_ = FileSystem::kNoHandle;
   std::size_t used_ = 0;
 };

@@ -2,6 +2,7 @@
 
 #include "base/arguments.h"
 #include "base/break_flag.h"
+#include "base/diagnostic.h"
 #include "base/environment.h"
 #include "base/error_numbers.h"
 #include "base/run_end.h"
@@ -95,7 +96,9 @@ void createOutput() {
   // itself) is cut.
   pollBreak();
   int error = run.outputWriter.create(run.outputName);
-  if (error != dos::kOk) fatalError(error, Place{module::kRunSequence, site::kOpen});
+  if (error != dos::kOk) {
+    fatalFileError(run.outputName.view(), error, Place{module::kRunSequence, site::kOpen});
+  }
   run.outputCreated = true;
 }
 

@@ -1,6 +1,7 @@
 #include "sidefiles/bid_counter.h"
 
 #include "base/break_flag.h"
+#include "base/diagnostic.h"
 #include "base/environment.h"
 #include "base/error_numbers.h"
 #include "base/number_text.h"
@@ -28,7 +29,9 @@ PathText counterPath() {
 
 std::int16_t readBidCounter(const PathText& path) {
   TextReader& reader = counterReader();
-  if (reader.open(path) != dos::kOk) {
+  int error = reader.open(path);
+  if (error != dos::kOk) {
+    noteFileFailure(path.view(), error);
     console().writeLine(sideFileDirectory("ZOENV").view(), "ZOREK.BID Not found ");
     return 1;
   }
@@ -43,12 +46,15 @@ void writeBidCounter(const PathText& path, std::int16_t value) {
   if (reader.open(path) == dos::kOk) {
     reader.close();
     int error = fileSystem().remove(path);
-    if (error != dos::kOk) fatalError(error, Place{module::kBidCounter, site::kDelete});
+    if (error != dos::kOk)
+      fatalFileError(path.view(), error, Place{module::kBidCounter, site::kDelete});
   } else {
     console().writeLine("Creating ZOREK.BID");
   }
   static BufferedTextWriter<64> writer(module::kBidCounter);
-  if (writer.create(path) != dos::kOk) {
+  int error = writer.create(path);
+  if (error != dos::kOk) {
+    noteFileFailure(path.view(), error);
     console().writeLine(sideFileDirectory("ZOENV").view(), "ZOREK.BID Write Error\x07");
     return;
   }
@@ -65,7 +71,7 @@ class CounterLock {
   explicit CounterLock(const PathText& path) {
     int error = fileSystem().lockDirectoryOf(path, handle_);
     if (error != dos::kOk && error != dos::kFileNotFound && error != dos::kPathNotFound) {
-      fatalError(error, Place{module::kBidCounter, site::kLock});
+      fatalFileError(path.view(), error, Place{module::kBidCounter, site::kLock});
     }
   }
   ~CounterLock() { fileSystem().unlock(handle_); }

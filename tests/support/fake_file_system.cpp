@@ -122,6 +122,11 @@ int FakeFileSystem::read(Handle handle, void* buffer, std::size_t count, std::si
 
 int FakeFileSystem::write(Handle handle, const void* buffer, std::size_t count, std::size_t& put) {
   put = 0;
+  if (handle == kStandardError) {
+    standardError_.append(static_cast<const char*>(buffer), count);
+    put = count;
+    return dos::kOk;
+  }
   int error = 0;
   if (shouldFail(Operation::kWrite, error)) return error;
   if (handle == kStandardOutput) {

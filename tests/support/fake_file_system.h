@@ -25,6 +25,8 @@ class FakeFileSystem final : public FileSystem {
   bool exists(const std::string& path) const { return files_.count(path) != 0; }
   const std::string& contents(const std::string& path) const { return files_.at(path)->bytes; }
   std::string& standardOutput() { return standardOutput_; }
+  // Diagnostics; writes there never fail and are not counted by failOperation.
+  std::string& standardError() { return standardError_; }
   std::string& standardInput() { return standardInput_; }
   // The next `operation` (after `skip` that succeed) fails with `error`.
   void failOperation(Operation operation, int error, int skip = 0);
@@ -70,6 +72,7 @@ class FakeFileSystem final : public FileSystem {
   std::map<Handle, OpenFile> open_;
   std::map<std::string, int> creations_;
   std::string standardOutput_;
+  std::string standardError_;
   std::string standardInput_;
   std::size_t inputPosition_ = 0;
   Handle nextHandle_ = 10;
