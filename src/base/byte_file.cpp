@@ -1,12 +1,14 @@
 #include "base/byte_file.h"
 
+#include "base/diagnostic.h"
 #include "base/error_numbers.h"
 #include "base/run_end.h"
 
 // Closes what is open, then keeps the handle that `open` gives when it succeeds.
 template <typename Opener>
-int ByteFile::openWith(Opener&& open) {
+int ByteFile::openWith(const PathText& name, Opener&& open) {
   close();
+  name_.assign(name.view());
   FileSystem::Handle handle = FileSystem::kNoHandle;
   int error = open(handle);
   if (error == dos::kOk) handle_ = handle;
@@ -14,19 +16,20 @@ int ByteFile::openWith(Opener&& open) {
 }
 
 int ByteFile::open(const PathText& path) {
-  return openWith([&](FileSystem::Handle& h) { return fileSystem().openForUpdate(path, h); });
+  return openWith(path, [&](FileSystem::Handle& h) { return fileSystem().openForUpdate(path, h); });
 }
 
 int ByteFile::openForReading(const PathText& path) {
-  return openWith([&](FileSystem::Handle& h) { return fileSystem().openForReading(path, h); });
+  return openWith(path,
+                  [&](FileSystem::Handle& h) { return fileSystem().openForReading(path, h); });
 }
 
 int ByteFile::create(const PathText& path) {
-  return openWith([&](FileSystem::Handle& h) { return fileSystem().create(path, h); });
+  return openWith(path, [&](FileSystem::Handle& h) { return fileSystem().create(path, h); });
 }
 
 int ByteFile::createPrivateBeside(const PathText& path, PathText& createdName) {
-  return openWith([&](FileSystem::Handle& h) {
+  return openWith(path, [&](FileSystem::Handle& h) {
     return fileSystem().createPrivateBeside(path, createdName, h);
   });
 }
@@ -35,7 +38,7 @@ std::size_t ByteFile::readBlock(void* buffer, std::size_t count) {
   std::size_t got = 0;
   if (count == 0) return 0;
   int error = fileSystem().read(handle_, buffer, count, got);
-  if (error != dos::kOk) fatalError(error, Place{module_, site::kRead});
+  if (error != dos::kOk) fail(error, site::kRead);
   return got;
 }
 
@@ -43,13 +46,13 @@ std::size_t ByteFile::writeBlock(const void* buffer, std::size_t count) {
   std::size_t put = 0;
   if (count == 0) return 0;
   int error = fileSystem().write(handle_, buffer, count, put);
-  if (error != dos::kOk) fatalError(error, Place{module_, site::kWrite});
+  if (error != dos::kOk) fail(error, site::kWrite);
   return put;
 }
 
 void ByteFile::syncToDisk() {
   int error = fileSystem().syncToDisk(handle_);
-  if (error != dos::kOk) fatalError(error, Place{module_, site::kSync});
+  if (error != dos::kOk) fail(error, site::kSync);
 }
 
 void ByteFile::close() {
@@ -57,7 +60,11 @@ void ByteFile::close() {
   FileSystem::Handle handle = handle_;
   handle_ = FileSystem::kNoHandle;
   int error = fileSystem().close(handle);
-  if (error != dos::kOk) fatalError(error, Place{module_, site::kClose});
+  if (error != dos::kOk) fail(error, site::kClose);
+}
+
+void ByteFile::fail(int error, std::uint16_t site) const {
+  fatalFileError(name_.view(), error, Place{module_, site});
 }
 
 void ByteFile::abandon() {
@@ -97,6 +104,6 @@ bool copyByKernel(ByteFile& source, ByteFile& target, char* buffer, std::size_t 
   if (error == FileSystem::kKernelCannot) error = copyRestByKernel(source, target);
   if (error == FileSystem::kKernelCannot) return copyBlocks(source, target, buffer, capacity);
   if (error == dos::kDiskFull) return false;
-  if (error != dos::kOk) fatalError(error, Place{target.module(), site::kWrite});
+  if (error != dos::kOk) fatalFileError(target.name(), error, Place{target.module(), site::kWrite});
   return true;
 }

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 #include "base/file_system.h"
 #include "base/place_codes.h"
@@ -30,12 +31,16 @@ class ByteFile {
   bool isOpen() const { return handle_ != FileSystem::kNoHandle; }
   FileSystem::Handle handle() const { return handle_; }
   std::uint16_t module() const { return module_; }
+  // The name it was last opened by, for diagnostics.
+  std::string_view name() const { return name_.view(); }
 
  private:
   template <typename Opener>
-  int openWith(Opener&& open);
+  int openWith(const PathText& name, Opener&& open);
+  [[noreturn]] void fail(int error, std::uint16_t site) const;
 
   std::uint16_t module_;
+  PathText name_;
   FileSystem::Handle handle_ = FileSystem::kNoHandle;
 };
 

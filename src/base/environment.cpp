@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "base/file_system.h"
 #include "base/letter_case.h"
 
 namespace {
@@ -42,8 +43,16 @@ std::string_view envLookup(std::string_view name) {
   return {};
 }
 
+PathText sideFileDirectory(std::string_view variable) {
+  PathText directory(envLookup(variable));
+  if (!directory.empty() && directory.view().back() != '/' && fileSystem().isDirectory(directory)) {
+    directory.append("/");
+  }
+  return directory;
+}
+
 PathText sideFilePath(std::string_view variable, std::string_view fileName) {
-  PathText path(envLookup(variable));
+  PathText path = sideFileDirectory(variable);
   path.append(fileName);
   return path;
 }

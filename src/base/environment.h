@@ -12,5 +12,10 @@ void useEnvironment(const char* const* entries);
 // in the comparison itself.
 std::string_view envLookup(std::string_view name);
 
-// The variable's value followed directly by the file name; nothing is put between them.
+// Where the variable puts its side files: its value, and a '/' after it when the value names an
+// existing directory without one (ZOENV=examples is the directory examples). Any other value is
+// a prefix joined as it is; unset, the current directory.
+PathText sideFileDirectory(std::string_view variable);
+
+// The side-file directory of the variable followed directly by the file name.
 PathText sideFilePath(std::string_view variable, std::string_view fileName);

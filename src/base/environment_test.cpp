@@ -5,10 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "support/fake_file_system.h"
+
 namespace {
 
 class EnvironmentTest : public testing::Test {
  protected:
+  void SetUp() override { useFileSystem(files_); }
   void TearDown() override { useEnvironment(nullptr); }
 
   // Entries in the order the system keeps them.
@@ -23,6 +26,9 @@ class EnvironmentTest : public testing::Test {
  private:
   std::vector<std::string> entries_;
   std::vector<const char*> pointers_;
+
+ protected:
+  FakeFileSystem files_;
 };
 
 TEST_F(EnvironmentTest, LooksUpTheNameUpperCased) {
@@ -81,16 +87,26 @@ TEST_F(EnvironmentTest, NoEnvironmentFindsNothing) {
   EXPECT_EQ(envLookup("ZOENV"), "");
 }
 
-TEST_F(EnvironmentTest, SideFilePathJoinsWithNothingBetween) {
+// A value that names a directory is that directory, with or without its '/'; any other value is
+// a prefix put right in front of the name.
+TEST_F(EnvironmentTest, SideFilePathUsesADirectoryOrJoinsWithNothingBetween) {
   const std::string longDirectory = "/" + std::string(300, 'd') + "/";
-  given({"ZOENV=/env/", "NOSLASH=/env", "LONG=" + longDirectory});
+  files_.addDirectory("/env");
+  files_.addDirectory("setup");
+  files_.addFile("/envfile", "");
+  given({"ZOENV=/env/", "NOSLASH=/env", "RELATIVE=setup", "PREFIX=/env/my-", "FILE=/envfile",
+         "NODIR=/nothere", "LONG=" + longDirectory});
   struct Case {
     const char* variable;
     std::string path;
   } cases[] = {
       {"ZOENV", "/env/zorek.bid"},
       {"zoenv", "/env/zorek.bid"},
-      {"NOSLASH", "/envzorek.bid"},
+      {"NOSLASH", "/env/zorek.bid"},
+      {"RELATIVE", "setup/zorek.bid"},
+      {"PREFIX", "/env/my-zorek.bid"},
+      {"FILE", "/envfilezorek.bid"},
+      {"NODIR", "/notherezorek.bid"},
       {"UNSET", "zorek.bid"},
       // A path is never cut to the length of a joined text.
       {"LONG", longDirectory + "zorek.bid"},
@@ -100,6 +116,14 @@ TEST_F(EnvironmentTest, SideFilePathJoinsWithNothingBetween) {
     EXPECT_EQ(path.view(), c.path) << c.variable;
     EXPECT_FALSE(path.tooLong()) << c.variable;
   }
+}
+
+TEST_F(EnvironmentTest, SideFileDirectoryIsWhatTheFileNameFollows) {
+  files_.addDirectory("setup");
+  given({"ZOENV=setup", "ZOTMP=tmp-"});
+  EXPECT_EQ(sideFileDirectory("ZOENV").view(), "setup/");
+  EXPECT_EQ(sideFileDirectory("ZOTMP").view(), "tmp-");
+  EXPECT_EQ(sideFileDirectory("UNSET").view(), "");
 }
 
 TEST_F(EnvironmentTest, SideFilePathTooLongForTheSystemIsMarkedNotCut) {

@@ -2,7 +2,11 @@
 
 #include <cerrno>
 
-int errorNumberFromErrno(int errnoValue, IoDirection direction) {
+#include "base/diagnostic.h"
+
+namespace {
+
+int mapped(int errnoValue, IoDirection direction) {
   switch (errnoValue) {
     case ENOENT:
       return dos::kFileNotFound;
@@ -35,4 +39,21 @@ int errorNumberFromErrno(int errnoValue, IoDirection direction) {
     default:
       return dos::kGeneralFailure;
   }
+}
+
+}  // namespace
+
+int errorNumberFromErrno(int errnoValue, IoDirection direction) {
+  keepSystemReason(errnoValue);
+  return mapped(errnoValue, direction);
+}
+
+bool errnoGivesErrorNumber(int errnoValue, int errorNumber) {
+  // A missing file on a path whose directory is missing too is error 3.
+  if (errnoValue == ENOENT && errorNumber == dos::kPathNotFound) return true;
+  for (IoDirection direction :
+       {IoDirection::kOpen, IoDirection::kRead, IoDirection::kWrite, IoDirection::kClose}) {
+    if (mapped(errnoValue, direction) == errorNumber) return true;
+  }
+  return false;
 }

@@ -18,6 +18,7 @@ class FileSystem {
   static constexpr int kKernelCannot = -1;
   // The most that one kernel copy is asked for: few calls, and a break is seen between them.
   static constexpr std::size_t kKernelCopyStep = std::size_t{64} << 20;
+  static constexpr Handle kStandardError = 2;  // diagnostics only (diagnostic.h)
 
   struct Identity {
     bool exists = false;
@@ -63,6 +64,8 @@ class FileSystem {
   virtual int rename(const PathText& from, const PathText& to) = 0;
   virtual Identity identify(const PathText& path) = 0;
   virtual Identity identify(Handle handle) = 0;
+  // True when `path` names a directory (a symlink to one included).
+  virtual bool isDirectory(const PathText& path) = 0;
   // When `path` names nothing, looks in its directory for an entry whose last component equals
   // it ignoring the case of a-z, and puts that spelling into `path`. True when something exists.
   virtual bool findIgnoringCase(PathText& path) = 0;

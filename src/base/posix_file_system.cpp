@@ -15,6 +15,7 @@
 #include <cstring>
 
 #include "base/break_flag.h"
+#include "base/diagnostic.h"
 #include "base/error_numbers.h"
 #include "base/letter_case.h"
 
@@ -36,8 +37,24 @@ PathText directoryOf(const PathText& path) {
   return PathText(directory.empty() ? std::string_view(".") : directory);
 }
 
+// A failure found before asking the system, with the reason the system would have given.
+int refused(int errnoValue, int errorNumber) {
+  keepSystemReason(errnoValue);
+  return errorNumber;
+}
+
+// A name the system cannot take (see systemTakes) or the empty name where a file is needed.
+int unusableName(const PathText& path) {
+  return refused(path.tooLong() ? ENAMETOOLONG : ENOENT, dos::kPathNotFound);
+}
+
+int readOnlyFile() {
+  return refused(EACCES, dos::kAccessDenied);
+}
+
 // DOS tells a missing file (2) from a missing directory on the way (3).
 int openError(const PathText& path, int errnoValue) {
+  keepSystemReason(errnoValue);
   if (errnoValue == ENOENT) {
     struct stat info;
     PathText directory = directoryOf(path);
@@ -99,22 +116,22 @@ int PosixFileSystem::openForReading(const PathText& path, Handle& handle) {
     handle = kStandardInput;
     return dos::kOk;
   }
-  if (!systemTakes(path)) return dos::kPathNotFound;
+  if (!systemTakes(path)) return unusableName(path);
   int error = openWith(path, O_RDONLY, handle);
   // A directory opens on Linux but not on DOS, where it is no file to read.
   struct stat info;
   if (error == dos::kOk && ::fstat(handle, &info) == 0 && S_ISDIR(info.st_mode)) {
     ::close(handle);
     handle = kNoHandle;
-    return dos::kAccessDenied;
+    return refused(EISDIR, dos::kAccessDenied);
   }
   return error;
 }
 
 int PosixFileSystem::openForUpdate(const PathText& path, Handle& handle) {
   handle = kNoHandle;
-  if (!systemTakes(path) || path.empty()) return dos::kPathNotFound;
-  if (ownerMayNotWrite(path)) return dos::kAccessDenied;
+  if (!systemTakes(path) || path.empty()) return unusableName(path);
+  if (ownerMayNotWrite(path)) return readOnlyFile();
   // A pipe opened for writing too would be its own writer and never reach its end.
   struct stat info;
   bool pipeLike = ::stat(path.c_str(), &info) == 0 &&
@@ -128,18 +145,18 @@ int PosixFileSystem::create(const PathText& path, Handle& handle) {
     handle = kStandardOutput;
     return dos::kOk;
   }
-  if (!systemTakes(path)) return dos::kPathNotFound;
-  if (ownerMayNotWrite(path)) return dos::kAccessDenied;
+  if (!systemTakes(path)) return unusableName(path);
+  if (ownerMayNotWrite(path)) return readOnlyFile();
   return openWith(path, O_WRONLY | O_CREAT | O_TRUNC, handle);
 }
 
 int PosixFileSystem::createPrivateBeside(const PathText& beside, PathText& createdName,
                                          Handle& handle) {
   handle = kNoHandle;
-  if (!systemTakes(beside) || beside.empty()) return dos::kPathNotFound;
+  if (!systemTakes(beside) || beside.empty()) return unusableName(beside);
   createdName.assign(beside.view());
   createdName.append(".XXXXXX");
-  if (createdName.tooLong()) return dos::kPathNotFound;
+  if (createdName.tooLong()) return unusableName(createdName);
   // mkostemp fills in the X's of the name in place, so it works on a copy of it.
   char name[PathText::kCapacity];
   std::memcpy(name, createdName.c_str(), createdName.size() + 1);
@@ -250,14 +267,15 @@ int PosixFileSystem::syncDirectoryOf(const PathText& path) {
 }
 
 int PosixFileSystem::remove(const PathText& path) {
-  if (!systemTakes(path) || path.empty()) return dos::kPathNotFound;
-  if (ownerMayNotWrite(path, false)) return dos::kAccessDenied;
+  if (!systemTakes(path) || path.empty()) return unusableName(path);
+  if (ownerMayNotWrite(path, false)) return readOnlyFile();
   if (::unlink(path.c_str()) == 0) return dos::kOk;
   return openError(path, errno);
 }
 
 int PosixFileSystem::rename(const PathText& from, const PathText& to) {
-  if (!systemTakes(from) || !systemTakes(to)) return dos::kPathNotFound;
+  if (!systemTakes(from)) return unusableName(from);
+  if (!systemTakes(to)) return unusableName(to);
   if (::rename(from.c_str(), to.c_str()) == 0) return dos::kOk;
   return openError(to, errno);
 }
@@ -282,6 +300,12 @@ FileSystem::Identity PosixFileSystem::identify(Handle handle) {
     identity.inode = info.st_ino;
   }
   return identity;
+}
+
+bool PosixFileSystem::isDirectory(const PathText& path) {
+  struct stat info;
+  return systemTakes(path) && !path.empty() && ::stat(path.c_str(), &info) == 0 &&
+         S_ISDIR(info.st_mode);
 }
 
 bool PosixFileSystem::findIgnoringCase(PathText& path) {

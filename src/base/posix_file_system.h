@@ -22,6 +22,7 @@ class PosixFileSystem final : public FileSystem {
   int rename(const PathText& from, const PathText& to) override;
   Identity identify(const PathText& path) override;
   Identity identify(Handle handle) override;
+  bool isDirectory(const PathText& path) override;
   bool findIgnoringCase(PathText& path) override;
   int lockDirectoryOf(const PathText& path, Handle& handle) override;
   void unlock(Handle handle) override;

@@ -1,11 +1,12 @@
 #include "base/system_clock.h"
 
-#include <ctime>
-
 ClockReading readSystemClock() {
-  std::time_t now = std::time(nullptr);
+  return clockReadingAt(std::time(nullptr));
+}
+
+ClockReading clockReadingAt(std::time_t moment) {
   std::tm local{};
-  localtime_r(&now, &local);
+  localtime_r(&moment, &local);
   ClockReading reading;
   reading.year = local.tm_year + 1900;
   reading.month = local.tm_mon + 1;
@@ -14,5 +15,6 @@ ClockReading readSystemClock() {
   reading.hour = local.tm_hour;
   reading.minute = local.tm_min;
   reading.second = local.tm_sec;
+  reading.zoneOffsetMinutes = static_cast<int>(local.tm_gmtoff / 60);
   return reading;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/diagnostic.h"
 #include "base/error_numbers.h"
 #include "base/number_text.h"
 #include "base/run_end.h"
@@ -10,6 +11,7 @@
 int TextReader::open(const PathText& path) {
   close();
   bufferOffset_ = 0;
+  name_.assign(path.empty() ? std::string_view("standard input") : path.view());
   position_ = length_ = 0;
   physicalEnd_ = false;
   FileSystem::Handle handle = FileSystem::kNoHandle;
@@ -23,7 +25,7 @@ void TextReader::close() {
   FileSystem::Handle handle = handle_;
   handle_ = FileSystem::kNoHandle;
   int error = fileSystem().close(handle);
-  if (error != dos::kOk) fatalError(error, Place{module_, site::kClose});
+  if (error != dos::kOk) fatalFileError(name_.view(), error, Place{module_, site::kClose});
 }
 
 void TextReader::abandon() {
@@ -36,7 +38,7 @@ bool TextReader::fill() {
   if (physicalEnd_ || !isOpen()) return false;
   std::size_t got = 0;
   int error = fileSystem().read(handle_, buffer_, capacity_, got);
-  if (error != dos::kOk) fatalError(error, Place{module_, site::kRead});
+  if (error != dos::kOk) fatalFileError(name_.view(), error, Place{module_, site::kRead});
   bufferOffset_ += length_;
   position_ = 0;
   length_ = got;
@@ -75,6 +77,7 @@ TextReader::Span TextReader::skipReadable() {
 
 int TextWriter::create(const PathText& path) {
   close();
+  name_.assign(path.empty() ? std::string_view("standard output") : path.view());
   used_ = 0;
   FileSystem::Handle handle = FileSystem::kNoHandle;
   int error = fileSystem().create(path, handle);
@@ -86,7 +89,7 @@ void TextWriter::writeThrough(std::string_view text) {
   std::size_t put = 0;
   int error = fileSystem().write(handle_, text.data(), text.size(), put);
   if (error == dos::kOk && put < text.size()) error = dos::kDiskFull;
-  if (error != dos::kOk) fatalError(error, Place{module_, site::kWrite});
+  if (error != dos::kOk) fatalFileError(name_.view(), error, Place{module_, site::kWrite});
 }
 
 void TextWriter::flush() {
@@ -110,7 +113,7 @@ void TextWriter::write(std::string_view text) {
 }
 
 void TextWriter::copyFrom(FileSystem::Handle source, std::uint64_t offset, std::uint64_t count,
-                          std::uint16_t sourceModule) {
+                          std::uint16_t sourceModule, std::string_view sourceName) {
   flush();
   FileSystem& files = fileSystem();
   // The kernel copies only within one file system; elsewhere asking it would cost a failed call
@@ -122,14 +125,14 @@ void TextWriter::copyFrom(FileSystem::Handle source, std::uint64_t offset, std::
         files.copyRange(source, &offset, handle_,
                         std::min<std::uint64_t>(count, FileSystem::kKernelCopyStep), copied);
     if (error == FileSystem::kKernelCannot || (error == dos::kOk && copied == 0)) break;
-    if (error != dos::kOk) fatalError(error, Place{module_, site::kWrite});
+    if (error != dos::kOk) fatalFileError(name_.view(), error, Place{module_, site::kWrite});
     count -= copied;
   }
   while (count > 0) {
     std::size_t got = 0;
     int error =
         files.readAt(source, offset, buffer_, std::min<std::uint64_t>(count, capacity_), got);
-    if (error != dos::kOk) fatalError(error, Place{sourceModule, site::kRead});
+    if (error != dos::kOk) fatalFileError(sourceName, error, Place{sourceModule, site::kRead});
     if (got == 0) return;
     writeThrough(std::string_view(buffer_, got));
     offset += got;
@@ -152,7 +155,7 @@ void TextWriter::close() {
   FileSystem::Handle handle = handle_;
   handle_ = FileSystem::kNoHandle;
   int error = fileSystem().close(handle);
-  if (error != dos::kOk) fatalError(error, Place{module_, site::kClose});
+  if (error != dos::kOk) fatalFileError(name_.view(), error, Place{module_, site::kClose});
 }
 
 void TextWriter::closeQuietly() {
@@ -172,5 +175,5 @@ void copyReadableText(TextReader& reader, TextWriter& writer) {
     writer.write(span.held);
     return;
   }
-  writer.copyFrom(reader.handle(), span.offset, span.length, reader.module());
+  writer.copyFrom(reader.handle(), span.offset, span.length, reader.module(), reader.name());
 }

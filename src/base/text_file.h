@@ -27,6 +27,8 @@ class TextReader {
   bool isOpen() const { return handle_ != FileSystem::kNoHandle; }
   FileSystem::Handle handle() const { return handle_; }
   std::uint16_t module() const { return module_; }
+  // The name it was last opened by, for diagnostics.
+  std::string_view name() const { return name_.view(); }
 
   // At the end when no byte is left or the next byte is a Ctrl-Z; consumes nothing.
   bool atEnd();
@@ -50,6 +52,7 @@ class TextReader {
   char* buffer_;
   std::size_t capacity_;
   std::uint16_t module_;
+  PathText name_;
   FileSystem::Handle handle_ = FileSystem::kNoHandle;
   std::uint64_t bufferOffset_ = 0;  // where in the file the buffer's bytes start
   std::size_t position_ = 0;
@@ -86,11 +89,13 @@ class TextWriter {
   // they pass through this writer's buffer, and a read failure is fatal at `sourceModule`.
   // A source that ends early ends the copy.
   void copyFrom(FileSystem::Handle source, std::uint64_t offset, std::uint64_t count,
-                std::uint16_t sourceModule);
+                std::uint16_t sourceModule, std::string_view sourceName);
   void close();
   // Writes out what it can and closes, reporting nothing: for a file about to be replaced.
   void closeQuietly();
   bool isOpen() const { return handle_ != FileSystem::kNoHandle; }
+  // The name it was last created by, for diagnostics.
+  std::string_view name() const { return name_.view(); }
 
  private:
   void flush();
@@ -99,6 +104,7 @@ class TextWriter {
   char* buffer_;
   std::size_t capacity_;
   std::uint16_t module_;
+  PathText name_;
   FileSystem::Handle handle_ = FileSystem::kNoHandle;
   std::size_t used_ = 0;
 };

@@ -1,5 +1,6 @@
 #include "console/console.h"
 
+#include "base/diagnostic.h"
 #include "base/error_numbers.h"
 #include "base/file_system.h"
 #include "base/run_end.h"
@@ -19,7 +20,8 @@ void Console::write(std::string_view text) {
   int error = fileSystem().write(FileSystem::kStandardOutput, text.data(), text.size(), put);
   if (error == dos::kOk && put < text.size()) error = dos::kDiskFull;
   note(text.substr(0, put));
-  if (error != dos::kOk) fatalError(error, Place{module::kConsoleOut, site::kWrite});
+  if (error != dos::kOk)
+    fatalFileError("standard output", error, Place{module::kConsoleOut, site::kWrite});
 }
 
 void Console::writeChar(char c) {

@@ -1,6 +1,7 @@
 #include "console/console_input.h"
 
 #include "base/break_flag.h"
+#include "base/diagnostic.h"
 #include "base/run_end.h"
 #include "console/console.h"
 #include "console/key_decoder.h"
@@ -30,7 +31,8 @@ int nextByte(int timeoutMilliseconds) {
   for (;;) {
     int byte = terminal().readByte(timeoutMilliseconds);
     if (byte == Terminal::kFailed) {
-      fatalError(terminal().lastError(), Place{module::kConsoleIn, site::kRead});
+      fatalFileError("standard input", terminal().lastError(),
+                     Place{module::kConsoleIn, site::kRead});
     }
     if (byte == Terminal::kTimedOut) return byte;
     bool dropThis = input().dropLineFeed && byte == '\n';

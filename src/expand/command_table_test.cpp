@@ -21,7 +21,7 @@ class CommandTableTest : public ExpansionTest {
     setClock();
   }
 
-  // The clock reading of the run: 09:07:03 on the date given.
+  // The clock reading of the run: 09:07:03 on the date given, in Japan.
   static void setClock(int year = 1994, int month = 3, int day = 1, int dayOfWeek = 2) {
     ClockReading& clock = runState().clock;
     clock.year = year;
@@ -31,6 +31,7 @@ class CommandTableTest : public ExpansionTest {
     clock.hour = 9;
     clock.minute = 7;
     clock.second = 3;
+    clock.zoneOffsetMinutes = 9 * 60;
   }
 
   // The body staged for `$I`.
@@ -138,6 +139,27 @@ TEST_F(CommandTableTest, DollarsAndSemicolonsArePlainText) {
 TEST_F(CommandTableTest, SundayNinthOfJanuary2005) {
   setClock(2005, 1, 9, 0);
   EXPECT_EQ(commands("8|D|J|W"), "Date: Sun,  9 Jan 05 09:07:03 +0900| 9 Jan.2005|2005/01/09|Sun");
+}
+
+// The zone is the reading's own offset; hours and minutes are each two digits, and a zone west
+// of Greenwich with half an hour keeps its minutes positive after the minus sign.
+TEST_F(CommandTableTest, DateLineEndsInTheZoneOffsetOfTheReading) {
+  struct Case {
+    int offsetMinutes;
+    const char* zone;
+  } cases[] = {
+      {9 * 60, "+0900"},      {0, "+0000"},           {-5 * 60, "-0500"},        {-4 * 60, "-0400"},
+      {5 * 60 + 30, "+0530"}, {5 * 60 + 45, "+0545"}, {-(3 * 60 + 30), "-0330"}, {14 * 60, "+1400"},
+      {-12 * 60, "-1200"},    {-30, "-0030"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.zone);
+    resetRunState();
+    setClock();
+    runState().clock.zoneOffsetMinutes = c.offsetMinutes;
+    openOutput();
+    EXPECT_EQ(commands("8"), std::string("Date: Tue,  1 Mar 94 09:07:03 ") + c.zone);
+  }
 }
 
 TEST_F(CommandTableTest, DateFormsOverYearsDaysAndMonths) {

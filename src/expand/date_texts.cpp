@@ -28,6 +28,14 @@ void writePadded(TextWriter& output, int number, char padding) {
   output.writeNumber(number);
 }
 
+// "+hhmm" or "-hhmm": the sign, then hours and minutes of the offset, two digits each.
+void writeZoneOffset(TextWriter& output, int offsetMinutes) {
+  output.writeChar(offsetMinutes < 0 ? '-' : '+');
+  int distance = offsetMinutes < 0 ? -offsetMinutes : offsetMinutes;
+  output.write(twoDigits(field(distance / 60)).view());
+  output.write(twoDigits(field(distance % 60)).view());
+}
+
 }  // namespace
 
 BoundedString<8> twoDigits(std::uint16_t n) {
@@ -58,7 +66,8 @@ void writeDateLine(TextWriter& output, const ClockReading& clock) {
   writeTime(output, clock);
   output.write(":");
   output.write(twoDigits(field(clock.second)).view());
-  output.write(" +0900");
+  output.write(" ");
+  writeZoneOffset(output, clock.zoneOffsetMinutes);
 }
 
 void writeYearMonthDay(TextWriter& output, const ClockReading& clock) {

@@ -1,5 +1,6 @@
 #include "expand/env_loader.h"
 
+#include "base/diagnostic.h"
 #include "base/error_numbers.h"
 #include "base/text_file.h"
 #include "expand/env_error.h"
@@ -10,7 +11,12 @@ bool loadEnv(const PathText& envName, EnvTable& table) {
   // The name stays as settled for the messages; the file may be spelled otherwise on disk.
   PathText path = envName;
   fileSystem().findIgnoringCase(path);
-  if (reader.open(path) != dos::kOk) return true;
+  int error = reader.open(path);
+  if (error != dos::kOk) {
+    // The run refuses the template as not found; this says why.
+    noteFileFailure(envName.view(), error);
+    return true;
+  }
   while (!reader.atEnd()) {
     if (table.rowCount == kEnvRows) {
       reader.close();
@@ -21,5 +27,6 @@ bool loadEnv(const PathText& envName, EnvTable& table) {
     ++table.rowCount;
   }
   reader.close();
+  if (table.rowCount == 0) noteFileRefusal(envName.view(), "holds no template lines");
   return true;
 }

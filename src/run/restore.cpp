@@ -1,5 +1,6 @@
 #include "run/restore.h"
 
+#include "base/diagnostic.h"
 #include "base/error_numbers.h"
 #include "console/console.h"
 #include "run/run_state.h"
@@ -18,18 +19,23 @@ void restoreOutput() {
   // The run holds its own copy open from staging on, so neither another run's copy at the temp
   // path nor a removed temp file can take the body away; by name only when it is not held.
   ByteFile& copy = run.stagedCopy;
-  if (!copy.isOpen() && copy.open(run.tempPath) != dos::kOk) {
+  int error = copy.isOpen() ? dos::kOk : copy.open(run.tempPath);
+  if (error != dos::kOk) {
+    noteFileFailure(run.tempPath.view(), error);
     console().writeLineQuietly("Temp. file open error\x07");
     return;
   }
   ByteFile& output = run.restoredOutput;
-  if (output.create(run.outputName) != dos::kOk) {
+  error = output.create(run.outputName);
+  if (error != dos::kOk) {
+    noteFileFailure(run.outputName.view(), error);
     copy.abandon();
     console().writeLineQuietly("Disk write error\x07");
     return;
   }
   // A short write (a full disk) leaves the output incomplete; the temp copy still holds it all.
   if (!copyBlocks(copy, output, run.copyBuffer, sizeof run.copyBuffer)) {
+    noteFileFailure(run.outputName.view(), dos::kDiskFull);
     output.abandon();
     copy.abandon();
     console().writeLineQuietly("Disk write error\x07");

@@ -84,6 +84,38 @@ TEST_F(RunEndingTest, AFullDiskDuringTheRestoreKeepsTheTempCopy) {
   EXPECT_EQ(ending.files["Zorek.Tmp"], kBody);
 }
 
+// A restore that cannot put the body back says on standard error which file and why.
+TEST_F(RunEndingTest, ARestoreThatFailsNamesTheFile) {
+  struct Case {
+    const char* name;
+    void (*arrange)(FakeFileSystem& files);
+    const char* diagnostic;
+  } cases[] = {
+      {"a full disk", [](FakeFileSystem& files) { files.setDiskRoom(5); },
+       "zorek: OUT.TXT: No space left on device\n"},
+      {"the output cannot be created",
+       [](FakeFileSystem& files) {
+         files.failOperation(FakeFileSystem::Operation::kCreate, dos::kAccessDenied);
+       },
+       "zorek: OUT.TXT: Permission denied\n"},
+      {"the temp copy is gone",
+       [](FakeFileSystem& files) {
+         files.failOperation(FakeFileSystem::Operation::kOpen, dos::kFileNotFound);
+       },
+       "zorek: Zorek.Tmp: No such file or directory\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.arrange(files_);
+    Ending ending = runToEnd(
+        files_, {"Zorek.Tmp"}, [this] { return files_.standardError(); }, [] { endRun(1); });
+    EXPECT_EQ(ending.exitCode, 1);
+    EXPECT_EQ(ending.note, c.diagnostic);
+    EXPECT_EQ(ending.files["Zorek.Tmp"], kBody);
+    files_.setDiskRoom(static_cast<std::size_t>(-1));
+  }
+}
+
 // The end leaves the console on a line of its own and gives the terminal its mode back.
 TEST_F(RunEndingTest, TheEndStartsALineAndRestoresTheTerminal) {
   runState().outputCreated = false;

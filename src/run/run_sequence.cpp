@@ -2,6 +2,7 @@
 
 #include "base/arguments.h"
 #include "base/break_flag.h"
+#include "base/diagnostic.h"
 #include "base/environment.h"
 #include "base/error_numbers.h"
 #include "base/run_end.h"
@@ -39,9 +40,8 @@ void showHelp() {
   console().writeLine("  Subject and PostScript are asked on the console. An empty output name");
   console().writeLine("  writes the message to standard output.");
   console().writeLine("Environment:");
-  console().writeLine(
-      "  ZOENV  directory of ZOREK.ENV, zorek.bid, zorek.sct, zorek.id (end it in /)");
-  console().writeLine("  ZOTMP  directory of the temp copy Zorek.Tmp (end it in /)");
+  console().writeLine("  ZOENV  directory of ZOREK.ENV, zorek.bid, zorek.sct, zorek.id");
+  console().writeLine("  ZOTMP  directory of the temp copy Zorek.Tmp");
   console().writeLine("Files:");
   console().writeLine("  zorek.cmd  in the current directory: To and Subject for one run");
   console().writeLine(
@@ -96,7 +96,9 @@ void createOutput() {
   // itself) is cut.
   pollBreak();
   int error = run.outputWriter.create(run.outputName);
-  if (error != dos::kOk) fatalError(error, Place{module::kRunSequence, site::kOpen});
+  if (error != dos::kOk) {
+    fatalFileError(run.outputName.view(), error, Place{module::kRunSequence, site::kOpen});
+  }
   run.outputCreated = true;
 }
 

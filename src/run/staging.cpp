@@ -1,6 +1,7 @@
 #include "run/staging.h"
 
 #include "base/arguments.h"
+#include "base/diagnostic.h"
 #include "base/environment.h"
 #include "base/error_numbers.h"
 #include "base/letter_case.h"
@@ -44,11 +45,14 @@ bool failStaging(std::string_view message) {
 // or took less than the whole input (a full disk).
 bool makeScratchCopy() {
   RunState& run = runState();
-  if (run.tempFile.createPrivateBeside(run.tempPath, run.scratchName) != dos::kOk) {
+  int error = run.tempFile.createPrivateBeside(run.tempPath, run.scratchName);
+  if (error != dos::kOk) {
+    noteFileFailure(run.tempPath.view(), error);
     run.scratchName.assign("");
     return failStaging("Temp. file Write error\x07");
   }
   if (!copyByKernel(run.inputFile, run.tempFile, run.copyBuffer, sizeof run.copyBuffer)) {
+    noteFileFailure(run.tempPath.view(), dos::kDiskFull);
     return failStaging("Temp. file Write error\x07");
   }
   return true;
@@ -58,8 +62,10 @@ bool makeScratchCopy() {
 // shared temp path, where another run may put its copy at any time.
 bool openScratchCopy() {
   RunState& run = runState();
-  if (run.stagedCopy.openForReading(run.scratchName) != dos::kOk ||
-      run.stagedReader.open(run.scratchName) != dos::kOk) {
+  int error = run.stagedCopy.openForReading(run.scratchName);
+  if (error == dos::kOk) error = run.stagedReader.open(run.scratchName);
+  if (error != dos::kOk) {
+    noteFileFailure(run.scratchName.view(), error);
     return failStaging("Temp. file open error\x07");
   }
   return true;
@@ -68,13 +74,17 @@ bool openScratchCopy() {
 // Puts the whole copy at the temp path, replacing a stale file or a symlink there.
 bool placeScratchCopy(bool rewritesInput) {
   RunState& run = runState();
-  if (fileSystem().rename(run.scratchName, run.tempPath) != dos::kOk) {
+  int error = fileSystem().rename(run.scratchName, run.tempPath);
+  if (error != dos::kOk) {
+    noteFileFailure(run.tempPath.view(), error);
     return failStaging("Temp. file Write error\x07");
   }
   run.scratchName.assign("");
   if (rewritesInput) {
-    int error = fileSystem().syncDirectoryOf(run.tempPath);
-    if (error != dos::kOk) fatalError(error, Place{module::kStaging, site::kSync});
+    error = fileSystem().syncDirectoryOf(run.tempPath);
+    if (error != dos::kOk) {
+      fatalFileError(run.tempPath.view(), error, Place{module::kStaging, site::kSync});
+    }
   }
   return true;
 }
@@ -99,6 +109,7 @@ bool checkArguments() {
   }
   std::string_view first = argument(1);
   if (namesTempFile(first)) {
+    noteFileRefusal(first, "is the temp copy that each run writes over");
     console().writeLine(upperCased(first).view(), " is can not proc.\x07");
     return false;
   }
@@ -108,7 +119,9 @@ bool checkArguments() {
 bool openInput() {
   RunState& run = runState();
   run.inputName.assign(argument(1));
-  if (run.inputFile.open(run.inputName) != dos::kOk) {
+  int error = run.inputFile.open(run.inputName);
+  if (error != dos::kOk) {
+    noteFileFailure(argument(1), error);
     console().writeLine(argument(1), " is not found\x07");
     return false;
   }

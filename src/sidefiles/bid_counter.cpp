@@ -1,6 +1,7 @@
 #include "sidefiles/bid_counter.h"
 
 #include "base/break_flag.h"
+#include "base/diagnostic.h"
 #include "base/environment.h"
 #include "base/error_numbers.h"
 #include "base/number_text.h"
@@ -28,8 +29,10 @@ PathText counterPath() {
 
 std::int16_t readBidCounter(const PathText& path) {
   TextReader& reader = counterReader();
-  if (reader.open(path) != dos::kOk) {
-    console().writeLine(envLookup("ZOENV"), "ZOREK.BID Not found ");
+  int error = reader.open(path);
+  if (error != dos::kOk) {
+    noteFileFailure(path.view(), error);
+    console().writeLine(sideFileDirectory("ZOENV").view(), "ZOREK.BID Not found ");
     return 1;
   }
   BoundedString<255> line;
@@ -43,13 +46,16 @@ void writeBidCounter(const PathText& path, std::int16_t value) {
   if (reader.open(path) == dos::kOk) {
     reader.close();
     int error = fileSystem().remove(path);
-    if (error != dos::kOk) fatalError(error, Place{module::kBidCounter, site::kDelete});
+    if (error != dos::kOk)
+      fatalFileError(path.view(), error, Place{module::kBidCounter, site::kDelete});
   } else {
     console().writeLine("Creating ZOREK.BID");
   }
   static BufferedTextWriter<64> writer(module::kBidCounter);
-  if (writer.create(path) != dos::kOk) {
-    console().writeLine(envLookup("ZOENV"), "ZOREK.BID Write Error\x07");
+  int error = writer.create(path);
+  if (error != dos::kOk) {
+    noteFileFailure(path.view(), error);
+    console().writeLine(sideFileDirectory("ZOENV").view(), "ZOREK.BID Write Error\x07");
     return;
   }
   writer.writeNumber(value);
@@ -65,7 +71,7 @@ class CounterLock {
   explicit CounterLock(const PathText& path) {
     int error = fileSystem().lockDirectoryOf(path, handle_);
     if (error != dos::kOk && error != dos::kFileNotFound && error != dos::kPathNotFound) {
-      fatalError(error, Place{module::kBidCounter, site::kLock});
+      fatalFileError(path.view(), error, Place{module::kBidCounter, site::kLock});
     }
   }
   ~CounterLock() { fileSystem().unlock(handle_); }

@@ -1,5 +1,6 @@
 #include "sidefiles/hand_off.h"
 
+#include "base/diagnostic.h"
 #include "base/error_numbers.h"
 #include "base/run_end.h"
 #include "base/text_file.h"
@@ -24,5 +25,5 @@ void readHandOff(const FileSystem::Identity& body, Answers& answers) {
   answers.processedBySuffix.assign(" & MIRAL.EXE");
   reader.close();
   int error = fileSystem().remove(path);
-  if (error != dos::kOk) fatalError(error, Place{module::kHandOff, site::kDelete});
+  if (error != dos::kOk) fatalFileError(path.view(), error, Place{module::kHandOff, site::kDelete});
 }

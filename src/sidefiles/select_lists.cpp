@@ -1,5 +1,6 @@
 #include "sidefiles/select_lists.h"
 
+#include "base/diagnostic.h"
 #include "base/environment.h"
 #include "base/error_numbers.h"
 #include "base/text_file.h"
@@ -19,19 +20,24 @@ constexpr ListKind kFormList = {"zorek.sct", "Found ZOREK.SCT",
 constexpr ListKind kIdList = {"zorek.id", "Found ZOREK.ID",
                               "=====Select ID mode.=====", "ZOREK.ID file Format Err.\x07"};
 
+constexpr std::string_view kListTooLong = "holds more than 11 lines";
+static_assert(kListRows == 11, "the refusal names the number of rows");
+
 BufferedTextReader<4096>& listReader() {
   static BufferedTextReader<4096> reader(module::kSelectList);
   return reader;
 }
 
-bool openList(const ListKind& kind) {
-  PathText path = sideFilePath("ZOENV", kind.fileName);
+// The list's path, and 0 or the error of opening it.
+int openList(const ListKind& kind, PathText& path) {
+  path = sideFilePath("ZOENV", kind.fileName);
   fileSystem().findIgnoringCase(path);
-  return listReader().open(path) == dos::kOk;
+  return listReader().open(path);
 }
 
 // Reads the raw lines; false when there are more than the table holds.
-bool readListLines(const ListKind& kind, SelectTable& table, std::size_t& count) {
+bool readListLines(const ListKind& kind, const PathText& path, SelectTable& table,
+                   std::size_t& count) {
   TextReader& reader = listReader();
   console().writeLine(kind.foundLine);
   console().writeLine(kind.modeLine);
@@ -39,6 +45,7 @@ bool readListLines(const ListKind& kind, SelectTable& table, std::size_t& count)
   while (!reader.atEnd()) {
     if (count == kListRows) {
       reader.close();
+      noteFileRefusal(path.view(), kListTooLong);
       console().writeLine(kind.formatError);
       return false;
     }
@@ -53,15 +60,19 @@ bool readListLines(const ListKind& kind, SelectTable& table, std::size_t& count)
 
 bool readFormList(SelectTable& table, std::size_t& count) {
   count = 0;
-  if (!openList(kFormList)) return true;
-  return readListLines(kFormList, table, count);
+  static PathText path;
+  if (openList(kFormList, path) != dos::kOk) return true;
+  return readListLines(kFormList, path, table, count);
 }
 
 bool readIdList(SelectTable& table, std::size_t& count) {
   count = 0;
-  if (!openList(kIdList)) {
+  static PathText path;
+  int error = openList(kIdList, path);
+  if (error != dos::kOk) {
+    noteFileFailure(path.view(), error);
     console().writeLine("ID file not found\x07");
     return true;
   }
-  return readListLines(kIdList, table, count);
+  return readListLines(kIdList, path, table, count);
 }

@@ -16,7 +16,7 @@ CASES = [
         "files": {"in.txt": BODY, "ZOREK.ENV": DATE_ENV},
         "args": TWO,
         "stdout": START + DONE,
-        "after": {"out.txt": b"Date: Tue,  1 Mar 94 09:07:03 +0900\r\n"
+        "after": {"out.txt": b"Date: Tue,  1 Mar 94 09:07:03 +0000\r\n"
                              b" 1 Mar.1994\r\n 1 Mar.1994\r\n"
                              b"1994/03/01\r\n1994/03/01\r\n"
                              b"Tue\r\nTue\r\n09:07\r\n09:07\r\n"},
@@ -27,7 +27,7 @@ CASES = [
         "files": {"in.txt": BODY, "ZOREK.ENV": DATE_ENV},
         "args": TWO,
         "stdout": START + DONE,
-        "after": {"out.txt": b"Date: Sun,  9 Jan 05 18:30:45 +0900\r\n"
+        "after": {"out.txt": b"Date: Sun,  9 Jan 05 18:30:45 +0000\r\n"
                              b" 9 Jan.2005\r\n 9 Jan.2005\r\n"
                              b"2005/01/09\r\n2005/01/09\r\n"
                              b"Sun\r\nSun\r\n18:30\r\n18:30\r\n"},
@@ -38,7 +38,7 @@ CASES = [
         "files": {"in.txt": BODY, "ZOREK.ENV": DATE_ENV},
         "args": TWO,
         "stdout": START + DONE,
-        "after": {"out.txt": b"Date: Mon, 10 Jan 00 00:00:00 +0900\r\n"
+        "after": {"out.txt": b"Date: Mon, 10 Jan 00 00:00:00 +0000\r\n"
                              b"10 Jan.2000\r\n10 Jan.2000\r\n"
                              b"2000/01/10\r\n2000/01/10\r\n"
                              b"Mon\r\nMon\r\n00:00\r\n00:00\r\n"},
@@ -49,7 +49,7 @@ CASES = [
         "files": {"in.txt": BODY, "ZOREK.ENV": DATE_ENV},
         "args": TWO,
         "stdout": START + DONE,
-        "after": {"out.txt": b"Date: Fri, 31 Dec 10 23:59:59 +0900\r\n"
+        "after": {"out.txt": b"Date: Fri, 31 Dec 10 23:59:59 +0000\r\n"
                              b"31 Dec.2010\r\n31 Dec.2010\r\n"
                              b"2010/12/31\r\n2010/12/31\r\n"
                              b"Fri\r\nFri\r\n23:59\r\n23:59\r\n"},
@@ -60,72 +60,137 @@ CASES = [
         "faketime": "2000-02-29 12:00:09",
         "files": {"in.txt": BODY, "ZOREK.ENV": b"$8|$D|$J|$W"},
         "args": TWO,
-        "after": {"out.txt": b"Date: Tue, 29 Feb 00 12:00:09 +0900|29 Feb.2000|2000/02/29|Tue\r\n"},
+        "after": {"out.txt": b"Date: Tue, 29 Feb 00 12:00:09 +0000|29 Feb.2000|2000/02/29|Tue\r\n"},
     },
     {
         "name": "April, Saturday",
         "faketime": "2023-04-15 07:05:00",
         "files": {"in.txt": BODY, "ZOREK.ENV": b"$8|$D|$J|$W"},
         "args": TWO,
-        "after": {"out.txt": b"Date: Sat, 15 Apr 23 07:05:00 +0900|15 Apr.2023|2023/04/15|Sat\r\n"},
+        "after": {"out.txt": b"Date: Sat, 15 Apr 23 07:05:00 +0000|15 Apr.2023|2023/04/15|Sat\r\n"},
     },
     {
         "name": "May, Monday",
         "faketime": "2024-05-20 10:10:10",
         "files": {"in.txt": BODY, "ZOREK.ENV": b"$8|$D|$J|$W"},
         "args": TWO,
-        "after": {"out.txt": b"Date: Mon, 20 May 24 10:10:10 +0900|20 May.2024|2024/05/20|Mon\r\n"},
+        "after": {"out.txt": b"Date: Mon, 20 May 24 10:10:10 +0000|20 May.2024|2024/05/20|Mon\r\n"},
     },
     {
         "name": "June, Thursday, day 3",
         "faketime": "2021-06-03 01:02:03",
         "files": {"in.txt": BODY, "ZOREK.ENV": b"$8|$D|$J|$W"},
         "args": TWO,
-        "after": {"out.txt": b"Date: Thu,  3 Jun 21 01:02:03 +0900| 3 Jun.2021|2021/06/03|Thu\r\n"},
+        "after": {"out.txt": b"Date: Thu,  3 Jun 21 01:02:03 +0000| 3 Jun.2021|2021/06/03|Thu\r\n"},
     },
     {
         "name": "July, Friday, day 8",
         "faketime": "2022-07-08 13:14:15",
         "files": {"in.txt": BODY, "ZOREK.ENV": b"$8|$D|$J|$W"},
         "args": TWO,
-        "after": {"out.txt": b"Date: Fri,  8 Jul 22 13:14:15 +0900| 8 Jul.2022|2022/07/08|Fri\r\n"},
+        "after": {"out.txt": b"Date: Fri,  8 Jul 22 13:14:15 +0000| 8 Jul.2022|2022/07/08|Fri\r\n"},
     },
     {
         "name": "August, Thursday",
         "faketime": "2019-08-22 22:22:22",
         "files": {"in.txt": BODY, "ZOREK.ENV": b"$8|$D|$J|$W"},
         "args": TWO,
-        "after": {"out.txt": b"Date: Thu, 22 Aug 19 22:22:22 +0900|22 Aug.2019|2019/08/22|Thu\r\n"},
+        "after": {"out.txt": b"Date: Thu, 22 Aug 19 22:22:22 +0000|22 Aug.2019|2019/08/22|Thu\r\n"},
     },
     {
         "name": "September, Sunday, day 9",
         "faketime": "2018-09-09 09:09:09",
         "files": {"in.txt": BODY, "ZOREK.ENV": b"$8|$D|$J|$W"},
         "args": TWO,
-        "after": {"out.txt": b"Date: Sun,  9 Sep 18 09:09:09 +0900| 9 Sep.2018|2018/09/09|Sun\r\n"},
+        "after": {"out.txt": b"Date: Sun,  9 Sep 18 09:09:09 +0000| 9 Sep.2018|2018/09/09|Sun\r\n"},
     },
     {
         "name": "October, Sunday, year 2010 day 10",
         "faketime": "2010-10-10 10:10:10",
         "files": {"in.txt": BODY, "ZOREK.ENV": b"$8|$D|$J|$W"},
         "args": TWO,
-        "after": {"out.txt": b"Date: Sun, 10 Oct 10 10:10:10 +0900|10 Oct.2010|2010/10/10|Sun\r\n"},
+        "after": {"out.txt": b"Date: Sun, 10 Oct 10 10:10:10 +0000|10 Oct.2010|2010/10/10|Sun\r\n"},
     },
     {
         "name": "November, Wednesday",
         "faketime": "1999-11-10 11:59:01",
         "files": {"in.txt": BODY, "ZOREK.ENV": b"$8|$D|$J|$W"},
         "args": TWO,
-        "after": {"out.txt": b"Date: Wed, 10 Nov 99 11:59:01 +0900|10 Nov.1999|1999/11/10|Wed\r\n"},
+        "after": {"out.txt": b"Date: Wed, 10 Nov 99 11:59:01 +0000|10 Nov.1999|1999/11/10|Wed\r\n"},
+    },
+    # The Date line names the local time zone of the moment read (TZ; the runner's default is
+    # UTC, hence +0000 above), summer time included.
+    {
+        "name": "$8 zone: Japan",
+        "faketime": "1994-03-01 09:07:03",
+        "env": {"TZ": "Asia/Tokyo"},
+        "files": {"in.txt": BODY, "ZOREK.ENV": b"$8|$T\r\n"},
+        "args": TWO,
+        "after": {"out.txt": b"Date: Tue,  1 Mar 94 09:07:03 +0900|09:07\r\n"},
     },
     {
-        # The clock read is local time; the zone text stays the fixed " +0900".
-        "name": "local time of TZ is shown with the fixed zone text",
-        "faketime": TUESDAY,
-        "env": {"TZ": "America/New_York"},
-        "files": {"in.txt": BODY, "ZOREK.ENV": b"$8\r\n"},
+        "name": "$8 zone: UTC",
+        "faketime": "1994-03-01 09:07:03",
+        "env": {"TZ": "UTC"},
+        "files": {"in.txt": BODY, "ZOREK.ENV": b"$8|$T\r\n"},
         "args": TWO,
-        "after": {"out.txt": b"Date: Tue,  1 Mar 94 09:07:03 +0900\r\n"},
+        "after": {"out.txt": b"Date: Tue,  1 Mar 94 09:07:03 +0000|09:07\r\n"},
+    },
+    {
+        "name": "$8 zone: New York in winter",
+        "faketime": "1994-03-01 09:07:03",
+        "env": {"TZ": "America/New_York"},
+        "files": {"in.txt": BODY, "ZOREK.ENV": b"$8|$T\r\n"},
+        "args": TWO,
+        "after": {"out.txt": b"Date: Tue,  1 Mar 94 09:07:03 -0500|09:07\r\n"},
+    },
+    {
+        "name": "$8 zone: New York in summer",
+        "faketime": "2024-07-04 12:00:00",
+        "env": {"TZ": "America/New_York"},
+        "files": {"in.txt": BODY, "ZOREK.ENV": b"$8|$T\r\n"},
+        "args": TWO,
+        "after": {"out.txt": b"Date: Thu,  4 Jul 24 12:00:00 -0400|12:00\r\n"},
+    },
+    {
+        "name": "$8 zone: India",
+        "faketime": "1994-03-01 09:07:03",
+        "env": {"TZ": "Asia/Kolkata"},
+        "files": {"in.txt": BODY, "ZOREK.ENV": b"$8|$T\r\n"},
+        "args": TWO,
+        "after": {"out.txt": b"Date: Tue,  1 Mar 94 09:07:03 +0530|09:07\r\n"},
+    },
+    {
+        "name": "$8 zone: New York, last second before the clocks go forward",
+        "faketime": "2024-03-10 01:59:59",
+        "env": {"TZ": "America/New_York"},
+        "files": {"in.txt": BODY, "ZOREK.ENV": b"$8|$T\r\n"},
+        "args": TWO,
+        "after": {"out.txt": b"Date: Sun, 10 Mar 24 01:59:59 -0500|01:59\r\n"},
+    },
+    {
+        "name": "$8 zone: New York, first second after the clocks go forward",
+        "faketime": "2024-03-10 03:00:00",
+        "env": {"TZ": "America/New_York"},
+        "files": {"in.txt": BODY, "ZOREK.ENV": b"$8|$T\r\n"},
+        "args": TWO,
+        "after": {"out.txt": b"Date: Sun, 10 Mar 24 03:00:00 -0400|03:00\r\n"},
+    },
+    {
+        "name": "$8 zone: New York, the evening before the clocks go back",
+        "faketime": "2024-11-02 23:59:59",
+        "env": {"TZ": "America/New_York"},
+        "files": {"in.txt": BODY, "ZOREK.ENV": b"$8|$T\r\n"},
+        "args": TWO,
+        "after": {"out.txt": b"Date: Sat,  2 Nov 24 23:59:59 -0400|23:59\r\n"},
+    },
+    {
+        "name": "$8 zone: New York, the morning after the clocks go back",
+        "faketime": "2024-11-03 03:00:00",
+        "env": {"TZ": "America/New_York"},
+        "files": {"in.txt": BODY, "ZOREK.ENV": b"$8|$T\r\n"},
+        "args": TWO,
+        "after": {"out.txt": b"Date: Sun,  3 Nov 24 03:00:00 -0500|03:00\r\n"},
     },
     # --- names, versions, characters ----------------------------------------------------
     {

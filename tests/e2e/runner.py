@@ -29,10 +29,11 @@ temporary directory, which is also the working directory of the run. Keys
   absent    [path]          paths that must not exist after the run
   regular   [path]          paths that must be regular files (not symlinks)
   modes_after {path: int}   permission bits of files after the run
-  stderr    bytes           expected standard error (default b"": the program
-                            writes nothing there; sanitizer reports land there)
+  stderr    bytes           expected standard error, exactly. Without it, standard
+                            error may hold only diagnostic lines ("zorek: FILE:
+                            REASON"), so a sanitizer report there still fails
 
-In args, env values, symlink targets, stdout and `after` bytes the text {dir}
+In args, env values, symlink targets, stdout, stderr and `after` bytes the text {dir}
 stands for the run directory. In stdout, {place} stands for the place text of
 a run-time error line ("Runtime error NNN at XXXX:YYYY.").
 
@@ -63,6 +64,7 @@ KEYS = {
 }
 PASSED_THROUGH = ("ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS")
 PLACE_LINE = re.compile(rb"(Runtime error \d{3} at )[0-9A-F]{4}:[0-9A-F]{4}\.")
+DIAGNOSTIC_LINES = re.compile(rb"(zorek: [^\n]*: [^\n]*\n)*")
 
 
 def load_cases(path):
@@ -161,9 +163,12 @@ def run_case(case, zorek):
         want_exit = case.get("exit", 0)
         if proc.returncode != want_exit:
             failures.append(f"    exit code {proc.returncode}, expected {want_exit}")
-        want_stderr = case.get("stderr", b"")
-        if stderr != want_stderr:
-            failures.append(f"    stderr {stderr[:2000]!r}, expected {want_stderr!r}")
+        if "stderr" in case:
+            want_stderr = with_dir(case["stderr"], run_dir)
+            if stderr != want_stderr:
+                failures.append(show_bytes_diff("stderr", want_stderr, stderr))
+        elif not DIAGNOSTIC_LINES.fullmatch(stderr):
+            failures.append(f"    stderr {stderr[:2000]!r}, expected diagnostic lines only")
 
         def read_after(rel):
             try:

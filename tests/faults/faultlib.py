@@ -16,6 +16,13 @@ TEMP_WRITE_ERROR = b"Temp. file Write error\x07"
 INPUT_ENDED = b"Console input ended"
 RUNTIME_LINE = re.compile(rb"Runtime error (\d{3}) at ([0-9A-F]{4}):([0-9A-F]{4})\.")
 RESTORE_MODULE = b"0120"  # place code of the restore's own file operations
+# Standard error holds only diagnostics naming a file and the reason ("zorek: FILE: REASON").
+DIAGNOSTIC_LINES = re.compile(rb"(zorek: [^\n]*: [^\n]*\n)*")
+
+
+def stray_stderr(stderr):
+    """True when standard error holds anything but diagnostic lines (a sanitizer report)."""
+    return DIAGNOSTIC_LINES.fullmatch(stderr) is None
 
 HAND_OFF = b"to@example.org\r\nA subject line\r\n"
 COUNTER = b"0041\r\n"

@@ -203,7 +203,7 @@ def judge(point, outcome, expansion):
     code = outcome.returncode
     input_now = outcome.file("in.txt")
     temp_now = outcome.file("Zorek.Tmp")
-    if outcome.stderr:
+    if fl.stray_stderr(outcome.stderr):
         problems.append(f"standard error: {outcome.stderr[:300]!r}")
     if point.killed:
         if code != -signal.SIGKILL and code != 0:

@@ -86,7 +86,7 @@ class Judge:
         console_dead = op == CONSOLE_OUT and onward
         allowed = {0, 1, 255} | runtime_numbers(op, action)
 
-        if outcome.stderr:
+        if fl.stray_stderr(outcome.stderr):
             problems.append(f"standard error: {outcome.stderr[:300]!r}")
         if code not in allowed:
             problems.append(f"exit code {code}, expected one of {sorted(allowed)}")
@@ -111,6 +111,8 @@ class Judge:
                 problems.append(f"exit {code} but the last line is {last[-80:]!r}")
             if sum(1 for line in lines if fl.RUNTIME_LINE.search(line)) > 1:
                 problems.append("more than one run-time error line")
+            if runtime is not None and not outcome.stderr:
+                problems.append("a run-time error with no diagnostic naming the file")
         for line in save_lines:
             if line != fl.SAVE_LINE:
                 problems.append(f"the restore line does not start a line: {line[-80:]!r}")

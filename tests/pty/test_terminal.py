@@ -299,10 +299,14 @@ ENDINGS = [
      b"alice" + ENTER + b"{dir}/ZOREK.ENV(2)  command Error $Q  \x07\r\n" + SAVE_OUT, None),
     ("ID list format error after ?: exit 1, output restored",
      {"ZOREK.ENV": b"To: $@\r\n", "zorek.id": b"Name;addr\r\n" * 12},
-     to_then(b"?\r"), 1, b"?" + ENTER + ID_FOUND + ID_FORMAT + SAVE_OUT, None),
+     to_then(b"?\r"), 1,
+     b"?" + ENTER + ID_FOUND + b"zorek: {dir}/zorek.id: holds more than 11 lines\n" + ID_FORMAT
+     + SAVE_OUT, None),
     ("run-time error after a prompt (read-only counter file)",
      {"ZOREK.ENV": b"To: $@\r\n$B\r\n", "zorek.bid": (b"5\r\n", 0o444)},
-     to_then(b"alice\r"), 5, b"alice" + ENTER + SAVE_OUT + b"Runtime error 005 at {place}.\r\n",
+     to_then(b"alice\r"), 5,
+     b"alice" + ENTER + b"zorek: {dir}/zorek.bid: Permission denied\n" + SAVE_OUT
+     + b"Runtime error 005 at {place}.\r\n",
      None),
     ("Ctrl-C at To: 255, output restored", {"ZOREK.ENV": HEADER_ENV},
      to_then(b"\x03"), 255, TO + b"\r\n" + SAVE_OUT, None),

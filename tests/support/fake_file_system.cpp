@@ -138,6 +138,11 @@ void FakeFileSystem::put(OpenFile& target, const char* bytes, std::size_t count)
 
 int FakeFileSystem::write(Handle handle, const void* buffer, std::size_t count, std::size_t& put) {
   put = 0;
+  if (handle == kStandardError) {
+    standardError_.append(static_cast<const char*>(buffer), count);
+    put = count;
+    return dos::kOk;
+  }
   int error = 0;
   if (shouldFail(Operation::kWrite, error)) return error;
   if (handle == kStandardOutput) {
@@ -257,6 +262,12 @@ FileSystem::Identity FakeFileSystem::identify(Handle handle) {
   identity.exists = true;
   identity.inode = found->second.file->inode;
   return identity;
+}
+
+bool FakeFileSystem::isDirectory(const PathText& path) {
+  std::string name(path.view());
+  if (!name.empty() && name.back() == '/') name.pop_back();
+  return directories_.count(name) != 0;
 }
 
 bool FakeFileSystem::findIgnoringCase(PathText& path) {

@@ -2,6 +2,7 @@
 
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "base/file_system.h"
@@ -31,9 +32,13 @@ class FakeFileSystem final : public FileSystem {
 
   // Adds or replaces a file.
   void addFile(const std::string& path, const std::string& bytes, bool readOnly = false);
+  // A directory, named without a trailing '/'; files inside it need not exist.
+  void addDirectory(const std::string& path) { directories_.insert(path); }
   bool exists(const std::string& path) const { return files_.count(path) != 0; }
   const std::string& contents(const std::string& path) const { return files_.at(path)->bytes; }
   std::string& standardOutput() { return standardOutput_; }
+  // Diagnostics; writes there never fail and are not counted by failOperation.
+  std::string& standardError() { return standardError_; }
   std::string& standardInput() { return standardInput_; }
   // The next `operation` (after `skip` that succeed) fails with `error`, which may be
   // kKernelCannot for a clone or a kernel copy. Unarmed, both work as on a file system that
@@ -65,6 +70,7 @@ class FakeFileSystem final : public FileSystem {
   int rename(const PathText& from, const PathText& to) override;
   Identity identify(const PathText& path) override;
   Identity identify(Handle handle) override;
+  bool isDirectory(const PathText& path) override;
   bool findIgnoringCase(PathText& path) override;
   int lockDirectoryOf(const PathText& path, Handle& handle) override;
   void unlock(Handle handle) override;
@@ -85,9 +91,11 @@ class FakeFileSystem final : public FileSystem {
   Handle newHandle(const std::shared_ptr<File>& file, bool writable);
 
   std::map<std::string, std::shared_ptr<File>> files_;
+  std::set<std::string> directories_;
   std::map<Handle, OpenFile> open_;
   std::map<std::string, int> creations_;
   std::string standardOutput_;
+  std::string standardError_;
   std::string standardInput_;
   std::size_t inputPosition_ = 0;
   Handle nextHandle_ = 10;

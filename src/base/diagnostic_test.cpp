@@ -1,0 +1,104 @@
+#include "base/diagnostic.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <string>
+
+#include "base/error_numbers.h"
+#include "base/path_text.h"
+#include "base/run_end.h"
+#include "support/fake_file_system.h"
+#include "support/run_to_end.h"
+
+namespace {
+
+class DiagnosticTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    useFileSystem(files_);
+    forgetSystemReason();
+  }
+  const std::string& written() { return files_.standardError(); }
+
+  FakeFileSystem files_;
+};
+
+// With no reason of the system's, the number says it in the words Linux uses for it.
+TEST_F(DiagnosticTest, AnErrorNumberAloneGivesItsUsualReason) {
+  struct Case {
+    int errorNumber;
+    const char* reason;
+  } cases[] = {
+      {dos::kFileNotFound, "No such file or directory"},
+      {dos::kPathNotFound, "No such file or directory"},
+      {dos::kTooManyOpenFiles, "Too many open files"},
+      {dos::kAccessDenied, "Permission denied"},
+      {dos::kDiskFull, "No space left on device"},
+      {dos::kWriteProtected, "Read-only file system"},
+      {dos::kReadFault, "Input/output error"},
+      {dos::kGeneralFailure, "Input/output error"},
+      {77, "error 77"},
+  };
+  for (const Case& c : cases) {
+    files_.standardError().clear();
+    noteFileFailure("dir/out.txt", c.errorNumber);
+    EXPECT_EQ(written(), std::string("zorek: dir/out.txt: ") + c.reason + "\n") << c.errorNumber;
+  }
+}
+
+// The system's own reason is told when it is the cause of the number, and only once: a later
+// failure that came without one does not borrow it.
+TEST_F(DiagnosticTest, TheSystemsReasonIsUsedForItsOwnFailureOnly) {
+  EXPECT_EQ(errorNumberFromErrno(EISDIR, IoDirection::kOpen), dos::kAccessDenied);
+  noteFileFailure("out.txt", dos::kAccessDenied);
+  noteFileFailure("out.txt", dos::kAccessDenied);
+  EXPECT_EQ(written(), "zorek: out.txt: Is a directory\nzorek: out.txt: Permission denied\n");
+}
+
+TEST_F(DiagnosticTest, AReasonThatCannotCauseTheNumberIsNotTold) {
+  errorNumberFromErrno(EISDIR, IoDirection::kOpen);  // kept, then a different failure comes
+  noteFileFailure("in.txt", dos::kFileNotFound);
+  EXPECT_EQ(written(), "zorek: in.txt: No such file or directory\n");
+}
+
+TEST_F(DiagnosticTest, AMissingDirectoryOnThePathIsTheSystemsMissingFile) {
+  keepSystemReason(ENOENT);
+  noteFileFailure("nodir/out.txt", dos::kPathNotFound);
+  EXPECT_EQ(written(), "zorek: nodir/out.txt: No such file or directory\n");
+}
+
+TEST_F(DiagnosticTest, ARefusalIsToldInTheProgramsWords) {
+  keepSystemReason(EIO);
+  noteFileRefusal("zorek.id", "holds more than 11 lines");
+  noteFileFailure("zorek.bid", dos::kAccessDenied);
+  EXPECT_EQ(written(),
+            "zorek: zorek.id: holds more than 11 lines\nzorek: zorek.bid: Permission denied\n");
+}
+
+// The name goes out byte for byte, a NUL included; one too long for the line is cut, and the
+// line still ends.
+TEST_F(DiagnosticTest, TheNameIsWrittenAsItIsAndTheLineAlwaysEnds) {
+  noteFileFailure(std::string_view("a\0b", 3), dos::kFileNotFound);
+  EXPECT_EQ(written(), std::string("zorek: a") + '\0' + "b: No such file or directory\n");
+
+  files_.standardError().clear();
+  std::string huge(PathText::kCapacity + 1000, 'x');
+  noteFileFailure(huge, dos::kFileNotFound);
+  ASSERT_FALSE(written().empty());
+  EXPECT_EQ(written().back(), '\n');
+  EXPECT_EQ(written().compare(0, 10, "zorek: xxx"), 0);
+}
+
+// The line is on standard error before the run ends with the error number.
+TEST_F(DiagnosticTest, AFatalFileErrorTellsTheFileThenEndsTheRun) {
+  Ending ending = runToEnd(
+      files_, {}, [this] { return files_.standardError(); },
+      [] {
+        fatalFileError("nodir/out.txt", dos::kPathNotFound, Place{0x0100, 0x0001});
+      });
+  EXPECT_EQ(ending.exitCode, dos::kPathNotFound);
+  EXPECT_EQ(ending.note, "zorek: nodir/out.txt: No such file or directory\n");
+}
+
+}  // namespace

@@ -1,0 +1,209 @@
+"""Diagnostics on standard error: beside each refusal about a file and each run-time error, one
+line naming the file and the system's reason. Standard output keeps its exact lines."""
+
+from texts import (BANNER, BID_CREATING, BID_NOT_FOUND, BID_WRITE_ERROR, BODY, DONE, ENTER,
+                   ID_FORMAT, ID_FOUND, ID_NOT_FOUND, RUNTIME_003, RUNTIME_005, SAVE_OUT, START,
+                   TO)
+
+TWO = ["in.txt", "out.txt"]
+ENV = {"in.txt": BODY, "ZOREK.ENV": b"X\r\n"}
+MISSING = b"No such file or directory\n"
+DENIED = b"Permission denied\n"
+IS_DIRECTORY = b"Is a directory\n"
+TEMP_WRITE_ERROR = b"Temp. file Write error\x07\r\n"
+FORMS_FOUND = b"Found ZOREK.SCT\r\n=====Select Form mode.=====\r\n"
+
+CASES = [
+    # --- the input --------------------------------------------------------------------------
+    {
+        "name": "missing input",
+        "args": ["nothere.txt"],
+        "stdout": BANNER + b"nothere.txt is not found\x07\r\n",
+        "stderr": b"zorek: nothere.txt: " + MISSING,
+        "exit": 1,
+    },
+    {
+        "name": "input in a missing directory",
+        "args": ["nodir/in.txt"],
+        "stdout": BANNER + b"nodir/in.txt is not found\x07\r\n",
+        "stderr": b"zorek: nodir/in.txt: " + MISSING,
+        "exit": 1,
+    },
+    {
+        # It exists: the reason says why it cannot be taken.
+        "name": "read-only input",
+        "files": ENV,
+        "modes": {"in.txt": 0o444},
+        "args": ["in.txt"],
+        "stdout": BANNER + b"in.txt is not found\x07\r\n",
+        "stderr": b"zorek: in.txt: " + DENIED,
+        "exit": 1,
+        "same_as": {"in.txt": "in.txt"},
+    },
+    {
+        "name": "input is a directory",
+        "dirs": ["folder"],
+        "args": ["folder", "out.txt"],
+        "stdout": BANNER + b"folder is not found\x07\r\n",
+        "stderr": b"zorek: folder: " + IS_DIRECTORY,
+        "exit": 1,
+    },
+    {
+        # The console upper-cases the name; the diagnostic names it as given.
+        "name": "the temp copy as input",
+        "files": {"Zorek.Tmp": b"previous copy"},
+        "args": ["./Zorek.Tmp"],
+        "stdout": BANNER + b"./ZOREK.TMP is can not proc.\x07\r\n",
+        "stderr": b"zorek: ./Zorek.Tmp: is the temp copy that each run writes over\n",
+        "exit": 1,
+    },
+    # --- the template -----------------------------------------------------------------------
+    {
+        "name": "missing env file",
+        "files": {"in.txt": BODY},
+        "args": TWO,
+        "stdout": START + b"ZOREK.ENV not found\x07\r\n",
+        "stderr": b"zorek: ZOREK.ENV: " + MISSING,
+        "exit": 1,
+    },
+    {
+        "name": "env file is a directory",
+        "files": {"in.txt": BODY},
+        "dirs": ["ZOREK.ENV"],
+        "args": TWO,
+        "stdout": START + b"ZOREK.ENV not found\x07\r\n",
+        "stderr": b"zorek: ZOREK.ENV: " + IS_DIRECTORY,
+        "exit": 1,
+    },
+    {
+        "name": "empty env file",
+        "files": {"in.txt": BODY, "ZOREK.ENV": b""},
+        "args": TWO,
+        "stdout": START + b"ZOREK.ENV not found\x07\r\n",
+        "stderr": b"zorek: ZOREK.ENV: holds no template lines\n",
+        "exit": 1,
+    },
+    {
+        "name": "a chosen form's env file is missing",
+        "files": {"in.txt": BODY, "ZOREK.ENV": b"X\r\n", "zorek.sct": b"forms/gone.env;Gone\r\n"},
+        "args": TWO,
+        "stdin": b"\r",
+        "stdout_prefix": BANNER + FORMS_FOUND,
+        "stderr": b"zorek: forms/gone.env: " + MISSING,
+        "exit": 1,
+    },
+    # --- the lists --------------------------------------------------------------------------
+    {
+        "name": "form list with more than 11 lines",
+        "files": {"in.txt": BODY, "ZOREK.ENV": b"X\r\n", "zorek.sct": b"a.env;A\r\n" * 12},
+        "args": TWO,
+        "stdout": BANNER + FORMS_FOUND + b"ZOREK.SCT file Format Err.\x07\r\n",
+        "stderr": b"zorek: zorek.sct: holds more than 11 lines\n",
+        "exit": 1,
+    },
+    {
+        "name": "ID list with more than 11 lines",
+        "files": {"in.txt": BODY, "ZOREK.ENV": b"To: $@\r\n", "zorek.id": b"Name;addr\r\n" * 12},
+        "args": TWO,
+        "stdin": b"?\r",
+        "stdout": START + TO + b"?" + ENTER + ID_FOUND + ID_FORMAT + SAVE_OUT,
+        "stderr": b"zorek: zorek.id: holds more than 11 lines\n",
+        "exit": 1,
+        "same_as": {"out.txt": "in.txt"},
+    },
+    {
+        "name": "ID list not found at ?",
+        "files": {"in.txt": BODY, "ZOREK.ENV": b"To: $@\r\n"},
+        "args": TWO,
+        "stdin": b"?\rann\r",
+        "stdout": START + TO + b"?" + ENTER + ID_NOT_FOUND + TO + b"ann" + ENTER + DONE,
+        "stderr": b"zorek: zorek.id: " + MISSING,
+        "after": {"out.txt": b"To: ann\r\n"},
+    },
+    # --- the counter ------------------------------------------------------------------------
+    {
+        "name": "counter not found, then made",
+        "files": {"in.txt": BODY, "ZOREK.ENV": b"$B\r\n"},
+        "args": TWO,
+        "stdout": START + BID_NOT_FOUND + BID_CREATING + DONE,
+        "stderr": b"zorek: zorek.bid: " + MISSING,
+        "after": {"zorek.bid": b"2\r\n"},
+    },
+    {
+        # A dangling symlink at the counter's name: the open fails, then the create fails.
+        "name": "counter cannot be created",
+        "files": {"in.txt": BODY, "ZOREK.ENV": b"$B\r\n"},
+        "symlinks": {"zorek.bid": "missing/zorek.bid"},
+        "args": TWO,
+        "stdout": START + BID_NOT_FOUND + BID_CREATING + BID_WRITE_ERROR + DONE,
+        "stderr": b"zorek: zorek.bid: " + MISSING + b"zorek: zorek.bid: " + MISSING,
+    },
+    {
+        "name": "read-only counter: run-time error 5",
+        "files": {"in.txt": BODY, "ZOREK.ENV": b"$B\r\n", "zorek.bid": b"5\r\n"},
+        "modes": {"zorek.bid": 0o444},
+        "args": TWO,
+        "stdout": START + SAVE_OUT + RUNTIME_005,
+        "stderr": b"zorek: zorek.bid: " + DENIED,
+        "exit": 5,
+        "after": {"zorek.bid": b"5\r\n"},
+    },
+    # --- the temp copy ----------------------------------------------------------------------
+    {
+        "name": "temp directory missing",
+        "env": {"ZOTMP": "nodir/"},
+        "files": ENV,
+        "args": ["in.txt"],
+        "stdout": START + TEMP_WRITE_ERROR,
+        "stderr": b"zorek: nodir/Zorek.Tmp: " + MISSING,
+        "exit": 1,
+        "same_as": {"in.txt": "in.txt"},
+    },
+    # --- the output -------------------------------------------------------------------------
+    {
+        "name": "output in a missing directory: run-time error 3",
+        "files": ENV,
+        "args": ["in.txt", "nodir/out.txt"],
+        "stdout": START + RUNTIME_003,
+        "stderr": b"zorek: nodir/out.txt: " + MISSING,
+        "exit": 3,
+    },
+    {
+        "name": "output is a directory: run-time error 5",
+        "files": ENV,
+        "dirs": ["out.txt"],
+        "args": TWO,
+        "stdout": START + RUNTIME_005,
+        "stderr": b"zorek: out.txt: " + IS_DIRECTORY,
+        "exit": 5,
+    },
+    {
+        "name": "read-only output: run-time error 5",
+        "files": {**ENV, "out.txt": b"old"},
+        "modes": {"out.txt": 0o444},
+        "args": TWO,
+        "stdout": START + RUNTIME_005,
+        "stderr": b"zorek: out.txt: " + DENIED,
+        "exit": 5,
+        "after": {"out.txt": b"old"},
+    },
+    # --- the hand-off file ------------------------------------------------------------------
+    {
+        "name": "read-only hand-off file cannot be deleted: run-time error 5",
+        "files": {**ENV, "zorek.cmd": b"to\r\nsubject\r\n"},
+        "modes": {"zorek.cmd": 0o444},
+        "args": TWO,
+        "stdout": BANNER + b"Found ZOREK.CMD\r\nTo      <= to\r\nSubject <= subject\r\n"
+                  + RUNTIME_005,
+        "stderr": b"zorek: zorek.cmd: " + DENIED,
+        "exit": 5,
+    },
+    # --- a run that goes well says nothing there --------------------------------------------
+    {
+        "name": "a clean run writes nothing to standard error",
+        "files": {**ENV, "zorek.bid": b"7\r\n"},
+        "args": TWO,
+        "stdout": START + DONE,
+        "stderr": b"",
+    },
+]
