@@ -80,7 +80,9 @@ TEST_F(LineEditorTest, SeventyNineBytesAndThenABell) {
   EXPECT_EQ(echoed(), "\b \bq\r");
 }
 
-// A wide (East Asian) character takes two columns, so its erase goes back two.
+// A wide (East Asian) character takes two columns, so its erase goes back two. Bytes that begin
+// a UTF-8 sequence wait for the rest; when something else comes they stand as bytes of their
+// own, echoed then.
 TEST_F(LineEditorTest, BackspaceRemovesOneWholeCharacter) {
   const std::string narrow = "\b \b";
   const std::string wide = "\b\b  \b\b";
@@ -96,8 +98,8 @@ TEST_F(LineEditorTest, BackspaceRemovesOneWholeCharacter) {
       {"three-byte UTF-8, narrow", "a\xE2\x82\xAC", "a", narrow},
       {"four-byte UTF-8, wide", "a\xF0\x9F\x98\x80", "a", wide},
       {"a lone continuation byte", "a\x80", "a", narrow},
-      {"a cut sequence", "a\xE3\x81", "a\xE3", narrow},
-      {"a lead byte alone", "a\xC3", "a", narrow},
+      {"a cut sequence", "a\xE3\x81", "a\xE3", "\xE3\x81" + narrow},
+      {"a lead byte alone", "a\xC3", "a", "\xC3" + narrow},
       {"too many continuation bytes", "a\xC3\xA9\xA9", "a\xC3\xA9", narrow},
       {"Shift-JIS pair", "a\x82\xa0", "a\x82", narrow},
       {"the only character, wide", "\xE6\x97\xA5", "", wide},
@@ -114,6 +116,22 @@ TEST_F(LineEditorTest, BackspaceRemovesOneWholeCharacter) {
       EXPECT_EQ(echoed(), c.echo);
     }
   }
+}
+
+// 26 three-byte characters fill 78 bytes: the 27th does not fit whole, so none of it is kept
+// or shown; a one-byte character still fits.
+TEST_F(LineEditorTest, ACharacterBeyondTheLimitIsRefusedWhole) {
+  std::string day = "\xE6\x97\xA5";
+  std::string days;
+  for (int i = 0; i < 26; ++i) days += day;
+  LineEditor editor("");
+  type(editor, days);
+  files_.standardOutput().clear();
+  type(editor,
+       "\xE6\x9C\xAC"
+       "x");
+  EXPECT_EQ(editor.text(), days + "x");
+  EXPECT_EQ(echoed(), "\x07x");
 }
 
 TEST_F(LineEditorTest, BackspaceOnAnEmptyLineWritesNothing) {
