@@ -9,10 +9,10 @@
 
 namespace {
 
-const std::string kDayInUtf8 = "\xE6\x97\xA5";   // 日
-const std::string kDayInSjis = "\x93\xFA";       // 日 in Shift-JIS
-const std::string kBookInSjis = "\x96\x7B";      // 本: its second byte is ASCII's '{'
-const std::string kSoInSjis = "\x83\x5C";        // ソ: its second byte is ASCII's backslash
+const std::string kDayInUtf8 = "\xE6\x97\xA5";  // 日
+const std::string kDayInSjis = "\x93\xFA";      // 日 in Shift-JIS
+const std::string kBookInSjis = "\x96\x7B";     // 本: its second byte is ASCII's '{'
+const std::string kSoInSjis = "\x83\x5C";       // ソ: its second byte is ASCII's backslash
 const std::string kReplacement = "\xEF\xBF\xBD";
 
 std::string shownFor(std::string_view text, std::size_t capacity = 256) {
@@ -41,10 +41,18 @@ TEST_F(CharsetTest, SetupTextIsShownInTheTerminalsSet) {
   } cases[] = {
       {"ASCII", "To: a\\b~\x1B[7m\r\n", "To: a\\b~\x1B[7m\r\n"},
       {"two double-byte characters", kDayInSjis + kBookInSjis, kDayInUtf8 + "\xE6\x9C\xAC"},
-      {"a trail byte in the ASCII range", kSoInSjis + "x", "\xE3\x82\xBD" "x"},
+      {"a trail byte in the ASCII range", kSoInSjis + "x",
+       "\xE3\x82\xBD"
+       "x"},
       {"a half-width katakana byte", "\xB1", "\xEF\xBD\xB1"},
-      {"a pair that does not convert: one mark", "a\x85\x40" "b", "a" + kReplacement + "b"},
-      {"a byte that starts nothing", "\x80" "a", kReplacement + "a"},
+      {"a pair that does not convert: one mark",
+       "a\x85\x40"
+       "b",
+       "a" + kReplacement + "b"},
+      {"a byte that starts nothing",
+       "\x80"
+       "a",
+       kReplacement + "a"},
       {"a lead byte before a line end", "\x93\r\n", kReplacement + "\r\n"},
       {"a lead byte at the end", "a\x93", "a" + kReplacement},
   };
@@ -113,7 +121,10 @@ TEST_F(CharsetTest, TypedCharactersAreStoredInTheSetupSet) {
       {"half of one", kDayInUtf8.substr(0, 2), TypedCharacter::Result::kIncomplete, ""},
       {"one the setup set lacks", "\xF0\x9F\x98\x80", TypedCharacter::Result::kRefused, ""},
       {"no UTF-8", "\xFF", TypedCharacter::Result::kRefused, ""},
-      {"cut by ASCII", "\xE6\x97" "a", TypedCharacter::Result::kBroken, ""},
+      {"cut by ASCII",
+       "\xE6\x97"
+       "a",
+       TypedCharacter::Result::kBroken, ""},
   };
   for (const Case& c : cases) {
     TypedCharacter character;

@@ -233,9 +233,15 @@ TEST_F(ConvertingLineEditorTest, BackspaceTakesAWholeCharacterAndItsColumns) {
 
 TEST_F(ConvertingLineEditorTest, ACharacterTheSetupSetLacksIsRefused) {
   LineEditor editor("");
-  type(editor, "a\xF0\x9F\x98\x80" "b\xE6\x97" "c");
+  type(editor,
+       "a\xF0\x9F\x98\x80"
+       "b\xE6\x97"
+       "c");
   EXPECT_EQ(editor.text(), "abc");
-  EXPECT_EQ(echoed(), "a\x07" "b\x07" "c");
+  EXPECT_EQ(echoed(),
+            "a\x07"
+            "b\x07"
+            "c");
 }
 
 TEST_F(ConvertingLineEditorTest, TheRecalledAnswerIsShownInTheTerminalsSet) {
