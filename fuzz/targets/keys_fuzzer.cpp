@@ -14,6 +14,7 @@
 // run ends only by the end of the keys or Ctrl-C.
 
 #include <string>
+#include <vector>
 
 #include "console/console.h"
 #include "console/console_input.h"
@@ -78,59 +79,90 @@ void fuzzDecoder(std::string_view bytes) {
   }
 }
 
-// The editing keys as documented: insert up to 79 bytes, Backspace and Delete drop the last
-// character (a whole UTF-8 sequence), Ctrl-U clears, Up recalls the previous answer when there
-// is one, control bytes (Tab included) are refused (the bell rings; the screen model shows no
-// BEL).
+// The editing keys as documented: insert up to 79 bytes, a character whole or not at all (a
+// UTF-8 sequence waits for its last byte; bytes of one cut short stand as characters of their
+// own), Backspace and Delete drop the last character, Ctrl-U clears, Up recalls the previous
+// answer when there is one, control bytes (Tab included) are refused (the bell rings; the
+// screen model shows no BEL).
 struct EditorModel {
   std::string line;
+  std::vector<std::size_t> lengths;  // of each character of the line
+  std::string pending;
   std::string previous;
 
-  static std::size_t lastCharacter(const std::string& text) {
-    for (std::size_t n = 2; n <= 4 && n <= text.size(); ++n) {
-      auto lead = static_cast<unsigned char>(text[text.size() - n]);
-      std::size_t leadLength = (lead & 0xE0) == 0xC0   ? 2
-                               : (lead & 0xF0) == 0xE0 ? 3
-                               : (lead & 0xF8) == 0xF0 ? 4
-                                                       : 0;
-      if (leadLength != n) continue;
-      bool continued = true;
-      for (std::size_t i = text.size() - n + 1; i < text.size(); ++i) {
-        continued = continued && (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80;
-      }
-      if (continued) return n;
-    }
-    return 1;
+  static bool isContinuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+  static std::size_t sequenceLength(char lead) {
+    auto c = static_cast<unsigned char>(lead);
+    return (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : (c & 0xF8) == 0xF0 ? 4 : 1;
+  }
+  static bool isControl(char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; }
+
+  void insertCharacter(const std::string& character) {
+    if (line.size() + character.size() > LineEditor::kLongestLine) return;
+    line += character;
+    lengths.push_back(character.size());
+  }
+  void settle() {
+    for (char c : pending) insertCharacter(std::string(1, c));
+    pending.clear();
   }
   void insert(char c) {
-    if (line.size() < LineEditor::kLongestLine) line.push_back(c);
+    if (isControl(c)) {
+      settle();
+      return;
+    }
+    bool ascii = static_cast<unsigned char>(c) < 0x80;
+    if (!pending.empty() && (ascii || !isContinuation(c))) settle();
+    if (pending.empty()) {
+      if (ascii || sequenceLength(c) == 1) {
+        insertCharacter(std::string(1, c));
+      } else {
+        pending.push_back(c);
+      }
+      return;
+    }
+    pending.push_back(c);
+    if (pending.size() == sequenceLength(pending[0])) {
+      insertCharacter(pending);
+      pending.clear();
+    }
+  }
+  void dropLast() {
+    if (lengths.empty()) return;
+    line.resize(line.size() - lengths.back());
+    lengths.pop_back();
   }
   LineEditor::Outcome feed(const KeyEvent& key) {
     if (key.kind == KeyEvent::Kind::kExtended) {
+      settle();
       if (key.code == scan::kUp && !previous.empty()) {
         line.clear();
-        for (char c : previous) {
-          if (static_cast<unsigned char>(c) >= 0x20 && c != 0x7F) insert(c);
-        }
+        lengths.clear();
+        for (char c : previous) insert(c);
+        settle();
       }
       return LineEditor::Outcome::kEditing;
     }
+    if (key.code == 0x03) return LineEditor::Outcome::kBreak;
+    if (key.code >= 0x20 && key.code != 0x7F) {
+      insert(static_cast<char>(key.code));
+      return LineEditor::Outcome::kEditing;
+    }
+    settle();
     switch (key.code) {
       case '\r':
         return LineEditor::Outcome::kEnteredByCr;
       case '\n':
         return LineEditor::Outcome::kEnteredByLf;
-      case 0x03:
-        return LineEditor::Outcome::kBreak;
       case 0x08:
       case 0x7F:
-        if (!line.empty()) line.resize(line.size() - lastCharacter(line));
+        dropLast();
         return LineEditor::Outcome::kEditing;
       case 0x15:
         line.clear();
+        lengths.clear();
         return LineEditor::Outcome::kEditing;
       default:
-        if (key.code >= 0x20) insert(static_cast<char>(key.code));
         return LineEditor::Outcome::kEditing;
     }
   }
@@ -179,7 +211,8 @@ void fuzzEditor(std::string_view bytes) {
 
   fuzz::Session session;
   LineEditor editor(previous);
-  EditorModel model{"", previous};
+  EditorModel model;
+  model.previous = previous;
   bool echoComparable = true;
   // Control bytes of the previous answer are never recalled; wide characters are not modelled.
   for (char c : previous) echoComparable = echoComparable && static_cast<unsigned char>(c) < 0x80;

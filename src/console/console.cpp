@@ -4,6 +4,8 @@
 #include "base/error_numbers.h"
 #include "base/file_system.h"
 #include "base/run_end.h"
+#include "console/charset.h"
+#include "console/display_width.h"
 
 Console& console() {
   static Console theConsole;
@@ -11,10 +13,33 @@ Console& console() {
 }
 
 void Console::note(std::string_view text) {
-  if (!text.empty()) atLineStart_ = text.back() == '\n';
+  if (text.empty()) return;
+  atLineStart_ = text.back() == '\n';
+  column_ = columnAfter(column_, text);
+}
+
+// Converted a piece at a time into a buffer of its own, each piece whole characters.
+void Console::convertAndPut(std::string_view text, void (Console::*putPiece)(std::string_view)) {
+  if (!charsetConverts()) {
+    (this->*putPiece)(text);
+    return;
+  }
+  char shown[1024];
+  while (!text.empty()) {
+    std::size_t length = toTerminalText(text, shown, sizeof shown);
+    (this->*putPiece)(std::string_view(shown, length));
+  }
 }
 
 void Console::write(std::string_view text) {
+  convertAndPut(text, &Console::putShown);
+}
+
+void Console::writeShown(std::string_view shown) {
+  putShown(shown);
+}
+
+void Console::putShown(std::string_view text) {
   if (text.empty()) return;
   std::size_t put = 0;
   int error = fileSystem().write(FileSystem::kStandardOutput, text.data(), text.size(), put);
@@ -55,6 +80,10 @@ void Console::writeLine(std::string_view text, std::string_view more) {
 }
 
 void Console::writeQuietly(std::string_view text) {
+  convertAndPut(text, &Console::putShownQuietly);
+}
+
+void Console::putShownQuietly(std::string_view text) {
   std::size_t put = 0;
   if (fileSystem().write(FileSystem::kStandardOutput, text.data(), text.size(), put) == dos::kOk) {
     note(text.substr(0, put));
@@ -69,4 +98,5 @@ void Console::releaseCursor() {
   if (linesHeld_ == 0) return;
   for (; linesHeld_ > 0; --linesHeld_) writeQuietly("\x1B[B");
   atLineStart_ = true;
+  column_ = 0;
 }

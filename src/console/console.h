@@ -7,7 +7,10 @@
 // is on the screen before its answer is read. A failed write is fatal.
 class Console {
  public:
+  // Text in the setup's character set, shown in the terminal's (console/charset.h).
   void write(std::string_view text);
+  // Bytes already in the terminal's set: typed characters echoed, cursor movement.
+  void writeShown(std::string_view shown);
   void writeChar(char c);
   void writeLineEnd();
   // The texts one after the other, then a line end, in one piece.
@@ -16,6 +19,8 @@ class Console {
   void writeQuietly(std::string_view text);
   void writeLineQuietly(std::string_view text, std::string_view more = {});
   bool atLineStart() const { return atLineStart_; }
+  // The cursor's column as far as the console's own writes tell (escape sequences take none).
+  std::size_t column() const { return column_; }
   // A menu keeps the cursor at the start of a row, `lines` above the line below its list; a run
   // that ends meanwhile first moves there, so its last lines do not overwrite the labels.
   void holdCursorAbove(std::size_t lines) { linesHeld_ = lines; }
@@ -23,9 +28,13 @@ class Console {
 
  private:
   void note(std::string_view text);
+  void putShown(std::string_view shown);
+  void putShownQuietly(std::string_view shown);
+  void convertAndPut(std::string_view text, void (Console::*putPiece)(std::string_view));
   void writeJoinedLine(std::string_view text, std::string_view more,
                        void (Console::*writePiece)(std::string_view));
   bool atLineStart_ = true;
+  std::size_t column_ = 0;
   std::size_t linesHeld_ = 0;
 };
 

@@ -108,7 +108,9 @@ void readLine(BoundedString<255>& text) {
   InputState& state = input();
   // A scan code left over from a key read belongs to no line.
   state.pendingScanCode = -1;
-  LineEditor editor(state.previousAnswer.view());
+  int columns = terminal().screenColumns();
+  LineEditor editor(state.previousAnswer.view(), console().column(),
+                    columns > 0 ? static_cast<std::size_t>(columns) : 0);
   terminal().beginKeyInput();
   state.decoder.takeAltKeys(terminal().inputIsTerminal());
   for (;;) {

@@ -1,5 +1,6 @@
 #include "console/line_editor.h"
 
+#include "base/number_text.h"
 #include "console/console.h"
 
 namespace {
@@ -8,49 +9,8 @@ constexpr std::uint8_t kCtrlC = 0x03;
 constexpr std::uint8_t kBackspace = 0x08;
 constexpr std::uint8_t kCtrlU = 0x15;
 constexpr std::uint8_t kDelete = 0x7F;
-
-bool isContinuationByte(char c) {
-  return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
-}
-
-// The number of bytes a UTF-8 sequence with this lead byte has, 1 when it is no lead byte.
-std::size_t sequenceLengthOf(char lead) {
-  auto c = static_cast<unsigned char>(lead);
-  if ((c & 0xE0) == 0xC0) return 2;
-  if ((c & 0xF0) == 0xE0) return 3;
-  if ((c & 0xF8) == 0xF0) return 4;
-  return 1;
-}
-
-// How many bytes at the end of `text` make its last character.
-std::size_t lastCharacterLength(std::string_view text) {
-  std::size_t start = text.size();
-  while (start > 0 && text.size() - start < 4 && isContinuationByte(text[start - 1])) --start;
-  if (start == 0 || start == text.size()) return 1;
-  std::size_t lead = start - 1;
-  return sequenceLengthOf(text[lead]) == text.size() - lead ? text.size() - lead : 1;
-}
-
-// The code point of a whole UTF-8 sequence.
-char32_t codePointOf(std::string_view sequence) {
-  static constexpr unsigned char kLeadBits[] = {0, 0x7F, 0x1F, 0x0F, 0x07};
-  char32_t point = static_cast<unsigned char>(sequence[0]) & kLeadBits[sequence.size()];
-  for (std::size_t i = 1; i < sequence.size(); ++i) {
-    point = (point << 6) | (static_cast<unsigned char>(sequence[i]) & 0x3F);
-  }
-  return point;
-}
-
-// East Asian wide characters take two columns on a terminal.
-bool takesTwoColumns(char32_t point) {
-  return (point >= 0x1100 && point <= 0x115F) || (point >= 0x2E80 && point <= 0x303E) ||
-         (point >= 0x3041 && point <= 0x33FF) || (point >= 0x3400 && point <= 0x4DBF) ||
-         (point >= 0x4E00 && point <= 0x9FFF) || (point >= 0xA000 && point <= 0xA4CF) ||
-         (point >= 0xAC00 && point <= 0xD7A3) || (point >= 0xF900 && point <= 0xFAFF) ||
-         (point >= 0xFE30 && point <= 0xFE4F) || (point >= 0xFF00 && point <= 0xFF60) ||
-         (point >= 0xFFE0 && point <= 0xFFE6) || (point >= 0x1F300 && point <= 0x1F64F) ||
-         (point >= 0x1F900 && point <= 0x1F9FF) || (point >= 0x20000 && point <= 0x3FFFD);
-}
+// Room for the previous answer on the screen: four bytes at most for each stored byte.
+constexpr std::size_t kShownLineRoom = 4 * LineEditor::kLongestLine;
 
 // Control bytes (a lone Escape, Tab, ...) would reach the terminal as commands or jumps when
 // echoed, and the message as invisible bytes: no answer takes them.
@@ -61,76 +21,196 @@ bool isRefusedControl(char c) {
 
 }  // namespace
 
-// A recalled answer keeps only what could have been typed into it.
-void LineEditor::insertRecalled(char c) {
-  if (!isRefusedControl(c)) insert(c);
+LineEditor::LineEditor(std::string_view previousAnswer, std::size_t startColumn,
+                       std::size_t screenColumns)
+    : previous_(previousAnswer), screenColumns_(screenColumns) {
+  // A prompt longer than the screen went on into the rows below it.
+  if (screenColumns_ > 0 && startColumn > screenColumns_) {
+    start_.row = (startColumn - 1) / screenColumns_;
+    startColumn = (startColumn - 1) % screenColumns_ + 1;
+  }
+  start_.column = startColumn;
+  cursor_ = start_;
 }
 
-// A typed key that no answer takes rings the bell, so that it is not lost without a sign.
-void LineEditor::insertTyped(char c) {
+void LineEditor::ringBell() {
+  console().writeShown("\x07");
+}
+
+// Where the line ends now: after its last character, or where the prompt left the cursor.
+LineEditor::Spot LineEditor::endOfLine() const {
+  if (characterCount_ == 0) return start_;
+  std::size_t last = characterCount_ - 1;
+  return Spot{starts_[last].row, starts_[last].column + widths_[last]};
+}
+
+// Where a character of that width goes after the line: on the next row when it does not fit.
+LineEditor::Spot LineEditor::placeFor(std::size_t columns) const {
+  Spot end = endOfLine();
+  if (screenColumns_ > 0 && end.column + columns > screenColumns_) return Spot{end.row + 1, 0};
+  return end;
+}
+
+// Where the terminal puts a character of that width printed at the cursor as it stands.
+LineEditor::Spot LineEditor::whereTheTerminalPrints(std::size_t columns) const {
+  if (screenColumns_ > 0 && cursor_.column + columns > screenColumns_) {
+    return Spot{cursor_.row + 1, 0};
+  }
+  return cursor_;
+}
+
+// Backspaces within a row; else up a row at a time (CSI A), then from the row's start to the
+// column (CSI C). A terminal without reverse wrap does not take Backspace back over a wrap, and
+// at the end of a full row terminals disagree on where Backspace goes, so those cases move by
+// rows and columns.
+void LineEditor::moveCursorTo(Spot target) {
+  if (target == cursor_) return;
+  bool heldAtRowEnd = screenColumns_ > 0 && cursor_.column >= screenColumns_;
+  if (target.row == cursor_.row && target.column < cursor_.column && !heldAtRowEnd) {
+    for (std::size_t column = cursor_.column; column > target.column; --column) {
+      console().writeShown("\b");
+    }
+  } else {
+    for (std::size_t row = cursor_.row; row > target.row; --row) console().writeShown("\x1B[A");
+    for (std::size_t row = cursor_.row; row < target.row; ++row) console().writeShown("\x1B[B");
+    console().writeShown("\r");
+    if (target.column > 0) {
+      NumberText count(static_cast<std::int64_t>(target.column));
+      char sequence[16] = "\x1B[";
+      std::size_t length = 2;
+      count.view().copy(sequence + length, count.view().size());
+      length += count.view().size();
+      sequence[length++] = 'C';
+      console().writeShown(std::string_view(sequence, length));
+    }
+  }
+  cursor_ = target;
+}
+
+// Writes at the cursor and follows it: a row written to its end holds the cursor there.
+void LineEditor::showAt(std::string_view shown, std::size_t columns) {
+  console().writeShown(shown);
+  cursor_.column += columns;
+}
+
+void LineEditor::insertCharacter(std::string_view stored, std::string_view shown, int columns) {
+  if (line_.size() + stored.size() > kLongestLine || stored.empty()) {
+    ringBell();
+    return;
+  }
+  auto width = static_cast<std::size_t>(columns < 0 ? 0 : columns);
+  Spot place = placeFor(width);
+  if (whereTheTerminalPrints(width) != place) moveCursorTo(place);
+  cursor_ = place;
+  showAt(shown, width);
+  std::size_t index = characterCount_++;
+  storedLengths_[index] = static_cast<std::uint8_t>(stored.size());
+  widths_[index] = static_cast<std::uint8_t>(width);
+  starts_[index] = place;
+  line_.append(stored);
+}
+
+// Bytes begun as a character when something else comes: on their own, or refused.
+void LineEditor::settlePending() {
+  if (typed_.empty()) return;
+  if (TypedCharacter::brokenBytesPass()) {
+    for (char c : typed_.pending()) {
+      std::string_view byte(&c, 1);
+      insertCharacter(byte, byte, 1);
+    }
+  } else {
+    ringBell();
+  }
+  typed_.clear();
+}
+
+// A typed key that no answer takes rings the bell, so that it is not lost without a sign; a
+// recalled answer keeps only what could have been typed into it.
+void LineEditor::insertByte(char c, bool typed) {
   if (isRefusedControl(c)) {
-    console().writeChar('\x07');
+    settlePending();
+    if (typed) ringBell();
     return;
   }
-  insert(c);
-}
-
-void LineEditor::insert(char c) {
-  if (line_.full()) {
-    console().writeChar('\x07');
-    return;
+  for (;;) {
+    switch (typed_.add(c)) {
+      case TypedCharacter::Result::kIncomplete:
+        return;
+      case TypedCharacter::Result::kWhole:
+        insertCharacter(typed_.stored(), typed_.shown(), typed_.columns());
+        typed_.clear();
+        return;
+      case TypedCharacter::Result::kRefused:
+        ringBell();
+        typed_.clear();
+        return;
+      case TypedCharacter::Result::kBroken:
+        settlePending();
+        break;  // and the byte again, as the start of a character
+    }
   }
-  line_.appendChar(c);
-  console().writeChar(c);
 }
 
 void LineEditor::eraseLastCharacter() {
-  if (line_.empty()) return;
-  std::size_t length = lastCharacterLength(line_.view());
-  bool wide =
-      length > 1 && takesTwoColumns(codePointOf(line_.view().substr(line_.size() - length)));
-  line_.dropLast(length);
-  console().write(wide ? "\b\b  \b\b" : "\b \b");
+  if (characterCount_ == 0) return;
+  std::size_t last = characterCount_ - 1;
+  Spot place = starts_[last];
+  moveCursorTo(place);
+  static constexpr std::string_view kBlanks = "    ";
+  showAt(kBlanks.substr(0, widths_[last]), widths_[last]);
+  moveCursorTo(place);
+  line_.dropLast(storedLengths_[last]);
+  characterCount_ = last;
 }
 
 void LineEditor::eraseAll() {
-  while (!line_.empty()) eraseLastCharacter();
+  while (characterCount_ > 0) eraseLastCharacter();
 }
 
 void LineEditor::recallPrevious() {
   if (previous_.empty()) return;
   eraseAll();
-  for (char c : previous_) insertRecalled(c);
+  char shown[kShownLineRoom];
+  std::string_view rest = previous_;
+  std::size_t length = toTerminalText(rest, shown, sizeof shown);
+  for (char c : std::string_view(shown, length)) insertByte(c, false);
+  settlePending();
 }
 
 LineEditor::Outcome LineEditor::feed(const KeyEvent& key) {
   if (key.kind == KeyEvent::Kind::kExtended) {
+    settlePending();
     if (key.code == scan::kUp) recallPrevious();
     return Outcome::kEditing;
   }
   if (key.kind != KeyEvent::Kind::kByte) return Outcome::kEditing;
   switch (key.code) {
     case '\r':
-      console().writeChar('\r');
+      settlePending();
+      console().writeShown("\r");
       return Outcome::kEnteredByCr;
     case '\n':
-      console().writeChar('\r');
+      settlePending();
+      console().writeShown("\r");
       return Outcome::kEnteredByLf;
     case kCtrlC:
       return Outcome::kBreak;
     case kBackspace:
     case kDelete:
+      settlePending();
       eraseLastCharacter();
       return Outcome::kEditing;
     case kCtrlU:
+      settlePending();
       eraseAll();
       return Outcome::kEditing;
     default:
-      insertTyped(static_cast<char>(key.code));
+      insertByte(static_cast<char>(key.code), true);
       return Outcome::kEditing;
   }
 }
 
 void LineEditor::finish() {
-  console().writeChar('\r');
+  settlePending();
+  console().writeShown("\r");
 }

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "console/charset.h"
 #include "support/fake_file_system.h"
 #include "support/fixtures.h"
 
@@ -80,7 +81,9 @@ TEST_F(LineEditorTest, SeventyNineBytesAndThenABell) {
   EXPECT_EQ(echoed(), "\b \bq\r");
 }
 
-// A wide (East Asian) character takes two columns, so its erase goes back two.
+// A wide (East Asian) character takes two columns, so its erase goes back two. Bytes that begin
+// a UTF-8 sequence wait for the rest; when something else comes they stand as bytes of their
+// own, echoed then.
 TEST_F(LineEditorTest, BackspaceRemovesOneWholeCharacter) {
   const std::string narrow = "\b \b";
   const std::string wide = "\b\b  \b\b";
@@ -96,8 +99,8 @@ TEST_F(LineEditorTest, BackspaceRemovesOneWholeCharacter) {
       {"three-byte UTF-8, narrow", "a\xE2\x82\xAC", "a", narrow},
       {"four-byte UTF-8, wide", "a\xF0\x9F\x98\x80", "a", wide},
       {"a lone continuation byte", "a\x80", "a", narrow},
-      {"a cut sequence", "a\xE3\x81", "a\xE3", narrow},
-      {"a lead byte alone", "a\xC3", "a", narrow},
+      {"a cut sequence", "a\xE3\x81", "a\xE3", "\xE3\x81" + narrow},
+      {"a lead byte alone", "a\xC3", "a", "\xC3" + narrow},
       {"too many continuation bytes", "a\xC3\xA9\xA9", "a\xC3\xA9", narrow},
       {"Shift-JIS pair", "a\x82\xa0", "a\x82", narrow},
       {"the only character, wide", "\xE6\x97\xA5", "", wide},
@@ -114,6 +117,138 @@ TEST_F(LineEditorTest, BackspaceRemovesOneWholeCharacter) {
       EXPECT_EQ(echoed(), c.echo);
     }
   }
+}
+
+// 26 three-byte characters fill 78 bytes: the 27th does not fit whole, so none of it is kept
+// or shown; a one-byte character still fits.
+TEST_F(LineEditorTest, ACharacterBeyondTheLimitIsRefusedWhole) {
+  std::string day = "\xE6\x97\xA5";
+  std::string days;
+  for (int i = 0; i < 26; ++i) days += day;
+  LineEditor editor("");
+  type(editor, days);
+  files_.standardOutput().clear();
+  type(editor,
+       "\xE6\x9C\xAC"
+       "x");
+  EXPECT_EQ(editor.text(), days + "x");
+  EXPECT_EQ(echoed(), "\x07x");
+}
+
+// A 10-column screen, the prompt 3 columns wide: 7 characters fill the first row. Backspace
+// at the start of a wrapped row goes up (CSI A) and to the column (CSI C) before erasing, and so
+// does an erase at a full row's end, where terminals disagree on where Backspace lands.
+TEST_F(LineEditorTest, EditingFollowsTheLineAcrossItsWrap) {
+  const std::string up = "\x1B[A";
+  const std::string toColumn9 = "\r\x1B[9C";
+  const std::string wideDay = "\xE6\x97\xA5";
+  struct Case {
+    const char* name;
+    std::string typed;
+    std::string keys;
+    std::string echo;
+    std::string left;
+  } cases[] = {
+      {"Backspace twice from the second row", "abcdefgh", "\x7F\x7FX",
+       "\b \b" + up + toColumn9 + " " + toColumn9 + "X", "abcdefX"},
+      {"Backspace at a full row's end", "abcdefg", "\x7FX", toColumn9 + " " + toColumn9 + "X",
+       "abcdefX"},
+      {"a wide character put on the next row, erased, then a narrow one", "abcdef" + wideDay,
+       "\x7Fx", "\b\b  \b\b" + up + toColumn9 + "x", "abcdefx"},
+      {"Ctrl-U across the wrap", "abcdefgh", "\x15",
+       "\b \b" + up + toColumn9 + " " + toColumn9 + "\b \b\b \b\b \b\b \b\b \b\b \b", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LineEditor editor("", 3, 10);
+    type(editor, c.typed);
+    files_.standardOutput().clear();
+    type(editor, c.keys);
+    EXPECT_EQ(echoed(), c.echo);
+    EXPECT_EQ(editor.text(), c.left);
+  }
+}
+
+// The recalled answer is written as typed: the terminal wraps it; erasing it afterwards goes
+// back over the wrap.
+TEST_F(LineEditorTest, ARecalledAnswerIsErasedAcrossItsWrap) {
+  LineEditor editor("abcdefgh", 3, 10);
+  type(editor, "z");
+  files_.standardOutput().clear();
+  editor.feed(extended(scan::kUp));
+  EXPECT_EQ(echoed(), "\b \babcdefgh");
+  files_.standardOutput().clear();
+  type(editor, "\x15");
+  EXPECT_EQ(echoed(), "\b \b\x1B[A\r\x1B[9C \r\x1B[9C\b \b\b \b\b \b\b \b\b \b\b \b");
+}
+
+// The typed characters in the setup's set: Shift-JIS stored, UTF-8 shown.
+class ConvertingLineEditorTest : public LineEditorTest {
+ protected:
+  void SetUp() override {
+    LineEditorTest::SetUp();
+    ASSERT_TRUE(startCharsetConversion("SHIFT_JIS", "UTF-8"));
+  }
+  void TearDown() override { stopCharsetConversion(); }
+
+  const std::string day = "\xE6\x97\xA5";
+  const std::string book = "\xE6\x9C\xAC";
+};
+
+TEST_F(ConvertingLineEditorTest, TypedCharactersAreStoredInTheSetupSet) {
+  LineEditor editor("");
+  type(editor, "a" + day + book);
+  EXPECT_EQ(editor.text(), "a\x93\xFA\x96\x7B");
+  EXPECT_EQ(echoed(), "a" + day + book);
+}
+
+TEST_F(ConvertingLineEditorTest, TheLimitCountsStoredBytesAndKeepsCharactersWhole) {
+  std::string forty;
+  for (int i = 0; i < 40; ++i) forty += day;
+  LineEditor editor("");
+  type(editor, forty + "x");
+  EXPECT_EQ(editor.text().size(), 79u);
+  EXPECT_EQ(echoed(), forty.substr(0, 39 * 3) + "\x07" + "x");
+}
+
+TEST_F(ConvertingLineEditorTest, BackspaceTakesAWholeCharacterAndItsColumns) {
+  struct Case {
+    const char* name;
+    std::string typed;
+    std::string echo;
+  } cases[] = {
+      {"a wide character, two bytes stored", day, "\b\b  \b\b"},
+      {"a half-width katakana, one byte stored", "\xEF\xBD\xB1", "\b \b"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LineEditor editor("");
+    type(editor, "a" + c.typed);
+    files_.standardOutput().clear();
+    type(editor, "\x7F");
+    EXPECT_EQ(editor.text(), "a");
+    EXPECT_EQ(echoed(), c.echo);
+  }
+}
+
+TEST_F(ConvertingLineEditorTest, ACharacterTheSetupSetLacksIsRefused) {
+  LineEditor editor("");
+  type(editor,
+       "a\xF0\x9F\x98\x80"
+       "b\xE6\x97"
+       "c");
+  EXPECT_EQ(editor.text(), "abc");
+  EXPECT_EQ(echoed(),
+            "a\x07"
+            "b\x07"
+            "c");
+}
+
+TEST_F(ConvertingLineEditorTest, TheRecalledAnswerIsShownInTheTerminalsSet) {
+  LineEditor editor("\x93\xFA\x96\x7B");
+  editor.feed(extended(scan::kUp));
+  EXPECT_EQ(editor.text(), "\x93\xFA\x96\x7B");
+  EXPECT_EQ(echoed(), day + book);
 }
 
 TEST_F(LineEditorTest, BackspaceOnAnEmptyLineWritesNothing) {

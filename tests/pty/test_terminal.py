@@ -90,6 +90,8 @@ def make_controlling_terminal():
 class Run:
     """One zorek process on its own pty, in its own directory."""
 
+    extra_env = {}  # more environment, over the usual (a subclass sets the locale, ...)
+
     def __init__(self, zorek, files, args=("in.txt", "out.txt"), columns=100, stdin=None):
         self.dir = tempfile.mkdtemp(prefix="zkpty")
         self.files = {"in.txt": BODY, **files}
@@ -117,7 +119,7 @@ class Run:
         self.output = b""
         self.seen = 0  # how much of the output the checks have taken
         env = {"PATH": "/usr/bin:/bin", "LANG": "C", "TZ": "UTC", "TERM": "xterm",
-               "ZOENV": self.dir + "/", "ZOTMP": self.dir + "/"}
+               "ZOENV": self.dir + "/", "ZOTMP": self.dir + "/", **self.extra_env}
         for name in ("ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"):
             if name in os.environ:
                 env[name] = os.environ[name]

@@ -1,0 +1,264 @@
+#include "console/charset.h"
+
+#include <iconv.h>
+#include <langinfo.h>
+
+#include <cerrno>
+#include <clocale>
+#include <cstring>
+
+#include "base/environment.h"
+#include "console/console.h"
+#include "console/display_width.h"
+
+namespace {
+
+const iconv_t kClosed = reinterpret_cast<iconv_t>(-1);
+// No character of the sets in use is longer; a longer run of bytes that is still incomplete is
+// taken as one that does not convert.
+constexpr std::size_t kLongestCharacter = 4;
+constexpr std::size_t kNameRoom = 64;
+
+struct Conversion {
+  iconv_t toTerminal = kClosed;
+  iconv_t toSetup = kClosed;
+  iconv_t toCodePoint = kClosed;  // the terminal's set to UTF-32LE, when it is no UTF-8
+  bool terminalIsUtf8 = false;
+  bool active = false;
+};
+
+Conversion& conversion() {
+  static Conversion state;
+  return state;
+}
+
+enum class Step { kDone, kIncomplete, kInvalid };
+
+// Converts `input` whole, from a fresh start: a character at a time is all the console needs.
+Step convertWhole(iconv_t descriptor, std::string_view input, char* out, std::size_t capacity,
+                  std::size_t& put) {
+  ::iconv(descriptor, nullptr, nullptr, nullptr, nullptr);
+  char* in = const_cast<char*>(input.data());
+  std::size_t inLeft = input.size();
+  char* to = out;
+  std::size_t toLeft = capacity;
+  put = 0;
+  if (::iconv(descriptor, &in, &inLeft, &to, &toLeft) == static_cast<std::size_t>(-1)) {
+    return errno == EINVAL ? Step::kIncomplete : Step::kInvalid;
+  }
+  if (::iconv(descriptor, nullptr, nullptr, &to, &toLeft) == static_cast<std::size_t>(-1)) {
+    return Step::kInvalid;
+  }
+  put = capacity - toLeft;
+  return Step::kDone;
+}
+
+bool isAscii(char c) {
+  return static_cast<unsigned char>(c) < 0x80;
+}
+
+// Controls, space, digits and most signs continue no multibyte character in any of the sets
+// in use: a character that does not convert ends before such a byte, so it is shown.
+bool continuesNoCharacter(char c) {
+  return static_cast<unsigned char>(c) < 0x40;
+}
+
+std::string_view replacement() {
+  return conversion().terminalIsUtf8 ? "\xEF\xBF\xBD" : "?";
+}
+
+// The setup-set character at the start of `text` on the screen: its bytes in `text` and what
+// shows for it.
+std::size_t nextShownCharacter(std::string_view text, char* shown, std::size_t& shownLength) {
+  if (isAscii(text[0])) {
+    shown[0] = text[0];
+    shownLength = 1;
+    return 1;
+  }
+  std::size_t tried = 1;
+  for (; tried <= kLongestCharacter && tried <= text.size(); ++tried) {
+    Step step = convertWhole(conversion().toTerminal, text.substr(0, tried), shown,
+                             TypedCharacter::kLongestStored, shownLength);
+    if (step == Step::kDone) return tried;
+    if (step == Step::kInvalid) break;
+  }
+  std::size_t length = 1;
+  while (length < tried && length < text.size() && !continuesNoCharacter(text[length])) ++length;
+  std::string_view mark = replacement();
+  mark.copy(shown, mark.size());
+  shownLength = mark.size();
+  return length;
+}
+
+bool isUtf8Name(std::string_view name) {
+  return name == "UTF-8" || name == "utf-8" || name == "UTF8" || name == "utf8";
+}
+
+// Every ASCII byte alone must be a whole character that converts.
+bool keepsAsciiBytes(iconv_t toTerminal) {
+  char out[TypedCharacter::kLongestStored];
+  std::size_t put = 0;
+  for (int byte = 0; byte < 0x80; ++byte) {
+    char c = static_cast<char>(byte);
+    if (convertWhole(toTerminal, std::string_view(&c, 1), out, sizeof out, put) != Step::kDone) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// iconv takes NUL-terminated names.
+bool copyName(std::string_view name, char (&room)[kNameRoom]) {
+  if (name.empty() || name.size() >= kNameRoom) return false;
+  name.copy(room, name.size());
+  room[name.size()] = '\0';
+  return true;
+}
+
+void closeAll(Conversion& state) {
+  for (iconv_t* descriptor : {&state.toTerminal, &state.toSetup, &state.toCodePoint}) {
+    if (*descriptor != kClosed) ::iconv_close(*descriptor);
+    *descriptor = kClosed;
+  }
+  state.active = false;
+}
+
+}  // namespace
+
+bool startCharsetConversion(std::string_view setupSet, std::string_view terminalSet) {
+  stopCharsetConversion();
+  char setup[kNameRoom];
+  char screen[kNameRoom];
+  if (!copyName(setupSet, setup) || !copyName(terminalSet, screen)) return false;
+  Conversion& state = conversion();
+  state.toTerminal = ::iconv_open(screen, setup);
+  state.toSetup = ::iconv_open(setup, screen);
+  state.terminalIsUtf8 = isUtf8Name(terminalSet);
+  if (!state.terminalIsUtf8) state.toCodePoint = ::iconv_open("UTF-32LE", screen);
+  bool opened = state.toTerminal != kClosed && state.toSetup != kClosed &&
+                (state.terminalIsUtf8 || state.toCodePoint != kClosed);
+  if (!opened || !keepsAsciiBytes(state.toTerminal)) {
+    closeAll(state);
+    return false;
+  }
+  state.active = true;
+  return true;
+}
+
+void stopCharsetConversion() {
+  closeAll(conversion());
+}
+
+bool charsetConverts() {
+  return conversion().active;
+}
+
+std::string_view localeCharacterSet() {
+  static bool localeSet = false;
+  if (!localeSet) {
+    std::setlocale(LC_CTYPE, "");
+    localeSet = true;
+  }
+  return ::nl_langinfo(CODESET);
+}
+
+bool startSetupCharacterSet() {
+  std::string_view terminalSet = localeCharacterSet();
+  std::string_view setupSet = envLookup("ZOCHARSET");
+  if (setupSet.empty()) return true;
+  if (startCharsetConversion(setupSet, terminalSet)) return true;
+  console().writeLine(setupSet, " is not a character set this system converts (ZOCHARSET)\x07");
+  return false;
+}
+
+std::size_t toTerminalText(std::string_view& text, char* buffer, std::size_t capacity) {
+  if (!charsetConverts()) {
+    std::size_t put = text.size() < capacity ? text.size() : capacity;
+    text.copy(buffer, put);
+    text.remove_prefix(put);
+    return put;
+  }
+  std::size_t put = 0;
+  char shown[TypedCharacter::kLongestStored];
+  while (!text.empty()) {
+    std::size_t shownLength = 0;
+    std::size_t taken = nextShownCharacter(text, shown, shownLength);
+    if (put + shownLength > capacity) break;
+    std::memcpy(buffer + put, shown, shownLength);
+    put += shownLength;
+    text.remove_prefix(taken);
+  }
+  return put;
+}
+
+std::size_t showableText(std::string_view text, char* buffer, std::size_t capacity) {
+  return toTerminalText(text, buffer, capacity);
+}
+
+int terminalCharacterColumns(std::string_view shown) {
+  if (shown.empty()) return 0;
+  char32_t point = 0;
+  std::size_t length = 0;
+  const Conversion& state = conversion();
+  if (!state.active || state.terminalIsUtf8) {
+    return decodeUtf8(shown, length, point) ? columnsOfCodePoint(point) : 1;
+  }
+  unsigned char bytes[TypedCharacter::kLongestStored];
+  std::size_t put = 0;
+  if (convertWhole(state.toCodePoint, shown, reinterpret_cast<char*>(bytes), sizeof bytes, put) !=
+          Step::kDone ||
+      put != 4) {
+    return 1;
+  }
+  point = static_cast<char32_t>(bytes[0] | bytes[1] << 8 | bytes[2] << 16 | bytes[3] << 24);
+  return columnsOfCodePoint(point);
+}
+
+void TypedCharacter::clear() {
+  shownLength_ = 0;
+  storedLength_ = 0;
+  columns_ = 0;
+}
+
+TypedCharacter::Result TypedCharacter::whole(std::string_view stored) {
+  stored.copy(stored_, stored.size());
+  storedLength_ = stored.size();
+  columns_ = terminalCharacterColumns(shown());
+  return Result::kWhole;
+}
+
+TypedCharacter::Result TypedCharacter::add(char byte) {
+  if (shownLength_ > 0 && isAscii(byte)) return Result::kBroken;
+  if (shownLength_ == kLongestShown) return Result::kBroken;
+  shown_[shownLength_++] = byte;
+  if (shownLength_ == 1 && isAscii(byte)) return whole(shown());
+  return charsetConverts() ? addConverted(byte) : addUnconverted(byte);
+}
+
+// Without a setup set the terminal's bytes are stored as typed, a UTF-8 sequence kept whole.
+TypedCharacter::Result TypedCharacter::addUnconverted(char byte) {
+  if (shownLength_ == 1) {
+    if (utf8SequenceLength(byte) == 1) return whole(shown());
+    return Result::kIncomplete;
+  }
+  if (!isUtf8Continuation(byte)) {
+    --shownLength_;
+    return Result::kBroken;
+  }
+  return shownLength_ == utf8SequenceLength(shown_[0]) ? whole(shown()) : Result::kIncomplete;
+}
+
+TypedCharacter::Result TypedCharacter::addConverted(char) {
+  std::size_t put = 0;
+  switch (convertWhole(conversion().toSetup, shown(), stored_, kLongestStored, put)) {
+    case Step::kDone:
+      storedLength_ = put;
+      columns_ = terminalCharacterColumns(shown());
+      return Result::kWhole;
+    case Step::kIncomplete:
+      return shownLength_ < kLongestCharacter ? Result::kIncomplete : Result::kRefused;
+    case Step::kInvalid:
+      break;
+  }
+  return Result::kRefused;
+}

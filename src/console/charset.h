@@ -1,0 +1,74 @@
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+// The setup's character set (ZOCHARSET: its templates, lists and bodies) against the
+// terminal's (the locale's codeset). Without a setup set nothing is converted and bytes pass
+// as they are. With one, console text goes from the setup's set to the terminal's, and typed
+// answers from the terminal's set into the setup's, so a message is all in one set. ASCII bytes
+// stay themselves either way, so escape sequences and control bytes are never touched.
+
+// Converts between `setupSet` and `terminalSet` (iconv names) from now on. False, with nothing
+// converted, when iconv cannot, or when the setup's set does not keep every ASCII byte as a
+// character of its own (UTF-16 or ISO-2022-JP would turn the console's escapes into text).
+bool startCharsetConversion(std::string_view setupSet, std::string_view terminalSet);
+void stopCharsetConversion();
+bool charsetConverts();
+
+// The locale's codeset, after setting the locale's character type from the environment once.
+std::string_view localeCharacterSet();
+// ZOCHARSET against the locale, when it is set: false after writing why it cannot be used.
+bool startSetupCharacterSet();
+
+// Setup-set text for the screen, into `buffer` of `capacity` bytes: as many whole characters
+// of `text` as fit are converted and taken off its front; returns the bytes put. A character
+// that does not convert shows as one replacement (U+FFFD, or "?" on a terminal without it);
+// without a conversion the bytes are copied as they are. Four bytes of room per byte of text
+// always hold the whole text.
+std::size_t toTerminalText(std::string_view& text, char* buffer, std::size_t capacity);
+// The same for a whole label: what fits of it, converted. E.g.
+//   char shown[4 * 80];
+//   std::size_t length = showableText(label, shown, sizeof shown);
+//   console().writeShown(std::string_view(shown, length));
+std::size_t showableText(std::string_view text, char* buffer, std::size_t capacity);
+
+// The columns a character in the terminal's set takes on the screen.
+int terminalCharacterColumns(std::string_view shown);
+
+// Bytes typed at the terminal gathered into one whole character: its bytes as typed (to echo),
+// as stored (in the setup's set) and its width.
+class TypedCharacter {
+ public:
+  enum class Result {
+    kIncomplete,  // more bytes to come
+    kWhole,       // shown(), stored() and columns() hold the character
+    kRefused,     // the bytes are no character the setup's set holds: nothing to store
+    // The byte cannot continue the character begun: pending() holds the bytes before it, which
+    // pass as bytes of their own when brokenBytesPass(), else are refused; then the byte is
+    // added again to a cleared character.
+    kBroken,
+  };
+  static constexpr std::size_t kLongestShown = 8;
+  static constexpr std::size_t kLongestStored = 16;
+
+  Result add(char byte);
+  void clear();
+  bool empty() const { return shownLength_ == 0; }
+  std::string_view pending() const { return shown(); }
+  std::string_view shown() const { return std::string_view(shown_, shownLength_); }
+  std::string_view stored() const { return std::string_view(stored_, storedLength_); }
+  int columns() const { return columns_; }
+  static bool brokenBytesPass() { return !charsetConverts(); }
+
+ private:
+  Result addUnconverted(char byte);
+  Result addConverted(char byte);
+  Result whole(std::string_view stored);
+
+  char shown_[kLongestShown] = {};
+  std::size_t shownLength_ = 0;
+  char stored_[kLongestStored] = {};
+  std::size_t storedLength_ = 0;
+  int columns_ = 0;
+};

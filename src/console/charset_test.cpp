@@ -1,0 +1,144 @@
+#include "console/charset.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "console/console.h"
+#include "support/fixtures.h"
+
+namespace {
+
+const std::string kDayInUtf8 = "\xE6\x97\xA5";  // 日
+const std::string kDayInSjis = "\x93\xFA";      // 日 in Shift-JIS
+const std::string kBookInSjis = "\x96\x7B";     // 本: its second byte is ASCII's '{'
+const std::string kSoInSjis = "\x83\x5C";       // ソ: its second byte is ASCII's backslash
+const std::string kReplacement = "\xEF\xBF\xBD";
+
+std::string shownFor(std::string_view text, std::size_t capacity = 256) {
+  char buffer[256];
+  std::size_t length = toTerminalText(text, buffer, capacity);
+  return std::string(buffer, length);
+}
+
+class CharsetTest : public FakeRunTest {
+ protected:
+  void TearDown() override { stopCharsetConversion(); }
+  void startShiftJisOnUtf8() { ASSERT_TRUE(startCharsetConversion("SHIFT_JIS", "UTF-8")); }
+};
+
+TEST_F(CharsetTest, WithoutASetupSetBytesPassAsTheyAre) {
+  EXPECT_FALSE(charsetConverts());
+  EXPECT_EQ(shownFor(kDayInSjis + "\x80\xFF"), kDayInSjis + "\x80\xFF");
+}
+
+TEST_F(CharsetTest, SetupTextIsShownInTheTerminalsSet) {
+  startShiftJisOnUtf8();
+  struct Case {
+    const char* name;
+    std::string setup;
+    std::string shown;
+  } cases[] = {
+      {"ASCII", "To: a\\b~\x1B[7m\r\n", "To: a\\b~\x1B[7m\r\n"},
+      {"two double-byte characters", kDayInSjis + kBookInSjis, kDayInUtf8 + "\xE6\x9C\xAC"},
+      {"a trail byte in the ASCII range", kSoInSjis + "x",
+       "\xE3\x82\xBD"
+       "x"},
+      {"a half-width katakana byte", "\xB1", "\xEF\xBD\xB1"},
+      {"a pair that does not convert: one mark",
+       "a\x85\x40"
+       "b",
+       "a" + kReplacement + "b"},
+      {"a byte that starts nothing",
+       "\x80"
+       "a",
+       kReplacement + "a"},
+      {"a lead byte before a line end", "\x93\r\n", kReplacement + "\r\n"},
+      {"a lead byte at the end", "a\x93", "a" + kReplacement},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(shownFor(c.setup), c.shown) << c.name;
+  }
+}
+
+// A label cut to a buffer keeps whole characters, and what was not taken stays in the text.
+TEST_F(CharsetTest, AFullBufferEndsOnACharacterBoundary) {
+  startShiftJisOnUtf8();
+  std::string_view text = "a\x93\xFA\x96\x7B";
+  char buffer[6];
+  std::size_t length = toTerminalText(text, buffer, sizeof buffer);
+  EXPECT_EQ(std::string(buffer, length), "a" + kDayInUtf8);
+  EXPECT_EQ(text, kBookInSjis);
+  EXPECT_EQ(showableText("a\x93\xFA", buffer, 3), 1u);
+}
+
+TEST_F(CharsetTest, SetsThatCannotServeAreRefused) {
+  const char* refused[] = {"NO-SUCH-SET", "", "UTF-16", "ISO-2022-JP"};
+  for (const char* name : refused) {
+    EXPECT_FALSE(startCharsetConversion(name, "UTF-8")) << name;
+    EXPECT_FALSE(charsetConverts()) << name;
+  }
+  EXPECT_FALSE(startCharsetConversion("SHIFT_JIS", "NO-SUCH-SET"));
+  for (const char* name : {"SHIFT_JIS", "CP932", "EUC-JP"}) {
+    EXPECT_TRUE(startCharsetConversion(name, "UTF-8")) << name;
+  }
+}
+
+TEST_F(CharsetTest, ConsoleTextIsConvertedButShownBytesAreNot) {
+  startShiftJisOnUtf8();
+  console().writeLine("$C ", kDayInSjis);
+  console().writeShown(kDayInUtf8);
+  EXPECT_EQ(shown(), "$C " + kDayInUtf8 + "\r\n" + kDayInUtf8);
+  EXPECT_EQ(console().column(), 2u);
+}
+
+TEST_F(CharsetTest, CharactersAreMeasuredInTheTerminalsSet) {
+  startShiftJisOnUtf8();
+  EXPECT_EQ(terminalCharacterColumns("a"), 1);
+  EXPECT_EQ(terminalCharacterColumns(kDayInUtf8), 2);
+  EXPECT_EQ(terminalCharacterColumns("\xEF\xBD\xB1"), 1);  // half-width katakana
+  ASSERT_TRUE(startCharsetConversion("SHIFT_JIS", "EUC-JP"));
+  EXPECT_EQ(terminalCharacterColumns("\xC6\xFC"), 2);  // 日 in EUC-JP
+  EXPECT_EQ(terminalCharacterColumns("\x8E\xB1"), 1);  // half-width katakana in EUC-JP
+}
+
+TypedCharacter::Result typeBytes(TypedCharacter& character, std::string_view bytes) {
+  TypedCharacter::Result result = TypedCharacter::Result::kIncomplete;
+  for (char c : bytes) result = character.add(c);
+  return result;
+}
+
+TEST_F(CharsetTest, TypedCharactersAreStoredInTheSetupSet) {
+  startShiftJisOnUtf8();
+  struct Case {
+    const char* name;
+    std::string typed;
+    TypedCharacter::Result result;
+    std::string stored;
+  } cases[] = {
+      {"ASCII", "a", TypedCharacter::Result::kWhole, "a"},
+      {"a wide character", kDayInUtf8, TypedCharacter::Result::kWhole, kDayInSjis},
+      {"half of one", kDayInUtf8.substr(0, 2), TypedCharacter::Result::kIncomplete, ""},
+      {"one the setup set lacks", "\xF0\x9F\x98\x80", TypedCharacter::Result::kRefused, ""},
+      {"no UTF-8", "\xFF", TypedCharacter::Result::kRefused, ""},
+      {"cut by ASCII",
+       "\xE6\x97"
+       "a",
+       TypedCharacter::Result::kBroken, ""},
+  };
+  for (const Case& c : cases) {
+    TypedCharacter character;
+    EXPECT_EQ(typeBytes(character, c.typed), c.result) << c.name;
+    if (c.result == TypedCharacter::Result::kWhole) {
+      EXPECT_EQ(character.stored(), c.stored) << c.name;
+      EXPECT_EQ(character.shown(), c.typed) << c.name;
+    }
+  }
+  ASSERT_TRUE(startCharsetConversion("SHIFT_JIS", "EUC-JP"));
+  TypedCharacter fromEuc;
+  EXPECT_EQ(typeBytes(fromEuc, "\xC6\xFC"), TypedCharacter::Result::kWhole);
+  EXPECT_EQ(fromEuc.stored(), kDayInSjis);
+  EXPECT_EQ(fromEuc.columns(), 2);
+}
+
+}  // namespace
