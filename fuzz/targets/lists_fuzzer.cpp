@@ -11,8 +11,9 @@
 //
 // Checked against an independent reading of the list files: the count, the raw rows, the
 // format error beyond 11 lines, rows the reader does not reach left alone, the split of every
-// line that has a ";", the row chosen within the menu, and the cursor ending on the line below
-// the list with the highlight on the chosen row.
+// line that has a ";", the row chosen within the menu, the cursor ending on the line below
+// the list with the highlight on the chosen row, and a menu ended only by Ctrl-C or the end of
+// the keys.
 
 #include <string>
 
@@ -112,8 +113,8 @@ ScreenLines followLines(std::string_view output, int lowest) {
 enum class ListKind { kForm, kId };
 
 // Runs one reader and, when it found entries, its menu; checks both.
-void exerciseList(fuzz::Session& session, ListKind kind, std::string_view bytes, bool present,
-                  int& exitCode) {
+void exerciseList(fuzz::Session& session, ListKind kind, std::string_view bytes,
+                  std::string_view typedKeys, bool present, int& exitCode) {
   std::string& screen = session.files.standardOutput();
   Snapshot before = snapshot();
   ListReading expected = readReference(present ? bytes : std::string_view());
@@ -166,10 +167,10 @@ void exerciseList(fuzz::Session& session, ListKind kind, std::string_view bytes,
   });
   auto menuContext = [&] { return "console: " + fuzz::printable(screen.substr(menuStart)); };
   if (exitCode != -1) {
-    // Only the end of the typed keys ends a menu.
+    // Only Ctrl-C or the end of the typed keys ends a menu; Ctrl-C leaves no closing line.
     FUZZ_CHECK(exitCode == 255, menuContext());
-    FUZZ_CHECK(screen.find("Console input ended\r\n", menuStart) != std::string::npos,
-               menuContext());
+    bool inputEnded = screen.find("Console input ended\r\n", menuStart) != std::string::npos;
+    FUZZ_CHECK(inputEnded || typedKeys.find('\x03') != std::string_view::npos, menuContext());
     return;
   }
   std::size_t last = kind == ListKind::kForm ? count - 1 : count;
@@ -251,7 +252,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (idPresent) {
     session.files.addFile(directory + (capitals ? "ZOREK.ID" : "zorek.id"), std::string(idBytes));
   }
-  session.keys.setScript(std::string(fuzz::section(sections, 3)));
+  std::string_view keys = fuzz::section(sections, 3);
+  session.keys.setScript(std::string(keys));
   // What an earlier stage left in the table, so that rows a reader or split must not touch show.
   for (std::size_t i = 0; i <= kListRows; ++i) {
     lists().rows[i].value.assign("old value " + std::to_string(i));
@@ -259,8 +261,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   int exitCode = -1;
-  exerciseList(session, ListKind::kForm, formBytes, formPresent, exitCode);
+  exerciseList(session, ListKind::kForm, formBytes, keys, formPresent, exitCode);
   if (exitCode != -1) return 0;
-  exerciseList(session, ListKind::kId, idBytes, idPresent, exitCode);
+  exerciseList(session, ListKind::kId, idBytes, keys, idPresent, exitCode);
   return 0;
 }

@@ -19,6 +19,9 @@ struct InputState {
   // The last read ended with a CR: an LF right after it is the rest of the same Enter.
   bool dropLineFeed = false;
   BoundedString<LineEditor::kLongestLine> previousAnswer;
+  // A key read for a menu: a change of the window's size ends the wait (resized is then set).
+  bool resizeEndsWait = false;
+  bool resized = false;
 };
 
 InputState& input() {
@@ -35,6 +38,10 @@ int nextByte(int timeoutMilliseconds) {
                      Place{module::kConsoleIn, site::kRead});
     }
     if (byte == Terminal::kTimedOut) return byte;
+    if (byte == Terminal::kResized) {
+      if (input().resizeEndsWait) return byte;
+      continue;
+    }
     bool dropThis = input().dropLineFeed && byte == '\n';
     input().dropLineFeed = false;
     if (!dropThis) return byte;
@@ -47,13 +54,19 @@ void noteCarriageReturn() {
   if (!terminal().inputIsTerminal()) input().dropLineFeed = true;
 }
 
-// The next decoded key; false at the end of the input.
+// The next decoded key; false at the end of the input, or when the window's size changed
+// while a menu waited (then `resized` is set).
 bool nextKey(KeyEvent& key) {
   InputState& state = input();
   for (;;) {
     if (state.decoder.next(key)) return true;
     int byte =
         nextByte(state.decoder.inSequence() ? kEscapeWaitMilliseconds : Terminal::kWaitForever);
+    if (byte == Terminal::kResized) {
+      // A half-read sequence stays in the decoder and goes on at the next read.
+      state.resized = true;
+      return false;
+    }
     if (byte == Terminal::kTimedOut) {
       state.decoder.timeOut();
     } else if (byte == Terminal::kEndOfInput) {
@@ -81,27 +94,46 @@ void writeRepeated(std::string_view sequence, std::size_t times) {
   for (std::size_t written = 0; written < times; ++written) console().write(sequence);
 }
 
-}  // namespace
-
-std::uint8_t readKey() {
+// One key; false when `resizeEndsWait` and the window's size changed first.
+bool readOneKey(std::uint8_t& key, bool resizeEndsWait) {
   InputState& state = input();
   if (state.pendingScanCode >= 0) {
-    auto code = static_cast<std::uint8_t>(state.pendingScanCode);
+    key = static_cast<std::uint8_t>(state.pendingScanCode);
     state.pendingScanCode = -1;
-    return code;
+    return true;
   }
   terminal().beginKeyInput();
   state.decoder.takeAltKeys(terminal().inputIsTerminal());
-  KeyEvent key;
-  bool got = nextKey(key);
+  KeyEvent event;
+  state.resizeEndsWait = resizeEndsWait;
+  bool got = nextKey(event);
+  state.resizeEndsWait = false;
   terminal().endKeyInput();
-  if (!got) endOfConsoleInput();
-  if (key.kind == KeyEvent::Kind::kExtended) {
-    state.pendingScanCode = key.code;
-    return 0;
+  if (state.resized) {
+    state.resized = false;
+    return false;
   }
-  if (key.code == '\r') noteCarriageReturn();
-  return key.code;
+  if (!got) endOfConsoleInput();
+  if (event.kind == KeyEvent::Kind::kExtended) {
+    state.pendingScanCode = event.code;
+    key = 0;
+    return true;
+  }
+  if (event.code == '\r') noteCarriageReturn();
+  key = event.code;
+  return true;
+}
+
+}  // namespace
+
+std::uint8_t readKey() {
+  std::uint8_t key = 0;
+  readOneKey(key, false);
+  return key;
+}
+
+bool readKeyOrResize(std::uint8_t& key) {
+  return readOneKey(key, true);
 }
 
 void readLine(BoundedString<255>& text) {

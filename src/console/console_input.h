@@ -8,6 +8,9 @@
 // One key without echo; an extended key comes as 0, then its scan code at the next call.
 // Ctrl-C is an ordinary key here.
 std::uint8_t readKey();
+// readKey for a menu on the screen: a change of the window's size ends the wait, so that the
+// menu can draw itself anew; false then, and `key` is left as it was.
+bool readKeyOrResize(std::uint8_t& key);
 // One edited line of at most 79 bytes, replacing `text`. Ends with the cursor back at the start
 // of the line (a CR, no LF); the caller writes the line end. Ctrl-C is a break.
 void readLine(BoundedString<255>& text);

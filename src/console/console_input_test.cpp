@@ -33,6 +33,8 @@ class WatchedTerminal final : public Terminal {
   bool inputIsTerminal() override { return keys_.inputIsTerminal(); }
   void setInputIsTerminal(bool terminal) { keys_.setInputIsTerminal(terminal); }
   int screenColumns() override { return 0; }
+  int screenRows() override { return 0; }
+  void forgetResize() override {}
   bool inKeyMode() const { return keys_.inKeyMode(); }
   int keyModeEntries() const { return keys_.keyModeEntries(); }
 

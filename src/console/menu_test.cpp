@@ -2,19 +2,25 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <string>
 #include <vector>
 
+#include "console/charset.h"
+#include "console/console.h"
 #include "console/console_input.h"
 #include "support/bytes.h"
 #include "support/fake_file_system.h"
 #include "support/fake_terminal.h"
 #include "support/fixtures.h"
 #include "support/menu_screen.h"
+#include "support/run_to_end.h"
+#include "support/screen_model.h"
 
 namespace {
 
 constexpr char kPause = FakeTerminal::kPause;
+constexpr char kResize = FakeTerminal::kResize;
 const char kDownKeys[] = {0x0A, 'P', '7', ' ', '2'};
 const char kUpKeys[] = {0x0B, 'H', '4', '8'};
 
@@ -112,7 +118,7 @@ TEST_F(MenuTest, DownOnTheLastRowWrapsToTheFirst) {
 
 TEST_F(MenuTest, OtherKeysOnlyRedrawTheRow) {
   const std::string scripts[] = {
-      std::string(1, '\0'),         "p", "h", "j", "k", "x", "9", "1", "3", "5", "6", "\x03", "\t",
+      std::string(1, '\0'),         "p", "h", "j", "k", "x", "9", "1", "3", "5", "6", "\t",
       std::string("\x1B") + kPause,
   };
   for (const std::string& key : scripts) {
@@ -186,4 +192,218 @@ TEST_F(MenuTest, WideLabelsAreCutOnATerminal) {
   }
 }
 
+TEST_F(MenuTest, CtrlCIsABreak) {
+  const std::string scripts[] = {"\x03", "2\x03"};
+  for (const std::string& script : scripts) {
+    SCOPED_TRACE(printable(script));
+    Ending ending = runToEnd(files_, {}, [&] { select(2, script); });
+    EXPECT_EQ(ending.exitCode, 255);
+    // The cursor goes below the list, so that the last lines do not overwrite it.
+    std::string expected = script.size() == 1 ? highlighted("Alpha") + down(3)
+                                              : highlighted("Alpha") + normal("Alpha") + down(1) +
+                                                    highlighted("Bravo") + down(2);
+    EXPECT_EQ(ending.console, expected);
+  }
+}
+
+// The menu on a modelled screen: after every key, and at every size, the screen must show the
+// heading, then consecutive labels one a line, exactly one of them in reverse video with the
+// cursor at its start; Enter must choose that one and leave the cursor below the list.
+class MenuOnScreenTest : public MenuTest {
+ protected:
+  void open(int rows, int columns, const std::vector<std::string>& labels) {
+    setLabels(labels);
+    labelTexts_ = labels;
+    screen_ = std::make_unique<ScreenModel>(rows, columns);
+    fed_ = 0;
+    keys_.setScreenRows(rows);
+    keys_.setScreenColumns(columns);
+    // Earlier output fills part of the screen, as the banner and the notes do.
+    for (int i = 0; i < 4; ++i) console().writeLine("earlier line " + std::to_string(i));
+    keys_.watchReads([this] { look(); });
+    keys_.watchResizes([this](int newColumns, int newRows) {
+      look();
+      screen_->resize(newRows, newColumns);
+      columns_ = newColumns;
+    });
+    columns_ = columns;
+  }
+
+  std::size_t choose(const std::string& script) {
+    keys_.setScript(script);
+    resetConsoleInput();
+    std::vector<std::string_view> views(labelTexts_.begin(), labelTexts_.end());
+    std::size_t chosen = chooseFromMenu("Pick a form", views);
+    feedScreen();
+    return chosen;
+  }
+
+  // Every reverse-video text seen while the menu waited, one per read.
+  std::vector<std::string> highlights_;
+  std::unique_ptr<ScreenModel> screen_;
+
+ private:
+  void feedScreen() {
+    const std::string& out = files_.standardOutput();
+    screen_->feed(std::string_view(out).substr(fed_));
+    fed_ = out.size();
+  }
+
+  // What the screen shows while the menu waits for a key.
+  void look() {
+    feedScreen();
+    SCOPED_TRACE(screen_->dump());
+    std::vector<int> lines = screen_->reversedLines();
+    ASSERT_EQ(lines.size(), 1u);
+    int cursor = screen_->cursorRow();
+    ASSERT_EQ(lines[0], cursor);
+    EXPECT_EQ(screen_->cursorColumn(), 0);
+    std::string shown = screen_->line(cursor);
+    EXPECT_EQ(screen_->reversed(cursor), shown);
+    EXPECT_LT(shown.size(), static_cast<std::size_t>(columns_));
+    // The labels shown stand in order under the heading, each cut to the screen.
+    int heading = 0;
+    while (heading < screen_->rows() && screen_->line(heading) != "Pick a form") ++heading;
+    ASSERT_LT(heading, screen_->rows());
+    auto first = std::find_if(labelTexts_.begin(), labelTexts_.end(), [&](const std::string& l) {
+      return l.substr(0, width()) == screen_->line(heading + 1);
+    });
+    ASSERT_NE(first, labelTexts_.end());
+    for (int line = heading + 1; line < screen_->rows() && first != labelTexts_.end(); ++line) {
+      if (screen_->line(line).empty()) break;
+      EXPECT_EQ(screen_->line(line), first->substr(0, width())) << "line " << line;
+      ++first;
+    }
+    highlights_.push_back(shown);
+  }
+
+  // What an ASCII label keeps on the screen.
+  std::size_t width() const { return static_cast<std::size_t>(columns_ - 1); }
+
+  std::vector<std::string> labelTexts_;
+  std::size_t fed_ = 0;
+  int columns_ = 0;
+};
+
+std::vector<std::string> numberedForms(int count) {
+  std::vector<std::string> labels;
+  for (int i = 1; i <= count; ++i) labels.push_back("Form number " + std::to_string(i));
+  return labels;
+}
+
+TEST_F(MenuOnScreenTest, AMenuTallerThanTheWindowScrollsToTheHighlight) {
+  struct Case {
+    const char* keys;
+    std::size_t chosen;
+  } cases[] = {
+      {"", 0},   {"2222222", 7}, {"22222222", 8},   {"2222222222", 10}, {"22222222222", 0},
+      {"8", 10}, {"88", 9},      {"8888888888", 1}, {"22222222228", 9}, {"2222222222222", 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    files_.standardOutput().clear();
+    highlights_.clear();
+    open(10, 80, numberedForms(11));
+    std::size_t chosen = choose(std::string(c.keys) + "\r");
+    EXPECT_EQ(chosen, c.chosen);
+    ASSERT_FALSE(highlights_.empty());
+    EXPECT_EQ(highlights_.back(), "Form number " + std::to_string(c.chosen + 1));
+    // Enter leaves the chosen row in reverse video and the cursor on the line below the list.
+    std::vector<int> lines = screen_->reversedLines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(screen_->reversed(lines[0]), highlights_.back());
+    EXPECT_EQ(screen_->line(screen_->cursorRow()), "");
+    EXPECT_FALSE(screen_->line(screen_->cursorRow() - 1).empty());
+  }
+}
+
+TEST_F(MenuOnScreenTest, AResizeDrawsTheMenuAnewWithTheSameChoice) {
+  const std::vector<std::string> labels = {
+      "Plain note", "Club circular for every member of the board and the committee",
+      "Reply form with the quoted text below a line of dashes", "Short"};
+  struct Case {
+    const char* what;
+    std::string script;
+    std::vector<std::pair<int, int>> sizes;  // columns, rows
+    std::size_t chosen;
+  } cases[] = {
+      {"narrower and back",
+       "2" + std::string(1, kResize) + "2" + kResize + "\r",
+       {{30, 24}, {80, 24}},
+       2},
+      {"fewer rows than the menu, then more",
+       "888" + std::string(1, kResize) + "8" + kResize + "\r",
+       {{30, 4}, {80, 24}},
+       0},
+      {"two changes before a key",
+       std::string("2") + kResize + kResize + "2\r",
+       {{40, 5}, {20, 3}},
+       2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    files_.standardOutput().clear();
+    highlights_.clear();
+    open(24, 80, labels);
+    for (auto [columns, rows] : c.sizes) keys_.queueResize(columns, rows);
+    EXPECT_EQ(choose(c.script), c.chosen);
+    ASSERT_FALSE(highlights_.empty());
+    EXPECT_EQ(labels[c.chosen].substr(0, highlights_.back().size()), highlights_.back());
+    EXPECT_EQ(screen_->line(screen_->cursorRow()), "");
+  }
+}
+
+// The cut falls on a character boundary by display columns, the same at every drawing.
+TEST_F(MenuTest, LabelsAreCutByDisplayColumnsAtEveryDrawing) {
+  ASSERT_NE(std::setlocale(LC_CTYPE, "C.UTF-8"), nullptr);
+  std::string twoByte, halfWidth;
+  for (int i = 0; i < 40; ++i) twoByte += "é";
+  for (int i = 0; i < 40; ++i) halfWidth += "ｱ";
+  const std::string wide = "個人あてのメッセージ日本語のラベル";
+  const std::vector<std::string> labels = {std::string(40, 'a'), twoByte, halfWidth, wide};
+  const std::vector<std::string> cuts = {std::string(29, 'a'), twoByte.substr(0, 58),
+                                         halfWidth.substr(0, 87), wide.substr(0, 42)};
+  keys_.setScreenColumns(30);
+  keys_.setScreenRows(24);
+  keys_.queueResize(30, 24);
+  keys_.setScript(std::string("2222") + kResize + "\r");
+  std::vector<std::string_view> views(labels.begin(), labels.end());
+  EXPECT_EQ(chooseFromMenu("Pick", views), 0u);
+  std::setlocale(LC_CTYPE, "C");
+
+  std::string list = "Pick\r\n";
+  for (const std::string& cut : cuts) list += cut + "\r\n";
+  std::string expected = list + up(4) + highlighted(cuts[0]);
+  for (std::size_t row = 0; row < 3; ++row) {
+    expected += normal(cuts[row]) + down(1) + highlighted(cuts[row + 1]);
+  }
+  expected += normal(cuts[3]) + up(4) + down(1) + highlighted(cuts[0]);
+  expected += "\x1B[0m\x1B[H\x1B[J" + list + up(4) + highlighted(cuts[0]);
+  expected += highlighted(cuts[0]) + down(4);
+  EXPECT_EQ(printable(shown()), printable(expected));
+}
+
 }  // namespace
+
+// Labels in the setup's set reach a UTF-8 screen converted, and are cut as they are shown.
+TEST_F(MenuTest, SetupSetLabelsAreConvertedThenCut) {
+  ASSERT_NE(std::setlocale(LC_CTYPE, "C.UTF-8"), nullptr);
+  ASSERT_TRUE(startCharsetConversion("SHIFT_JIS", "UTF-8"));
+  // "日本語のラベル" twice in Shift-JIS: 14 wide characters, 28 columns on the screen.
+  const std::string shiftJis = "\x93\xfa\x96\x7b\x8c\xea\x82\xcc\x83\x89\x83\x78\x83\x8b";
+  const std::string utf8 = "日本語のラベル";
+  const std::vector<std::string> labels = {shiftJis + shiftJis, "plain"};
+  keys_.setScreenColumns(20);
+  keys_.setScreenRows(24);
+  keys_.setScript("\r");
+  std::vector<std::string_view> views(labels.begin(), labels.end());
+  EXPECT_EQ(chooseFromMenu("Pick", views), 0u);
+  stopCharsetConversion();
+  std::setlocale(LC_CTYPE, "C");
+
+  // 19 columns hold 9 wide characters; the tenth would split.
+  const std::string cut = (utf8 + utf8).substr(0, 9 * 3);
+  std::string expected = "Pick\r\n" + cut + "\r\nplain\r\n" + up(2) + highlighted(cut);
+  expected += highlighted(cut) + down(2);
+  EXPECT_EQ(printable(shown()), printable(expected));
+}

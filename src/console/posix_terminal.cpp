@@ -17,6 +17,24 @@ void onBreakSignal(int) {
   noteBreak();
 }
 
+volatile std::sig_atomic_t resizeNoted = 0;
+
+void onResizeSignal(int) {
+  resizeNoted = 1;
+}
+
+// Reports a noted size change once.
+bool takeResize() {
+  if (resizeNoted == 0) return false;
+  resizeNoted = 0;
+  return true;
+}
+
+bool windowSize(struct winsize& size) {
+  if (!::isatty(STDOUT_FILENO)) return false;
+  return ::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0;
+}
+
 // Waiting is done in slices so that a break noted just before a wait is seen within one.
 constexpr int kSliceMilliseconds = 100;
 
@@ -36,10 +54,19 @@ void PosixTerminal::installBreakHandlers() {
   sigaction(SIGPIPE, &ignore, nullptr);
 }
 
+void PosixTerminal::installResizeHandler() {
+  struct sigaction action {};
+  action.sa_handler = onResizeSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = 0;  // no SA_RESTART: a wait for a key returns at once
+  sigaction(SIGWINCH, &action, nullptr);
+}
+
 int PosixTerminal::readByte(int timeoutMilliseconds) {
   int waited = 0;
   for (;;) {
     pollBreak();
+    if (takeResize()) return kResized;
     int slice = kSliceMilliseconds;
     if (timeoutMilliseconds >= 0) {
       if (waited >= timeoutMilliseconds) return kTimedOut;
@@ -100,8 +127,15 @@ bool PosixTerminal::inputIsTerminal() {
 }
 
 int PosixTerminal::screenColumns() {
-  if (!::isatty(STDOUT_FILENO)) return 0;
   struct winsize size {};
-  if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0) return 0;
-  return size.ws_col;
+  return windowSize(size) ? size.ws_col : 0;
+}
+
+int PosixTerminal::screenRows() {
+  struct winsize size {};
+  return windowSize(size) ? size.ws_row : 0;
+}
+
+void PosixTerminal::forgetResize() {
+  resizeNoted = 0;
 }

@@ -13,9 +13,13 @@ class PosixTerminal final : public Terminal {
   void restoreMode() override;
   bool inputIsTerminal() override;
   int screenColumns() override;
+  int screenRows() override;
+  void forgetResize() override;
   // SIGINT, SIGTERM and SIGHUP note a break; SIGPIPE is ignored so a closed console is a
   // failed write, reported like any other.
   void installBreakHandlers();
+  // SIGWINCH notes a size change, which a waiting read reports as kResized.
+  void installResizeHandler();
 
  private:
   int lastError_ = 0;

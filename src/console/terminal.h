@@ -6,12 +6,14 @@ class Terminal {
  public:
   static constexpr int kEndOfInput = -1;
   static constexpr int kTimedOut = -2;
-  static constexpr int kFailed = -3;  // the error number is in lastError()
+  static constexpr int kFailed = -3;   // the error number is in lastError()
+  static constexpr int kResized = -4;  // the window changed size; see forgetResize
   static constexpr int kWaitForever = -1;
 
   virtual ~Terminal() = default;
   // The next byte of standard input (0 to 255), or one of the codes above. A noted break ends
-  // the run while waiting.
+  // the run while waiting. A change of the window's size, while waiting or since the last
+  // kResized, is reported once as kResized, so that a waiting menu can draw itself anew.
   virtual int readByte(int timeoutMilliseconds) = 0;
   virtual int lastError() const = 0;
   // No echo, no line editing, no signal keys, no CR/LF translation, on a terminal only; the
@@ -24,6 +26,10 @@ class Terminal {
   virtual bool inputIsTerminal() = 0;
   // The screen width when standard output is a terminal, else 0.
   virtual int screenColumns() = 0;
+  // The screen height when standard output is a terminal, else 0.
+  virtual int screenRows() = 0;
+  // Drops a size change not yet reported: one that came before a drawing that measured anew.
+  virtual void forgetResize() = 0;
 };
 
 Terminal& terminal();

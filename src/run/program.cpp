@@ -12,6 +12,7 @@ void runProgram(int argc, char** argv, char** envp) {
   static PosixTerminal keyboard;
   wireRun(RunWiring{files, keyboard, envp, argc, argv});
   keyboard.installBreakHandlers();
+  keyboard.installResizeHandler();
   // A setup set that cannot be converted would put typed answers in another set than the
   // message around them.
   if (!startSetupCharacterSet()) endRun(1);

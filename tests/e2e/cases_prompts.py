@@ -403,4 +403,32 @@ CASES = [
         "same_as": {"in.txt": "in.txt"},
         "absent": ["out.txt"],
     },
+    # --- Ctrl-C (0x03) through the pipe at a menu: a break, as at a question ------------------
+    {
+        "name": "Ctrl-C in the form menu: exit 255 below the list, nothing created",
+        "env": {"ZOENV": ENV_DIR},
+        "files": {"in.txt": BODY, "env/zorek.sct": b"a.env;Form A\r\nb.env;Form B\r\n"},
+        "args": TWO,
+        "stdin": b"2\x03\r",
+        "stdout": BANNER + ZOENV_LINE + b"Found ZOREK.SCT\r\n=====Select Form mode.=====\r\n"
+        + b"Select form by Cursor or Pad(2,8)\r\nForm A\r\nForm B\r\n"
+        + b"\x1b[A\x1b[A" + b"\x1b[s\x1b[7mForm A\x1b[0m\x1b[u"
+        + b"\x1b[s\x1b[0mForm A\x1b[u" + b"\x1b[B" + b"\x1b[s\x1b[7mForm B\x1b[0m\x1b[u"
+        + b"\x1b[B",
+        "exit": 255,
+        "same_as": {"in.txt": "in.txt"},
+        "absent": ["out.txt"],
+    },
+    {
+        "name": "Ctrl-C in the ID menu: exit 255, output restored",
+        "files": {"in.txt": BODY, "ZOREK.ENV": b"written\r\nTo: $@\r\n",
+                  "zorek.id": b"Alice;alice@x\r\n"},
+        "args": TWO,
+        "stdin": b"?\r\x03\r",
+        "stdout": START + TO + b"?" + ENTER + ID_FOUND
+        + b"Select \"To :\" by Cursor or Pad(2,8)\r\nAlice\r\nCANCEL\r\n"
+        + b"\x1b[A\x1b[A" + b"\x1b[s\x1b[7mAlice\x1b[0m\x1b[u" + b"\x1b[B\x1b[B" + SAVE_OUT,
+        "exit": 255,
+        "same_as": {"out.txt": "in.txt", "in.txt": "in.txt"},
+    },
 ]

@@ -323,6 +323,13 @@ ENDINGS = [
      [("wait", TO), ("signal", signal.SIGINT)], 255, TO + b"\r\n" + SAVE_OUT, None),
     ("SIGHUP at To", {"ZOREK.ENV": HEADER_ENV},
      [("wait", TO), ("signal", signal.SIGHUP)], 255, TO + b"\r\n" + SAVE_OUT, None),
+    ("Ctrl-C at the form menu: 255, nothing created yet",
+     {"ZOREK.ENV": b"x", "zorek.sct": FORM_LIST, **FORM_ENVS},
+     [("wait", highlighted(b"Form one")), ("keys", DOWN), ("wait", highlighted(b"Form two")),
+      ("keys", b"\x03")], 255, highlighted(b"Form two") + CURSOR_DOWN * 2, "absent"),
+    ("Ctrl-C at the ID menu: 255, output restored", {"ZOREK.ENV": HEADER_ENV, "zorek.id": ID_LIST},
+     to_then(b"?\r") + [("wait", highlighted(b"Alice")), ("keys", b"\x03")], 255,
+     highlighted(b"Alice") + CURSOR_DOWN * 5 + SAVE_OUT, None),
     ("SIGTERM at the form menu: nothing created yet",
      {"ZOREK.ENV": b"x", "zorek.sct": FORM_LIST, **FORM_ENVS},
      [("wait", highlighted(b"Form one")), ("signal", signal.SIGTERM)], 255, b"", "absent"),
@@ -433,7 +440,6 @@ MENU_KEYS = [
     ("a lone ESC does not move", [b"\x1b"], [highlighted(L0)], 0),
     ("ESC [ 2 ~ (Insert) is no 2", [INSERT], [highlighted(L0) * 2], 0),
     ("Left, Right and Delete do not move", [LEFT + RIGHT + DELETE], [highlighted(L0) * 6], 0),
-    ("Ctrl-C is an ordinary key at a menu", [b"\x03"], [highlighted(L0)], 0),
     ("lower-case p and h do not move", [b"p", b"h"], [highlighted(L0), highlighted(L0)], 0),
 ]
 

@@ -1,14 +1,18 @@
 #pragma once
 
+#include <deque>
+#include <functional>
 #include <string>
 
 #include "console/terminal.h"
 
 // Keys from a script, for unit tests. A byte 0xFE in the script stands for a pause long enough
-// to end an escape sequence; the end of the script is the end of the input.
+// to end an escape sequence, a byte 0xFD for the window taking the next size queued with
+// queueResize; the end of the script is the end of the input.
 class FakeTerminal final : public Terminal {
  public:
   static constexpr char kPause = static_cast<char>(0xFE);
+  static constexpr char kResize = static_cast<char>(0xFD);
 
   explicit FakeTerminal(std::string script = "") : script_(std::move(script)) {}
   void setScript(std::string script) {
@@ -16,11 +20,19 @@ class FakeTerminal final : public Terminal {
     position_ = 0;
   }
   void setScreenColumns(int columns) { columns_ = columns; }
+  void setScreenRows(int rows) { rows_ = rows; }
+  void queueResize(int columns, int rows) { sizes_.push_back({columns, rows}); }
+  // Called at each read before anything is read, and when a queued size is taken.
+  void watchReads(std::function<void()> watcher) { beforeRead_ = std::move(watcher); }
+  void watchResizes(std::function<void(int columns, int rows)> watcher) {
+    onResize_ = std::move(watcher);
+  }
   void setInputIsTerminal(bool terminal) { inputIsTerminal_ = terminal; }
   bool inKeyMode() const { return keyMode_; }
   int keyModeEntries() const { return keyModeEntries_; }
 
   int readByte(int timeoutMilliseconds) override {
+    if (beforeRead_) beforeRead_();
     if (position_ >= script_.size()) return kEndOfInput;
     if (script_[position_] == kPause) {
       if (timeoutMilliseconds >= 0) {
@@ -29,6 +41,14 @@ class FakeTerminal final : public Terminal {
       }
       ++position_;
       return readByte(timeoutMilliseconds);
+    }
+    if (script_[position_] == kResize && !sizes_.empty()) {
+      ++position_;
+      columns_ = sizes_.front().columns;
+      rows_ = sizes_.front().rows;
+      sizes_.pop_front();
+      if (onResize_) onResize_(columns_, rows_);
+      return kResized;
     }
     return static_cast<unsigned char>(script_[position_++]);
   }
@@ -47,11 +67,21 @@ class FakeTerminal final : public Terminal {
   }
   bool inputIsTerminal() override { return inputIsTerminal_; }
   int screenColumns() override { return columns_; }
+  int screenRows() override { return rows_; }
+  void forgetResize() override {}
 
  private:
   std::string script_;
   std::size_t position_ = 0;
+  struct Size {
+    int columns;
+    int rows;
+  };
+  std::deque<Size> sizes_;
+  std::function<void()> beforeRead_;
+  std::function<void(int, int)> onResize_;
   int columns_ = 0;
+  int rows_ = 0;
   bool keyMode_ = false;
   int keyModeEntries_ = 0;
   int depth_ = 0;

@@ -65,22 +65,25 @@ def plain(line):
 class Pane:
     """A tmux server of its own with one 100x30 pane running sh in the session's directory."""
 
-    def __init__(self, name, zorek):
+    def __init__(self, name, zorek, width=WIDTH, height=HEIGHT, lang="C"):
         self.dir = tempfile.mkdtemp(prefix="zktmux")
+        # A UTF-8 pane is read back as UTF-8; otherwise every byte stands for itself.
+        self.utf8 = "UTF-8" in lang
+        self.encoding = "utf-8" if self.utf8 else "latin-1"
         self.socket = f"zorek-test-{name}-{os.getpid()}"
         self.env = {k: v for k, v in os.environ.items() if not k.startswith("TMUX")}
         self.server_started = False
         self.socket_path = ""
         shell_env = [f"PATH={os.path.dirname(zorek)}:/usr/bin:/bin", f"HOME={self.dir}",
-                     "LANG=C", "TZ=UTC", "TERM=screen", f"ZOENV={self.dir}/",
+                     f"LANG={lang}", "TZ=UTC", "TERM=screen", f"ZOENV={self.dir}/",
                      f"ZOTMP={self.dir}/", "PS1=$ "]
         for name in ("ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"):
             if name in os.environ:
                 shell_env.append(f"{name}={os.environ[name]}")
         try:
             self.server_started = True  # a half-started server is killed all the same
-            self.tmux("-f", "/dev/null", "new-session", "-d", "-x", str(WIDTH), "-y",
-                      str(HEIGHT), "-s", "main", "-c", self.dir, "env", "-i", *shell_env, "sh")
+            self.tmux("-f", "/dev/null", "new-session", "-d", "-x", str(width), "-y",
+                      str(height), "-s", "main", "-c", self.dir, "env", "-i", *shell_env, "sh")
             self.socket_path = self.tmux("display-message", "-p", "#{socket_path}").strip()
             self.tty = self.tmux("display-message", "-p", "-t", "main", "#{pane_tty}").strip()
             self.wait_screen(lambda lines: any(plain(l) == "$" for l in lines),
@@ -91,7 +94,8 @@ class Pane:
 
     def tmux(self, *args):
         try:
-            done = subprocess.run(["tmux", "-L", self.socket, *args], env=self.env,
+            utf8 = ["-u"] if self.utf8 else []
+            done = subprocess.run(["tmux", *utf8, "-L", self.socket, *args], env=self.env,
                                   capture_output=True, timeout=WAIT_SECONDS)
         except FileNotFoundError:
             raise Failure("tmux is not installed")
@@ -99,7 +103,7 @@ class Pane:
             raise Failure(f"tmux {' '.join(args)} hung")
         if done.returncode != 0:
             raise Failure(f"tmux {' '.join(args)}: {done.stderr.decode(errors='replace')}")
-        return done.stdout.decode("latin-1")
+        return done.stdout.decode(self.encoding)
 
     def write(self, name, data):
         path = os.path.join(self.dir, name)
@@ -164,6 +168,9 @@ class Pane:
                 time.sleep(0.01)
         finally:
             os.close(fd)
+
+    def resize(self, width, height):
+        self.tmux("resize-window", "-t", "main", "-x", str(width), "-y", str(height))
 
     def keys(self, *keys):
         self.tmux("send-keys", "-t", "main", *keys)
@@ -360,11 +367,185 @@ def check_application_keys_and_ctrl_c(zorek):
         pane.close()
 
 
+def reversed_rows(lines):
+    """The lines that hold reverse video, each with the text in reverse video."""
+    rows = []
+    for n, line in enumerate(lines):
+        if REVERSE in line:
+            rows.append((n, ESCAPE_SEQUENCE.split(line.split(REVERSE, 1)[1])[0]))
+    return rows
+
+
+def wait_highlight(pane, text, after):
+    """Waits until exactly one line of the screen is in reverse video, all of it `text`, with
+    the cursor at its start and the program waiting for a key; returns the screen's lines and
+    that line's number."""
+    seen = None
+    deadline = time.monotonic() + WAIT_SECONDS
+    while time.monotonic() < deadline:
+        lines = pane.screen()
+        x, y = pane.cursor()
+        seen = (reversed_rows(lines), (x, y))
+        if seen == ([(y, text)], (0, y)) and plain(lines[y]) == text:
+            pane.wait_raw(f"menu after {after}")
+            return lines, y
+        time.sleep(0.05)
+    raise Failure(f"after {after}: expected {text!r} alone in reverse video with the cursor on "
+                  f"it, seen (reverse video, cursor) {seen!r}")
+
+
+def expect_rows(what, lines, labels):
+    """The labels stand one a line, in order, somewhere on the screen."""
+    text = [plain(line) for line in lines]
+    if labels[0] not in text:
+        raise Failure(f"{what}: {labels[0]!r} is not on the screen: {text!r}")
+    top = text.index(labels[0])
+    expect_equal(what, text[top:top + len(labels)], labels)
+
+
+MANY_FORMS = [f"Form number {n}" for n in range(1, 12)]
+
+
+def check_short_window(zorek):
+    """Eleven forms in a ten-row window: the highlight stays on the screen, the rows around it
+    in order under the title, and Enter takes the row shown."""
+    pane = Pane("short", zorek, height=10)
+    try:
+        pane.write("in.txt", BODY)
+        pane.write("ZOREK.ENV", DEFAULT_ENV)
+        pane.write("zorek.sct", b"".join(f"f{n}.env;Form number {n}\r\n".encode()
+                                         for n in range(1, 12)))
+        for n in range(1, 12):
+            pane.write(f"f{n}.env", f"Form {n}\r\n$I".encode())
+        pane.type(COMMAND)
+        pane.keys("Enter")
+        row = 0
+        steps = ["Down"] * 8 + ["Down", "Down", "Down", "Up", "Up", "8", "8", "8", "8", "8", "8",
+                                "8", "8", "8", "2", "2"]
+        for n, key in enumerate([None] + steps):
+            if key is not None:
+                pane.keys(key)
+                row = (row + (1 if key in ("Down", "2") else -1)) % len(MANY_FORMS)
+            after = f"key {n} ({key})" if key else "the menu opened"
+            lines, line = wait_highlight(pane, MANY_FORMS[row], after)
+            text = [plain(l) for l in lines]
+            if FORM_TITLE not in text:
+                raise Failure(f"{after}: the title is off the screen: {text!r}")
+            shown = text[text.index(FORM_TITLE) + 1:]
+            shown = shown[:shown.index("")] if "" in shown else shown
+            top = MANY_FORMS.index(shown[0])
+            expect_equal(f"{after}: rows under the title", shown,
+                         MANY_FORMS[top:top + len(shown)])
+        pane.keys("Enter")
+        pane.wait_exit()
+        expect_equal("out.txt", pane.read("out.txt"), f"Form {row + 1}\r\n".encode() + BODY + b"\r\n")
+        lines = pane.screen(history=True)
+        expect_equal("reverse video after Enter", [text for _, text in reversed_rows(lines)],
+                     [MANY_FORMS[row]])
+        text = [plain(line) for line in lines]
+        below = text.index("Reading Env file " + f"f{row + 1}.env")
+        if text[below - 1] not in MANY_FORMS:
+            raise Failure(f"the run goes on inside the list: {text!r}")
+    finally:
+        pane.close()
+
+
+def check_ctrl_c_in_form_menu(zorek):
+    pane = Pane("ctrlcform", zorek)
+    try:
+        set_up_files(pane)
+        pane.type(COMMAND)
+        pane.keys("Enter")
+        press_through_menu(pane, FORM_TITLE, FORM_LABELS, [("Down", 1)])
+        pane.keys("C-c")
+        pane.wait_exit()
+        # The exit line comes below the list: nothing of the menu is overwritten.
+        expect_equal("the end of the session", pane.transcript()[-6:],
+                     [FORM_TITLE, *FORM_LABELS, "ZOREK-EXIT=255", "$"])
+        if os.path.exists(os.path.join(pane.dir, "out.txt")):
+            raise Failure("out.txt was created")
+        expect_equal("in.txt", pane.read("in.txt"), BODY)
+        expect_sane_shell(pane)
+    finally:
+        pane.close()
+
+
+def check_ctrl_c_in_id_menu(zorek):
+    pane = Pane("ctrlcid", zorek)
+    try:
+        set_up_files(pane)
+        pane.type(COMMAND)
+        pane.keys("Enter")
+        wait_menu(pane, FORM_TITLE, FORM_LABELS, 0, "the menu opened")
+        pane.keys("Enter")
+        pane.wait_text("To     :")
+        pane.wait_raw("To")
+        pane.type("?")
+        pane.keys("Enter")
+        press_through_menu(pane, ID_TITLE, ID_LABELS, [("Down", 1), ("Down", 2)])
+        pane.keys("C-c")
+        pane.wait_exit()
+        expect_equal("the end of the session", pane.transcript()[-5:],
+                     ["Dave", "CANCEL", "Save to zorek.tmp ->out.txt", "ZOREK-EXIT=255", "$"])
+        expect_equal("out.txt after Ctrl-C", pane.read("out.txt"), BODY)
+        expect_sane_shell(pane)
+    finally:
+        pane.close()
+
+
+WIDE_FORMS = ["Plain note", "個人あてのメッセージ日本語のラベル",
+              "Club circular for every member of the board", "Café crème: réunion du comité des fêtes"]
+# In 30 columns a label keeps 29 columns, cut before the character that would not fit whole.
+WIDE_FORMS_AT_30 = ["Plain note", "個人あてのメッセージ日本語の", "Club circular for every membe",
+                    "Café crème: réunion du comité"]
+
+
+def check_resize_while_waiting(zorek):
+    """A UTF-8 screen narrowed from 80 to 30 columns and widened again while the form menu
+    waits: each time the menu is drawn anew, its labels cut on character boundaries, the
+    highlight on the row Enter then takes."""
+    pane = Pane("resize", zorek, width=80, height=24, lang="C.UTF-8")
+    try:
+        pane.write("in.txt", BODY)
+        pane.write("ZOREK.ENV", DEFAULT_ENV)
+        pane.write("zorek.sct", "".join(f"w{n}.env;{label}\r\n"
+                                        for n, label in enumerate(WIDE_FORMS)).encode())
+        for n in range(len(WIDE_FORMS)):
+            pane.write(f"w{n}.env", f"Wide form {n}\r\n$I".encode())
+        pane.type(COMMAND)
+        pane.keys("Enter")
+        steps = [(None, 0, WIDE_FORMS), ("Down", 1, WIDE_FORMS), ((30, 24), 1, WIDE_FORMS_AT_30),
+                 ("Down", 2, WIDE_FORMS_AT_30), ("Up", 1, WIDE_FORMS_AT_30),
+                 ("Down", 2, WIDE_FORMS_AT_30), ((80, 24), 2, WIDE_FORMS)]
+        for step, row, shown in steps:
+            if isinstance(step, tuple):
+                pane.resize(*step)
+            elif step:
+                pane.keys(step)
+            after = f"{step}" if step else "the menu opened"
+            lines, _ = wait_highlight(pane, shown[row], after)
+            expect_rows(f"{after}: the rows", lines, shown)
+        pane.keys("Enter")
+        pane.wait_exit()
+        expect_equal("out.txt", pane.read("out.txt"), b"Wide form 2\r\n" + BODY + b"\r\n")
+        # The lines after Enter stand below the list.
+        text = [plain(line) for line in pane.screen()]
+        last = text.index(WIDE_FORMS[-1])
+        expect_equal("the line below the list", text[last + 1], "Reading Env file w2.env")
+    finally:
+        pane.close()
+
+
 CHECKS = [
     ("a new user's session: forms, ID menu, CANCEL, Backspace, sane shell",
      check_new_user_session),
     ("application cursor keys at the menu, Ctrl-C at To, sane shell",
      check_application_keys_and_ctrl_c),
+    ("eleven forms in a ten-row window", check_short_window),
+    ("Ctrl-C in the form menu: 255, nothing created, sane shell", check_ctrl_c_in_form_menu),
+    ("Ctrl-C in the ID menu: 255, output restored, sane shell", check_ctrl_c_in_id_menu),
+    ("a UTF-8 menu resized from 80 to 30 columns and back while it waits",
+     check_resize_while_waiting),
 ]
 
 

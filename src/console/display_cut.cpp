@@ -1,0 +1,50 @@
+#include "console/display_cut.h"
+
+#include <cwchar>
+
+namespace {
+
+struct Character {
+  std::size_t bytes;
+  std::size_t columns;
+};
+
+// The character at the start of `text`.
+Character firstCharacter(std::string_view text, std::mbstate_t& state) {
+  wchar_t wide = 0;
+  std::size_t length = std::mbrtowc(&wide, text.data(), text.size(), &state);
+  if (length == static_cast<std::size_t>(-1) || length == static_cast<std::size_t>(-2)) {
+    state = std::mbstate_t{};
+    return {1, 1};
+  }
+  if (length == 0) return {1, 1};  // a NUL byte: taken as one column, like any unknown byte
+  int width = ::wcwidth(wide);
+  // A control character has no width of its own; taking one column cuts rather early than late.
+  return {length, width < 0 ? 1u : static_cast<std::size_t>(width)};
+}
+
+}  // namespace
+
+std::size_t displayCut(std::string_view text, std::size_t columns) {
+  std::mbstate_t state{};
+  std::size_t bytes = 0;
+  std::size_t used = 0;
+  while (bytes < text.size()) {
+    Character next = firstCharacter(text.substr(bytes), state);
+    if (used + next.columns > columns) break;
+    used += next.columns;
+    bytes += next.bytes;
+  }
+  return bytes;
+}
+
+std::size_t displayWidth(std::string_view text) {
+  std::mbstate_t state{};
+  std::size_t columns = 0;
+  for (std::size_t bytes = 0; bytes < text.size();) {
+    Character next = firstCharacter(text.substr(bytes), state);
+    columns += next.columns;
+    bytes += next.bytes;
+  }
+  return columns;
+}
