@@ -2,6 +2,7 @@
 
 #include "base/error_numbers.h"
 #include "base/text_file.h"
+#include "console/console.h"
 #include "expand/env_error.h"
 
 bool loadEnv(const PathText& envName, EnvTable& table) {
@@ -10,7 +11,12 @@ bool loadEnv(const PathText& envName, EnvTable& table) {
   // The name stays as settled for the messages; the file may be spelled otherwise on disk.
   PathText path = envName;
   fileSystem().findIgnoringCase(path);
-  if (reader.open(path) != dos::kOk) return true;
+  int error = reader.openSideFile(path);
+  if (error == FileSystem::kNotRegularFile) {
+    console().writeLine(envName.view(), " is not a regular file\x07");
+    return false;
+  }
+  if (error != dos::kOk) return true;
   while (!reader.atEnd()) {
     if (table.rowCount == kEnvRows) {
       reader.close();
