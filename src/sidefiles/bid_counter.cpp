@@ -83,7 +83,8 @@ void writeBidCounter(const PathText& path, std::int16_t value, bool existed) {
     return;
   }
   char text[16];
-  std::string_view digits = NumberText(value).view();
+  NumberText number(value);
+  std::string_view digits = number.view();
   digits.copy(text, digits.size());
   std::size_t length = digits.size();
   text[length++] = '\r';
