@@ -27,23 +27,26 @@ bool passesAsIs(char c, ScreenTextKind kind) {
 
 }  // namespace
 
-ScreenSafeText::ScreenSafeText(std::string_view text, ScreenTextKind kind) {
+ScreenSafeText::ScreenSafeText(std::string_view text, ScreenTextKind kind, std::size_t room) {
   if (text.size() > kMaxSource) text = text.substr(0, kMaxSource);
+  // Every byte of the text takes at most two places, so the buffer always has room.
+  if (room > sizeof bytes_) room = sizeof bytes_;
   for (std::size_t at = 0; at < text.size(); ++at) {
     char c = text[at];
     std::size_t colour =
         kind == ScreenTextKind::kForeign ? 0 : colourSequenceLength(text.substr(at));
+    char escape[2] = {'^', c == kDelete ? '?' : static_cast<char>(c + 0x40)};
+    std::string_view piece;
     if (colour > 0) {
-      // The sequence is at most as long as the text, and every earlier byte took at most two
-      // places, so it fits.
-      text.substr(at, colour).copy(bytes_ + size_, colour);
-      size_ += colour;
+      piece = text.substr(at, colour);
       at += colour - 1;
     } else if (!isControl(c) || passesAsIs(c, kind)) {
-      bytes_[size_++] = c;
+      piece = text.substr(at, 1);
     } else {
-      bytes_[size_++] = '^';
-      bytes_[size_++] = c == kDelete ? '?' : static_cast<char>(c + 0x40);
+      piece = std::string_view(escape, 2);
     }
+    if (size_ + piece.size() > room) return;
+    piece.copy(bytes_ + size_, piece.size());
+    size_ += piece.size();
   }
 }

@@ -24,7 +24,9 @@ class ScreenSafeText {
   static constexpr std::size_t kMaxSource = 255;
 
   ScreenSafeText() = default;
-  ScreenSafeText(std::string_view text, ScreenTextKind kind);
+  // At most `room` bytes are shown: a piece (a byte, its escape, a colour sequence) that would
+  // pass it is left out with all after it.
+  ScreenSafeText(std::string_view text, ScreenTextKind kind, std::size_t room = 2 * kMaxSource);
   std::string_view view() const { return std::string_view(bytes_, size_); }
 
  private:

@@ -48,4 +48,15 @@ TEST(ScreenSafeText, AWholeTextOfControlBytesFits) {
   EXPECT_EQ(shown(escapes + "more", ScreenTextKind::kForeign), expected);
 }
 
+TEST(ScreenSafeText, ARoomLeavesOutWholePiecesOnly) {
+  EXPECT_EQ(std::string(ScreenSafeText("ab\x1B"
+                                       "c",
+                                       ScreenTextKind::kForeign, 3)
+                            .view()),
+            "ab");
+  EXPECT_EQ(std::string(ScreenSafeText("a\x1B[31mb", ScreenTextKind::kLabel, 5).view()), "a");
+  EXPECT_EQ(std::string(ScreenSafeText("a\x1B[31mb", ScreenTextKind::kLabel, 7).view()),
+            "a\x1B[31mb");
+}
+
 }  // namespace

@@ -12,7 +12,9 @@ std::size_t chooseRow(std::string_view heading, const SelectTable& table, std::s
   static ScreenSafeText shown[kListRows + 1];
   std::string_view labels[kListRows + 1];
   for (std::size_t i = 0; i < rows; ++i) {
-    shown[i] = ScreenSafeText(table.rows[i].label.view(), ScreenTextKind::kLabel);
+    // No longer than a label itself, as the menu draws rows of that size.
+    shown[i] = ScreenSafeText(table.rows[i].label.view(), ScreenTextKind::kLabel,
+                              SelectRow{}.label.kCapacity);
     labels[i] = shown[i].view();
   }
   return chooseFromMenu(heading, std::span<const std::string_view>(labels, rows));
