@@ -100,10 +100,12 @@ std::vector<std::string> words(std::string_view text) {
 
 std::string ReferenceText::readLine(std::size_t capacity) {
   if (atEnd()) return {};
-  std::size_t stop = rest_.find_first_of(std::string_view("\r\x1A", 2));
+  std::size_t stop = rest_.find_first_of(std::string_view("\r\n\x1A", 3));
   std::string_view text = rest_.substr(0, stop);
   rest_.remove_prefix(text.size());
-  if (!rest_.empty() && rest_.front() == '\r') {
+  if (!rest_.empty() && rest_.front() == '\n') {
+    rest_.remove_prefix(1);
+  } else if (!rest_.empty() && rest_.front() == '\r') {
     rest_.remove_prefix(1);
     if (!rest_.empty() && rest_.front() == '\n') rest_.remove_prefix(1);
   }

@@ -68,14 +68,14 @@ std::string_view section(const std::vector<std::string_view>& pieces, std::size_
 // Runs of bytes above 0x20, as a DOS command tail is split.
 std::vector<std::string> words(std::string_view text);
 
-// An independent reading of a DOS text file, to check the program's reader against.
+// An independent reading of a text file, to check the program's reader against.
 class ReferenceText {
  public:
   explicit ReferenceText(std::string_view bytes) : rest_(bytes) {}
   // No byte left, or the next is a Ctrl-Z.
   bool atEnd() const { return rest_.empty() || rest_.front() == '\x1A'; }
-  // Up to the next CR or Ctrl-Z, the first `capacity` bytes kept; the CR and one LF after it
-  // are skipped. Empty at the end, consuming nothing.
+  // Up to the next CR, LF or Ctrl-Z, the first `capacity` bytes kept; the line end (CR LF, LF
+  // or CR) is skipped. Empty at the end, consuming nothing.
   std::string readLine(std::size_t capacity);
 
  private:

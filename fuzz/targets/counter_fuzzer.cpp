@@ -84,8 +84,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   };
 
   if (present && readOnly) {
-    // The old file cannot be deleted: the run ends before the BID is written.
-    FUZZ_CHECK(exitCode == 5 && screen == "Runtime error 005 at 0310:0005.\r\n", context());
+    // The old file may not be replaced: the run ends before the BID is written.
+    FUZZ_CHECK(exitCode == 5 && screen == "Runtime error 005 at 0310:0001.\r\n", context());
     FUZZ_CHECK(session.files.exists(path) && session.files.contents(path) == content, context());
     return 0;
   }

@@ -10,6 +10,25 @@
 #include "run/run_state.h"
 #include "sidefiles/hand_off.h"
 
+namespace {
+
+// The hand-off texts as the screen must get them: every control byte as a caret escape.
+std::string shownOnScreen(const std::string& text) {
+  std::string shown;
+  for (char c : text) {
+    unsigned char byte = static_cast<unsigned char>(c);
+    if (byte >= 0x20 && byte != 0x7F) {
+      shown += c;
+    } else {
+      shown += '^';
+      shown += byte == 0x7F ? '?' : static_cast<char>(byte + 0x40);
+    }
+  }
+  return shown;
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
   unsigned flags = data[0];
@@ -46,7 +65,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzz::ReferenceText text(content);
   std::string to = text.readLine(255);
   std::string subject = text.readLine(255);
-  std::string lines = "Found ZOREK.CMD\r\nTo      <= " + to + "\r\nSubject <= " + subject + "\r\n";
+  std::string lines = "Found ZOREK.CMD\r\nTo      <= " + shownOnScreen(to) +
+                      "\r\nSubject <= " + shownOnScreen(subject) + "\r\n";
   FUZZ_CHECK(run.answers.to.view() == to && run.answers.subject.view() == subject,
              context() + "\nTo " + fuzz::printable(run.answers.to.view()) + "\nSubject " +
                  fuzz::printable(run.answers.subject.view()));

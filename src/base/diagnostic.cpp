@@ -102,6 +102,11 @@ void noteFileRefusal(std::string_view path, std::string_view reason) {
   writeDiagnostic(shownName(path), reason);
 }
 
+void noteNotRegularFile(std::string_view path) {
+  bool directory = fileSystem().isDirectory(PathText(path));
+  noteFileRefusal(path, directory ? "Is a directory" : "Not a regular file");
+}
+
 void fatalFileError(std::string_view path, int errorNumber, Place place) {
   noteFileFailure(path, errorNumber);
   fatalError(errorNumber, place);

@@ -16,6 +16,9 @@
 void noteFileFailure(std::string_view path, int errorNumber);
 // A refusal of the program's own about `path`, in its own words ("holds more than 11 lines").
 void noteFileRefusal(std::string_view path, std::string_view reason);
+// A side file refused for being no regular file: a directory says so, anything else (a device,
+// a FIFO, a socket) is "Not a regular file".
+void noteNotRegularFile(std::string_view path);
 // noteFileFailure, then the run-time error line and exit code of fatalError (run_end.h).
 [[noreturn]] void fatalFileError(std::string_view path, int errorNumber, Place place);
 

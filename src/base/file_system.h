@@ -19,6 +19,9 @@ class FileSystem {
   // The most that one kernel copy is asked for: few calls, and a break is seen between them.
   static constexpr std::size_t kKernelCopyStep = std::size_t{64} << 20;
   static constexpr Handle kStandardError = 2;  // diagnostics only (diagnostic.h)
+  // openRegularForReading's answer for a directory, device, FIFO or socket. It is no error
+  // number: the caller refuses the file by name and never shows it as one.
+  static constexpr int kNotRegularFile = 0x1000;
 
   struct Identity {
     bool exists = false;
@@ -33,6 +36,9 @@ class FileSystem {
 
   // Read only, so a file that may not be written can still be read. "" is standard input.
   virtual int openForReading(const PathText& path, Handle& handle) = 0;
+  // For a side file: only a regular file opens, and the open never waits (a FIFO or a device
+  // is refused, not opened for a blocking read). "" is standard input, which is let through.
+  virtual int openRegularForReading(const PathText& path, Handle& handle) = 0;
   // Reading and writing together; a file whose owner-write bit is clear gives 5.
   virtual int openForUpdate(const PathText& path, Handle& handle) = 0;
   // Cuts an existing file to length 0 in place (inode, mode and links stay) or makes a new one.
@@ -42,6 +48,10 @@ class FileSystem {
   virtual int createPrivateBeside(const PathText& beside, PathText& createdName,
                                   Handle& handle) = 0;
   // Up to `count` bytes; `got` 0 only at the end.
+  // A new file beside `target` (which need not exist) that is to be renamed over it: the
+  // permission bits of `target`, or those of a new file; 5 when `target` is a regular file whose
+  // owner-write bit is clear, as it may not be replaced.
+  virtual int createReplacement(const PathText& target, PathText& createdName, Handle& handle) = 0;
   virtual int read(Handle handle, void* buffer, std::size_t count, std::size_t& got) = 0;
   // `put` below `count` with result 0 means the disk is full.
   virtual int write(Handle handle, const void* buffer, std::size_t count, std::size_t& put) = 0;
@@ -62,6 +72,10 @@ class FileSystem {
   virtual int remove(const PathText& path) = 0;
   // Replaces `to` (a symlink there is replaced, not followed).
   virtual int rename(const PathText& from, const PathText& to) = 0;
+  // Follows symbolic links at the last component of `path` until it names something that is no
+  // link or nothing at all, so a file shared through a link is replaced where it lives.
+  // False (and `path` as far as it got) when the links go round in a circle or get too long.
+  virtual bool followLinks(PathText& path) = 0;
   virtual Identity identify(const PathText& path) = 0;
   virtual Identity identify(Handle handle) = 0;
   // True when `path` names a directory (a symlink to one included).

@@ -31,4 +31,5 @@ constexpr std::uint16_t kClose = 0x0004;
 constexpr std::uint16_t kDelete = 0x0005;
 constexpr std::uint16_t kSync = 0x0006;
 constexpr std::uint16_t kLock = 0x0008;
+constexpr std::uint16_t kRename = 0x0010;
 }  // namespace site

@@ -128,6 +128,30 @@ int PosixFileSystem::openForReading(const PathText& path, Handle& handle) {
   return error;
 }
 
+int PosixFileSystem::openRegularForReading(const PathText& path, Handle& handle) {
+  handle = kNoHandle;
+  if (path.empty()) {
+    handle = kStandardInput;
+    return dos::kOk;
+  }
+  if (!systemTakes(path)) return dos::kPathNotFound;
+  // Looked at before the open, since opening a device can already do something; and again on
+  // the open file, which may have been swapped in between.
+  struct stat info;
+  if (::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) return kNotRegularFile;
+  // Without O_NONBLOCK a FIFO would hold the open until some writer came.
+  int error = openWith(path, O_RDONLY | O_NONBLOCK | O_NOCTTY, handle);
+  if (error != dos::kOk) return error;
+  if (::fstat(handle, &info) != 0 || !S_ISREG(info.st_mode)) {
+    ::close(handle);
+    handle = kNoHandle;
+    return kNotRegularFile;
+  }
+  int flags = ::fcntl(handle, F_GETFL);
+  if (flags >= 0) ::fcntl(handle, F_SETFL, flags & ~O_NONBLOCK);
+  return dos::kOk;
+}
+
 int PosixFileSystem::openForUpdate(const PathText& path, Handle& handle) {
   handle = kNoHandle;
   if (!systemTakes(path) || path.empty()) return unusableName(path);
@@ -170,6 +194,34 @@ int PosixFileSystem::createPrivateBeside(const PathText& beside, PathText& creat
     if (errno != EINTR) return openError(createdName, errno);
     pollBreak();
   }
+}
+
+int PosixFileSystem::createReplacement(const PathText& target, PathText& createdName,
+                                       Handle& handle) {
+  handle = kNoHandle;
+  if (!systemTakes(target) || target.empty()) return dos::kPathNotFound;
+  struct stat info;
+  bool exists = ::stat(target.c_str(), &info) == 0;
+  if (exists && S_ISREG(info.st_mode) && (info.st_mode & S_IWUSR) == 0) return dos::kAccessDenied;
+  int error = createPrivateBeside(target, createdName, handle);
+  if (error != dos::kOk) return error;
+  // Whoever shares the file keeps the access they had; a new one gets what creat would give.
+  mode_t mode = 0;
+  if (exists) {
+    mode = info.st_mode & 0777;
+  } else {
+    mode_t mask = ::umask(0);
+    ::umask(mask);
+    mode = 0666 & ~mask;
+  }
+  if (::fchmod(handle, mode) != 0) {
+    error = errorNumberFromErrno(errno, IoDirection::kOpen);
+    ::close(handle);
+    ::unlink(createdName.c_str());
+    handle = kNoHandle;
+    return error;
+  }
+  return dos::kOk;
 }
 
 int PosixFileSystem::read(Handle handle, void* buffer, std::size_t count, std::size_t& got) {
@@ -278,6 +330,25 @@ int PosixFileSystem::rename(const PathText& from, const PathText& to) {
   if (!systemTakes(to)) return unusableName(to);
   if (::rename(from.c_str(), to.c_str()) == 0) return dos::kOk;
   return openError(to, errno);
+}
+
+bool PosixFileSystem::followLinks(PathText& path) {
+  // The system itself gives up on a name after 40 links.
+  for (int hop = 0; hop < 40; ++hop) {
+    if (!systemTakes(path) || path.empty()) return false;
+    struct stat info;
+    if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return true;
+    char target[PathText::kCapacity];
+    ssize_t length = ::readlink(path.c_str(), target, sizeof target);
+    if (length <= 0 || static_cast<std::size_t>(length) == sizeof target) return false;
+    std::string_view link(target, static_cast<std::size_t>(length));
+    PathText next;
+    // A relative link is read from the directory that holds it.
+    if (link.front() != '/') next.assign(directoryPart(path.view()));
+    next.append(link);
+    path = next;
+  }
+  return false;
 }
 
 FileSystem::Identity PosixFileSystem::identify(const PathText& path) {

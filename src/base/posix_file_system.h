@@ -5,9 +5,11 @@
 class PosixFileSystem final : public FileSystem {
  public:
   int openForReading(const PathText& path, Handle& handle) override;
+  int openRegularForReading(const PathText& path, Handle& handle) override;
   int openForUpdate(const PathText& path, Handle& handle) override;
   int create(const PathText& path, Handle& handle) override;
   int createPrivateBeside(const PathText& beside, PathText& createdName, Handle& handle) override;
+  int createReplacement(const PathText& target, PathText& createdName, Handle& handle) override;
   int read(Handle handle, void* buffer, std::size_t count, std::size_t& got) override;
   int write(Handle handle, const void* buffer, std::size_t count, std::size_t& put) override;
   int readAt(Handle handle, std::uint64_t offset, void* buffer, std::size_t count,
@@ -20,6 +22,7 @@ class PosixFileSystem final : public FileSystem {
   int syncDirectoryOf(const PathText& path) override;
   int remove(const PathText& path) override;
   int rename(const PathText& from, const PathText& to) override;
+  bool followLinks(PathText& path) override;
   Identity identify(const PathText& path) override;
   Identity identify(Handle handle) override;
   bool isDirectory(const PathText& path) override;

@@ -14,8 +14,20 @@ int TextReader::open(const PathText& path) {
   name_.assign(path.empty() ? std::string_view("standard input") : path.view());
   position_ = length_ = 0;
   physicalEnd_ = false;
+  bytesLeft_ = kUnbounded;
   FileSystem::Handle handle = FileSystem::kNoHandle;
   int error = fileSystem().openForReading(path, handle);
+  if (error == dos::kOk) handle_ = handle;
+  return error;
+}
+
+int TextReader::openSideFile(const PathText& path) {
+  close();
+  position_ = length_ = 0;
+  physicalEnd_ = false;
+  bytesLeft_ = kSideFileReadLimit;
+  FileSystem::Handle handle = FileSystem::kNoHandle;
+  int error = fileSystem().openRegularForReading(path, handle);
   if (error == dos::kOk) handle_ = handle;
   return error;
 }
@@ -36,12 +48,15 @@ void TextReader::abandon() {
 
 bool TextReader::fill() {
   if (physicalEnd_ || !isOpen()) return false;
+  std::size_t wanted = capacity_;
+  if (bytesLeft_ < wanted) wanted = static_cast<std::size_t>(bytesLeft_);
   std::size_t got = 0;
-  int error = fileSystem().read(handle_, buffer_, capacity_, got);
+  int error = wanted == 0 ? dos::kOk : fileSystem().read(handle_, buffer_, wanted, got);
   if (error != dos::kOk) fatalFileError(name_.view(), error, Place{module_, site::kRead});
   bufferOffset_ += length_;
   position_ = 0;
   length_ = got;
+  if (bytesLeft_ != kUnbounded) bytesLeft_ -= got;
   if (got == 0) physicalEnd_ = true;
   return got > 0;
 }

@@ -10,8 +10,9 @@
 
 constexpr char kCtrlZ = 0x1A;
 
-// A DOS text file read line by line or block by block: lines end in CR (an LF right after it is
-// skipped), and a Ctrl-Z ends the readable text. Read and close failures are fatal at `module`.
+// A text file read line by line or block by block. A line ends at CR LF, at an LF alone (the
+// files of Linux editors) or at a CR alone, and a Ctrl-Z ends the readable text; a block is
+// passed on byte for byte. Read and close failures are fatal at `module`.
 class TextReader {
  public:
   TextReader(char* buffer, std::size_t capacity, std::uint16_t module)
@@ -21,6 +22,10 @@ class TextReader {
 
   // Returns 0 or the error number; an open reader is closed first. "" reads standard input.
   int open(const PathText& path);
+  // A side file: only a regular file opens (else FileSystem::kNotRegularFile, and nothing
+  // waited for), and no more than kSideFileReadLimit bytes are read from it, so a file that
+  // never ends cannot hold up the run. "" reads standard input, under the same bound.
+  int openSideFile(const PathText& path);
   void close();
   // Closes without reporting: the reader is being given up after a failure already reported.
   void abandon();
@@ -32,8 +37,9 @@ class TextReader {
 
   // At the end when no byte is left or the next byte is a Ctrl-Z; consumes nothing.
   bool atEnd();
-  // The line up to the next CR or Ctrl-Z (a longer one keeps what fits), then skips the rest of
-  // the line and one LF after its CR. At the end the text is empty and nothing is consumed.
+  // The line up to the next CR, LF or Ctrl-Z (a longer one keeps what fits), then skips the
+  // rest of the line with its line end (CR LF, LF or CR). At the end the text is empty and
+  // nothing is consumed.
   template <std::size_t N>
   void readLine(BoundedString<N>& text);
   // The readable text from here on, up to a Ctrl-Z or the physical end, consumed without being
@@ -58,7 +64,12 @@ class TextReader {
   std::size_t position_ = 0;
   std::size_t length_ = 0;
   bool physicalEnd_ = false;
+  std::uint64_t bytesLeft_ = kUnbounded;  // what may still be read before the file counts as ended
+  static constexpr std::uint64_t kUnbounded = ~std::uint64_t{0};
 };
+
+// Far beyond any template, list, counter or hand-off file a setup holds.
+constexpr std::uint64_t kSideFileReadLimit = 1024 * 1024;
 
 template <std::size_t Size>
 class BufferedTextReader : public TextReader {
@@ -130,7 +141,7 @@ void TextReader::readLine(BoundedString<N>& text) {
   for (;;) {
     if (position_ == length_ && !fill()) return;
     std::string_view rest(buffer_ + position_, length_ - position_);
-    std::size_t stop = rest.find_first_of(std::string_view("\r\x1A", 2));
+    std::size_t stop = rest.find_first_of(std::string_view("\r\n\x1A", 3));
     if (stop == std::string_view::npos) {
       text.append(rest);
       position_ = length_;
@@ -138,9 +149,11 @@ void TextReader::readLine(BoundedString<N>& text) {
     }
     text.append(rest.substr(0, stop));
     position_ += stop;
-    if (buffer_[position_] == kCtrlZ) return;
-    ++position_;  // the CR
-    break;
+    char end = buffer_[position_];
+    if (end == kCtrlZ) return;
+    ++position_;
+    if (end == '\n') return;
+    break;  // a CR, which an LF may follow
   }
   // One LF right after the CR belongs to the line end.
   if ((position_ < length_ || fill()) && buffer_[position_] == '\n') ++position_;

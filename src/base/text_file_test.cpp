@@ -35,7 +35,7 @@ std::vector<std::string> readAllLines(FakeFileSystem& files, const std::string& 
   return lines;
 }
 
-TEST_F(TextFileTest, LineRuleSplitsAtCrAndStopsAtCtrlZ) {
+TEST_F(TextFileTest, LineRuleSplitsAtAnyLineEndAndStopsAtCtrlZ) {
   using Lines = std::vector<std::string>;
   const std::string hundred(100, 'x');
   struct Case {
@@ -44,11 +44,19 @@ TEST_F(TextFileTest, LineRuleSplitsAtCrAndStopsAtCtrlZ) {
   } cases[] = {
       {"A\r\nB", {"A", "B"}},
       {"A\r\nB\r\n", {"A", "B"}},
-      {"A\nB\r\n", {"A\nB"}},
+      {"A\nB\n", {"A", "B"}},
+      {"A\nB", {"A", "B"}},
+      {"A\nB\r\n", {"A", "B"}},
       {"A\rB", {"A", "B"}},
+      {"A\rB\r", {"A", "B"}},
       {"A\r\n\r\nB", {"A", "", "B"}},
+      {"A\n\nB", {"A", "", "B"}},
       {"A\r\r\nB", {"A", "", "B"}},
-      {"A\r\n\nB", {"A", "\nB"}},
+      {"A\r\n\nB", {"A", "", "B"}},
+      // An LF before a CR is a line end of its own: the CR then ends an empty line.
+      {"A\n\rB", {"A", "", "B"}},
+      {"\n", {""}},
+      {"A\n" + kCtrlZText + "B\n", {"A"}},
       {"", {}},
       {"\x1A", {}},
       {"A" + kCtrlZText + "B\r\n", {"A"}},
@@ -56,7 +64,8 @@ TEST_F(TextFileTest, LineRuleSplitsAtCrAndStopsAtCtrlZ) {
       {"A\r\nB\x1A\r\nC\r\n", {"A", "B"}},
       {std::string("\0B\r\n", 4), {std::string("\0B", 2)}},
       {hundred + "\r\nB\r\n", {hundred.substr(0, 80), "B"}},
-      {hundred + "\nC\rB", {hundred.substr(0, 80), "B"}},
+      {hundred + "\nC\rB", {hundred.substr(0, 80), "C", "B"}},
+      {hundred + "\rC\nB", {hundred.substr(0, 80), "C", "B"}},
   };
   for (std::size_t capacity : {1u, 2u, 3u, 128u}) {
     for (const Case& c : cases) {
@@ -244,6 +253,34 @@ TEST_F(TextFileTest, OpeningForReading) {
   reader.close();
   EXPECT_EQ(files_.openHandles(), 0);
   EXPECT_TRUE(files_.standardOutput().empty());
+}
+
+TEST_F(TextFileTest, ASideFileIsReadUpToItsBoundAndMustBeRegular) {
+  const std::string endless(kSideFileReadLimit - 1, 'x');
+  files_.addFile("big.txt", "A\n" + endless + "\r\nbeyond the bound\r\n");
+  BufferedTextReader<128> reader(module::kEnvLoader);
+  ASSERT_EQ(reader.openSideFile(PathText("big.txt")), dos::kOk);
+  BoundedString<80> line;
+  reader.readLine(line);
+  EXPECT_EQ(line.view(), "A");
+  reader.readLine(line);
+  EXPECT_EQ(line.view(), endless.substr(0, 80));
+  // The bound fell inside the line end: nothing after it is read.
+  EXPECT_TRUE(reader.atEnd());
+  reader.close();
+
+  // The body's own reader has no bound.
+  ASSERT_EQ(reader.open(PathText("big.txt")), dos::kOk);
+  reader.readLine(line);
+  reader.readLine(line);
+  reader.readLine(line);
+  EXPECT_EQ(line.view(), "beyond the bound");
+  reader.close();
+
+  files_.addSpecial("fifo");
+  EXPECT_EQ(reader.openSideFile(PathText("fifo")), FileSystem::kNotRegularFile);
+  EXPECT_FALSE(reader.isOpen());
+  EXPECT_EQ(files_.openHandles(), 0);
 }
 
 TEST_F(TextFileTest, TheEmptyNameReadsStandardInput) {

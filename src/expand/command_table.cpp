@@ -49,9 +49,12 @@ CommandResult runCommand(char letter, Expansion& expansion) {
     case 'S':
       askSubject(expansion.answers, output);
       break;
-    case 'B':
-      output.write(takeBid(expansion.answers));
+    case 'B': {
+      std::string_view bid = takeBid(expansion.answers);
+      if (bid.empty()) return CommandResult::kFailed;
+      output.write(bid);
       break;
+    }
     case 'P':
       output.write("processed by ZOREK ");
       output.write(kVersionText);

@@ -3,6 +3,7 @@
 #include "base/diagnostic.h"
 #include "base/error_numbers.h"
 #include "base/text_file.h"
+#include "console/console.h"
 #include "expand/env_error.h"
 
 bool loadEnv(const PathText& envName, EnvTable& table) {
@@ -11,7 +12,12 @@ bool loadEnv(const PathText& envName, EnvTable& table) {
   // The name stays as settled for the messages; the file may be spelled otherwise on disk.
   PathText path = envName;
   fileSystem().findIgnoringCase(path);
-  int error = reader.open(path);
+  int error = reader.openSideFile(path);
+  if (error == FileSystem::kNotRegularFile) {
+    noteNotRegularFile(envName.view());
+    console().writeLine(envName.view(), " is not a regular file\x07");
+    return false;
+  }
   if (error != dos::kOk) {
     // The run refuses the template as not found; this says why.
     noteFileFailure(envName.view(), error);

@@ -69,7 +69,8 @@ TEST_F(EnvLoaderTest, LinesBecomeRowsInFileOrder) {
       {"A\r\n\r\nB", {"A", "", "B"}},
       {"\r\n", {""}},
       {"A\rB\r\n", {"A", "B"}},
-      {"A\nB\r\nC", {"A\nB", "C"}},
+      {"A\nB\r\nC", {"A", "B", "C"}},
+      {"To: $@\nSubject: $S\n", {"To: $@", "Subject: $S"}},
       {"A\r\nB\032C\r\nD\r\n", {"A", "B"}},
   };
   for (const Case& c : cases) {

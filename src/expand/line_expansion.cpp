@@ -1,6 +1,7 @@
 #include "expand/line_expansion.h"
 
 #include "console/console.h"
+#include "console/screen_safe_text.h"
 #include "expand/command_table.h"
 #include "expand/env_error.h"
 
@@ -40,10 +41,10 @@ bool showConsoleText(const RowExpansion& row, std::string_view text) {
   std::string_view rest = text.substr(1);
   std::size_t quote = rest.find('"');
   if (quote == std::string_view::npos) {
-    console().write(rest);
+    console().write(ScreenSafeText(rest, ScreenTextKind::kConsoleText).view());
     return reportConsoleTextError(row, "<$C>command end ('\"') not found \x07");
   }
-  console().writeLine(rest.substr(0, quote));
+  console().writeLine(ScreenSafeText(rest.substr(0, quote), ScreenTextKind::kConsoleText).view());
   return true;
 }
 

@@ -21,51 +21,101 @@ std::int16_t wrap16(std::int32_t value) {
   return static_cast<std::int16_t>(static_cast<std::uint16_t>(static_cast<std::uint32_t>(value)));
 }
 
+// Where the counter lives: a counter shared through a symbolic link is read and replaced at its
+// target, so every setup that links to it goes on counting in the one file.
 PathText counterPath() {
   PathText path = sideFilePath("ZOENV", "zorek.bid");
   fileSystem().findIgnoringCase(path);
+  if (!fileSystem().followLinks(path)) {
+    fatalFileError(path.view(), dos::kPathNotFound, Place{module::kBidCounter, site::kOpen});
+  }
   return path;
 }
 
-std::int16_t readBidCounter(const PathText& path) {
+struct CounterReading {
+  bool refused = false;  // no regular file: reported, and the run ends
+  bool existed = false;
+  std::int16_t value = 1;
+};
+
+CounterReading readBidCounter(const PathText& path) {
+  CounterReading reading;
   TextReader& reader = counterReader();
-  int error = reader.open(path);
-  if (error != dos::kOk) {
+  int error = reader.openSideFile(path);
+  if (error == FileSystem::kNotRegularFile) {
+    noteNotRegularFile(path.view());
+    console().writeLine(sideFileDirectory("ZOENV").view(), "ZOREK.BID is not a regular file\x07");
+    reading.refused = true;
+    return reading;
+  }
+  if (error == dos::kFileNotFound || error == dos::kPathNotFound) {
     noteFileFailure(path.view(), error);
     console().writeLine(sideFileDirectory("ZOENV").view(), "ZOREK.BID Not found ");
-    return 1;
+    return reading;
   }
+  // A counter that is there but cannot be read is no missing one: starting again at 1 would
+  // repeat BIDs that other systems drop as duplicates.
+  if (error != dos::kOk)
+    fatalFileError(path.view(), error, Place{module::kBidCounter, site::kOpen});
+  reading.existed = true;
   BoundedString<255> line;
   reader.readLine(line);
   reader.close();
-  return parseCounter(line.view());
+  reading.value = parseCounter(line.view());
+  return reading;
 }
 
-void writeBidCounter(const PathText& path, std::int16_t value) {
-  TextReader& reader = counterReader();
-  if (reader.open(path) == dos::kOk) {
-    reader.close();
-    int error = fileSystem().remove(path);
-    if (error != dos::kOk)
-      fatalFileError(path.view(), error, Place{module::kBidCounter, site::kDelete});
-  } else {
-    console().writeLine("Creating ZOREK.BID");
-  }
-  static BufferedTextWriter<64> writer(module::kBidCounter);
-  int error = writer.create(path);
+// Ends the run over a failed step of the replacement, leaving the counter as it was.
+[[noreturn]] void failReplacement(FileSystem::Handle handle, const PathText& fresh, int error,
+                                  std::uint16_t where) {
+  if (handle != FileSystem::kNoHandle) fileSystem().close(handle);
+  fileSystem().remove(fresh);
+  fatalFileError(fresh.view(), error, Place{module::kBidCounter, where});
+}
+
+// The next number goes to a new file beside the counter, which is flushed and renamed over it:
+// at every instant the counter holds the old number or the new one, whatever stops the run.
+void writeBidCounter(const PathText& path, std::int16_t value, bool existed) {
+  if (!existed) console().writeLine("Creating ZOREK.BID");
+  PathText fresh;
+  FileSystem::Handle handle = FileSystem::kNoHandle;
+  int error = fileSystem().createReplacement(path, fresh, handle);
   if (error != dos::kOk) {
+    // Going on past a counter that stays would hand this run's BID out again.
+    if (existed) fatalFileError(path.view(), error, Place{module::kBidCounter, site::kOpen});
     noteFileFailure(path.view(), error);
     console().writeLine(sideFileDirectory("ZOENV").view(), "ZOREK.BID Write Error\x07");
     return;
   }
-  writer.writeNumber(value);
-  writer.writeLineEnd();
-  writer.close();
+  char text[16];
+  NumberText number(value);
+  std::string_view digits = number.view();
+  digits.copy(text, digits.size());
+  std::size_t length = digits.size();
+  text[length++] = '\r';
+  text[length++] = '\n';
+  std::size_t put = 0;
+  error = fileSystem().write(handle, text, length, put);
+  if (error == dos::kOk && put < length) error = dos::kDiskFull;
+  if (error != dos::kOk) failReplacement(handle, fresh, error, site::kWrite);
+  error = fileSystem().syncToDisk(handle);
+  if (error != dos::kOk) failReplacement(handle, fresh, error, site::kSync);
+  FileSystem::Handle closing = handle;
+  handle = FileSystem::kNoHandle;
+  error = fileSystem().close(closing);
+  if (error != dos::kOk) failReplacement(handle, fresh, error, site::kClose);
+  error = fileSystem().rename(fresh, path);
+  if (error != dos::kOk) failReplacement(handle, fresh, error, site::kRename);
+  // The new name is on the disk before the BID goes out.
+  error = fileSystem().syncDirectoryOf(path);
+  if (error != dos::kOk)
+    fatalFileError(path.view(), error, Place{module::kBidCounter, site::kSync});
 }
 
-// Two runs drawing at once must not get the same BID: the counter's directory is locked
-// across read, advance and write. Without a directory there is no counter to share; any other
-// failure to lock would let two runs draw the same BID, so it ends the run.
+// Two runs drawing at once must not get the same BID: the directory where the counter lives is
+// locked across read, advance and write, so setups that share it through links take the one
+// lock. Without a directory there is no counter to share; any other failure to lock would let
+// two runs draw the same BID, so it ends the run.
 class CounterLock {
  public:
   explicit CounterLock(const PathText& path) {
@@ -82,17 +132,18 @@ class CounterLock {
   FileSystem::Handle handle_ = FileSystem::kNoHandle;
 };
 
-void drawBid(Answers& answers) {
+bool drawBid(Answers& answers) {
+  CounterLock lock(counterPath());
+  // The name may have been created or respelled by the run that held the lock before us.
   PathText path = counterPath();
-  CounterLock lock(path);
-  withBreaksHeld([&] {
-    // The name may have been created or respelled by the run that held the lock before us.
-    path = counterPath();
-    std::int16_t value = readBidCounter(path);
-    answers.bid = formatBid(value);
-    answers.bidDrawn = true;
-    writeBidCounter(path, nextCounter(value));
-  });
+  // The read may wait on a slow disk, and a break then simply ends the run; only the
+  // replacement must not stop halfway.
+  CounterReading reading = readBidCounter(path);
+  if (reading.refused) return false;
+  withBreaksHeld([&] { writeBidCounter(path, nextCounter(reading.value), reading.existed); });
+  answers.bid = formatBid(reading.value);
+  answers.bidDrawn = true;
+  return true;
 }
 
 }  // namespace
@@ -130,6 +181,6 @@ BoundedString<4> formatBid(std::int16_t value) {
 }
 
 std::string_view takeBid(Answers& answers) {
-  if (!answers.bidDrawn) drawBid(answers);
+  if (!answers.bidDrawn && !drawBid(answers)) return {};
   return answers.bid.view();
 }

@@ -7,7 +7,8 @@
 #include "sidefiles/answers.h"
 
 // The run's BID for `$B`: the first call of a run draws it from the counter file "zorek.bid" in
-// the ZOENV directory and stores the next number; every later call gives the same BID.
+// the ZOENV directory and stores the next number; every later call gives the same BID. Empty
+// when the counter is no regular file: that is reported, and the caller ends the run.
 std::string_view takeBid(Answers& answers);
 
 // Decimal digits to a 16-bit value (wrapping); -1 when a character is not a digit, when the

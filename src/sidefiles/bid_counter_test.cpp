@@ -150,7 +150,9 @@ TEST_F(BidCounterTest, WorkedValues) {
       {"abc\r\n", "00-1", "0\r\n", ""},
       // Only the first line counts, and the later ones vanish with the rewrite.
       {"7\r\n99\r\n", "0007", "8\r\n", ""},
-      {"7\n99\r\n", "00-1", "0\r\n", ""},
+      {"7\n99\r\n", "0007", "8\r\n", ""},
+      {"41\n", "0041", "42\r\n", ""},
+      {"41\r", "0041", "42\r\n", ""},
       {"41", "0041", "42\r\n", ""},
       // An empty first line is not a number.
       {"", "00-1", "0\r\n", ""},
@@ -234,7 +236,7 @@ TEST_F(BidCounterTest, TheRewriteKeepsTheDosSpelling) {
   EXPECT_FALSE(files_.exists("/env/zorek.bid"));
 }
 
-TEST_F(BidCounterTest, AFailedCreateLeavesTheBidAndNoCounter) {
+TEST_F(BidCounterTest, AFailedCreateOfANewCounterLeavesTheBidAndNoCounter) {
   struct Case {
     const char* before;
     const char* bid;
@@ -242,8 +244,6 @@ TEST_F(BidCounterTest, AFailedCreateLeavesTheBidAndNoCounter) {
   } cases[] = {
       {nullptr, "0001",
        "/nodir/ZOREK.BID Not found \r\nCreating ZOREK.BID\r\n/nodir/ZOREK.BID Write Error\x07\r\n"},
-      // The old file is deleted before the create, so none is left.
-      {"41\r\n", "0041", "/nodir/ZOREK.BID Write Error\x07\r\n"},
   };
   for (const Case& c : cases) {
     FakeFileSystem fresh;
@@ -261,40 +261,70 @@ TEST_F(BidCounterTest, AFailedCreateLeavesTheBidAndNoCounter) {
   }
 }
 
-TEST_F(BidCounterTest, ACounterFileFailureEndsTheRunBeforeTheBidIsWritten) {
+TEST_F(BidCounterTest, ACounterFailureEndsTheRunWithTheCounterAsItWas) {
   using Op = FakeFileSystem::Operation;
   struct Case {
     const char* name;
     bool readOnly;
     int error;  // 0: nothing armed
     Op failing;
+    int skip;  // calls of `failing` that succeed first
     const char* console;
-    const char* counterAfter;
   } cases[] = {
-      // The delete of a read-only counter fails; the file stays as it was.
-      {"read-only counter", true, 0, Op::kRemove, "Runtime error 005 at 0310:0005.\r\n", "41\r\n"},
-      {"read fault", false, dos::kReadFault, Op::kRead, "Runtime error 161 at 0310:0002.\r\n",
-       "41\r\n"},
-      {"write fault", false, dos::kWriteFault, Op::kWrite, "Runtime error 160 at 0310:0003.\r\n",
-       ""},
+      {"read-only counter", true, 0, Op::kOpen, 0, "Runtime error 005 at 0310:0001.\r\n"},
+      // A counter that is there but cannot be opened is not taken for a missing one.
+      {"open denied", false, dos::kAccessDenied, Op::kOpen, 0,
+       "Runtime error 005 at 0310:0001.\r\n"},
+      {"open fault", false, dos::kReadFault, Op::kOpen, 0, "Runtime error 161 at 0310:0001.\r\n"},
+      {"read fault", false, dos::kReadFault, Op::kRead, 0, "Runtime error 161 at 0310:0002.\r\n"},
+      {"replacement not created", false, dos::kAccessDenied, Op::kCreate, 0,
+       "Runtime error 005 at 0310:0001.\r\n"},
+      {"write fault", false, dos::kWriteFault, Op::kWrite, 0,
+       "Runtime error 160 at 0310:0003.\r\n"},
+      {"sync fault", false, dos::kWriteFault, Op::kSync, 0, "Runtime error 160 at 0310:0006.\r\n"},
+      // The first close is the reader's.
+      {"close fault", false, dos::kWriteFault, Op::kClose, 1,
+       "Runtime error 160 at 0310:0004.\r\n"},
+      {"rename fault", false, dos::kWriteFault, Op::kRename, 0,
+       "Runtime error 160 at 0310:0010.\r\n"},
   };
   for (const Case& c : cases) {
     FakeFileSystem fresh;
     useFileSystem(fresh);
     fresh.addFile("zorek.bid", "41\r\n", c.readOnly);
     startRun();
-    if (c.error != 0) fresh.failOperation(c.failing, c.error);
+    if (c.error != 0) fresh.failOperation(c.failing, c.error, c.skip);
     runState().outputWriter.write("before ");
-    Ending ending = runToEnd(fresh, {"out.txt", "zorek.bid"}, closeOutput, [] {
+    Ending ending = runToEnd(fresh, {"out.txt", "zorek.bid", "zorek.bid.private"}, closeOutput, [] {
       writeBid();
       runState().outputWriter.write(" after");
     });
     EXPECT_EQ(ending.exitCode, c.error != 0 ? c.error : dos::kAccessDenied) << c.name;
     EXPECT_EQ(ending.console, c.console) << c.name;
     EXPECT_EQ(ending.files["out.txt"], "before ") << c.name;
-    EXPECT_EQ(ending.files["zorek.bid"], c.counterAfter) << c.name;
+    EXPECT_EQ(ending.files["zorek.bid"], "41\r\n") << c.name;
+    EXPECT_EQ(ending.files.count("zorek.bid.private"), 0u) << c.name << ": replacement left behind";
     runState().outputWriter.closeQuietly();
   }
+}
+
+TEST_F(BidCounterTest, ACounterThatIsNoRegularFileIsRefused) {
+  setZoenv("/env/");
+  files_.addSpecial("/env/zorek.bid");
+  EXPECT_TRUE(takeBid(runState().answers).empty());
+  EXPECT_FALSE(runState().answers.bidDrawn);
+  EXPECT_EQ(files_.standardOutput(), "/env/ZOREK.BID is not a regular file\x07\r\n");
+  EXPECT_EQ(files_.creations("/env/zorek.bid"), 0);
+}
+
+TEST_F(BidCounterTest, ALinkedCounterIsReplacedWhereItLives) {
+  setZoenv("/setup/");
+  files_.addLink("/setup/zorek.bid", "/shared/counter");
+  files_.addFile("/shared/counter", "41\r\n");
+  writeBid();
+  EXPECT_EQ(output(), "0041");
+  EXPECT_EQ(counter("/shared/counter"), "42\r\n");
+  EXPECT_FALSE(files_.exists("/setup/zorek.bid")) << "a private counter took the place of the link";
 }
 
 }  // namespace

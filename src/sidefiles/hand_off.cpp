@@ -5,6 +5,7 @@
 #include "base/run_end.h"
 #include "base/text_file.h"
 #include "console/console.h"
+#include "console/screen_safe_text.h"
 
 void readHandOff(const FileSystem::Identity& body, Answers& answers) {
   static BufferedTextReader<1024> reader(module::kHandOff);
@@ -14,16 +15,26 @@ void readHandOff(const FileSystem::Identity& body, Answers& answers) {
   // A message file that happens to be named zorek.cmd is the body, not a hand-off: reading it
   // as one would delete it before anything else holds the text.
   if (fileSystem().identify(path).sameAs(body)) return;
-  if (reader.open(path) != dos::kOk) return;
+  int error = reader.openSideFile(path);
+  if (error == FileSystem::kNotRegularFile) {
+    // Refused, and left where it is: To and Subject are asked for as without a hand-off.
+    noteNotRegularFile(path.view());
+    console().writeLine("ZOREK.CMD is not a regular file\x07");
+    return;
+  }
+  if (error != dos::kOk) return;
   console().writeLine("Found ZOREK.CMD");
+  // The texts come from a message written outside: the screen gets no control byte of them.
   reader.readLine(answers.to);
-  console().writeLine("To      <= ", answers.to.view());
+  console().writeLine("To      <= ",
+                      ScreenSafeText(answers.to.view(), ScreenTextKind::kForeign).view());
   answers.toKnown = true;
   reader.readLine(answers.subject);
-  console().writeLine("Subject <= ", answers.subject.view());
+  console().writeLine("Subject <= ",
+                      ScreenSafeText(answers.subject.view(), ScreenTextKind::kForeign).view());
   answers.subjectKnown = true;
   answers.processedBySuffix.assign(" & MIRAL.EXE");
   reader.close();
-  int error = fileSystem().remove(path);
+  error = fileSystem().remove(path);
   if (error != dos::kOk) fatalFileError(path.view(), error, Place{module::kHandOff, site::kDelete});
 }

@@ -53,8 +53,9 @@ TEST_F(HandOffTest, TheFirstTwoLinesAreToAndSubject) {
       {"\r\nsubject\r\n", "", "subject"},
       {"?\r\n?\r\n", "?", "?"},
       {long300 + "\r\nsubject\r\n", long300.substr(0, 255), "subject"},
-      // LF alone ends no line: the first line runs up to the first CR.
-      {"a\nb\nc\r\nsubject\r\n", "a\nb\nc", "subject"},
+      // Written on Linux: LF ends a line as CR LF does, and so does a CR alone.
+      {"a\nb\nc\r\nsubject\r\n", "a", "b"},
+      {"to\rsubject\r", "to", "subject"},
       {"to" + kCtrlZText + "\r\nsubject\r\n", "to", ""},
   };
   for (const Case& c : cases) {
@@ -75,6 +76,25 @@ TEST_F(HandOffTest, TheFirstTwoLinesAreToAndSubject) {
     EXPECT_FALSE(fresh.exists("zorek.cmd")) << c.file;
     EXPECT_EQ(fresh.openHandles(), 0) << c.file;
   }
+}
+
+TEST_F(HandOffTest, ControlBytesReachTheScreenAsEscapesAndTheAnswersUnchanged) {
+  files_.addFile("zorek.cmd", "evil\x1B]0;title\x07@host\r\n\x1B[2J\x1B[8mhidden\x7F\tend\r\n");
+  readHandOff();
+  EXPECT_EQ(files_.standardOutput(),
+            "Found ZOREK.CMD\r\nTo      <= evil^[]0;title^G@host\r\n"
+            "Subject <= ^[[2J^[[8mhidden^?^Iend\r\n");
+  EXPECT_EQ(runState().answers.to.view(), "evil\x1B]0;title\x07@host");
+  EXPECT_EQ(runState().answers.subject.view(), "\x1B[2J\x1B[8mhidden\x7F\tend");
+}
+
+TEST_F(HandOffTest, OneThatIsNoRegularFileIsRefusedAndLeftAlone) {
+  files_.addSpecial("zorek.cmd");
+  readHandOff();
+  EXPECT_EQ(files_.standardOutput(), "ZOREK.CMD is not a regular file\x07\r\n");
+  EXPECT_FALSE(runState().answers.toKnown);
+  EXPECT_FALSE(runState().answers.subjectKnown);
+  EXPECT_TRUE(runState().answers.processedBySuffix.empty());
 }
 
 TEST_F(HandOffTest, ServesOneRunOnly) {

@@ -13,12 +13,15 @@ struct ListKind {
   std::string_view foundLine;
   std::string_view modeLine;
   std::string_view formatError;
+  std::string_view notRegular;
 };
 
 constexpr ListKind kFormList = {"zorek.sct", "Found ZOREK.SCT",
-                                "=====Select Form mode.=====", "ZOREK.SCT file Format Err.\x07"};
+                                "=====Select Form mode.=====", "ZOREK.SCT file Format Err.\x07",
+                                "ZOREK.SCT is not a regular file\x07"};
 constexpr ListKind kIdList = {"zorek.id", "Found ZOREK.ID",
-                              "=====Select ID mode.=====", "ZOREK.ID file Format Err.\x07"};
+                              "=====Select ID mode.=====", "ZOREK.ID file Format Err.\x07",
+                              "ZOREK.ID is not a regular file\x07"};
 
 constexpr std::string_view kListTooLong = "holds more than 11 lines";
 static_assert(kListRows == 11, "the refusal names the number of rows");
@@ -28,11 +31,17 @@ BufferedTextReader<4096>& listReader() {
   return reader;
 }
 
-// The list's path, and 0 or the error of opening it.
+// The list's path, and 0 or the error of opening it. A list that is no regular file is refused
+// with its message and then counts as missing.
 int openList(const ListKind& kind, PathText& path) {
   path = sideFilePath("ZOENV", kind.fileName);
   fileSystem().findIgnoringCase(path);
-  return listReader().open(path);
+  int error = listReader().openSideFile(path);
+  if (error == FileSystem::kNotRegularFile) {
+    noteNotRegularFile(path.view());
+    console().writeLine(sideFileDirectory("ZOENV").view(), kind.notRegular);
+  }
+  return error;
 }
 
 // Reads the raw lines; false when there are more than the table holds.
@@ -70,8 +79,10 @@ bool readIdList(SelectTable& table, std::size_t& count) {
   static PathText path;
   int error = openList(kIdList, path);
   if (error != dos::kOk) {
-    noteFileFailure(path.view(), error);
-    console().writeLine("ID file not found\x07");
+    if (error != FileSystem::kNotRegularFile) {
+      noteFileFailure(path.view(), error);
+      console().writeLine("ID file not found\x07");
+    }
     return true;
   }
   return readListLines(kIdList, path, table, count);

@@ -3,12 +3,18 @@
 #include <string_view>
 
 #include "console/menu.h"
+#include "console/screen_safe_text.h"
 
 namespace {
 
 std::size_t chooseRow(std::string_view heading, const SelectTable& table, std::size_t rows) {
+  // The labels as the screen may show them; the rows keep their bytes for what is chosen.
+  static ScreenSafeText shown[kListRows + 1];
   std::string_view labels[kListRows + 1];
-  for (std::size_t i = 0; i < rows; ++i) labels[i] = table.rows[i].label.view();
+  for (std::size_t i = 0; i < rows; ++i) {
+    shown[i] = ScreenSafeText(table.rows[i].label.view(), ScreenTextKind::kLabel);
+    labels[i] = shown[i].view();
+  }
   return chooseFromMenu(heading, std::span<const std::string_view>(labels, rows));
 }
 

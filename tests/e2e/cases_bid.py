@@ -183,11 +183,11 @@ CASES = [
         "after": {"out.txt": b"BID:0041\r\n", "env/zorek.bid": b"42\r\n"},
     },
     {
-        "name": "LF alone is part of the line and makes it not a number",
+        "name": "a counter written on Linux ends its line with LF",
         "env": ENV,
         "files": {"in.txt": BODY, "env/ZOREK.ENV": BID_ENV, "env/zorek.bid": b"41\n"},
         "args": TWO,
-        "after": {"out.txt": b"BID:00-1\r\n", "env/zorek.bid": b"0\r\n"},
+        "after": {"out.txt": b"BID:0041\r\n", "env/zorek.bid": b"42\r\n"},
     },
     {
         "name": "later lines are ignored and dropped",

@@ -383,10 +383,10 @@ CASES = [
         "same_as": {"out.txt": "in.txt"},
     },
     {
-        "name": "dollar and a lone LF inside the row",
+        "name": "dollar before an LF line end has no letter",
         "files": {"in.txt": BODY, "ZOREK.ENV": b"a$\nb\r\n"},
         "args": TWO,
-        "stdout": START + b"ZOREK.ENV(1)  command Error $\n  \x07\r\n" + SAVE_OUT,
+        "stdout": START + b"ZOREK.ENV(1)  command Error $  \x07\r\n" + SAVE_OUT,
         "exit": 1,
         "same_as": {"out.txt": "in.txt"},
     },

@@ -71,7 +71,7 @@ CASES = [
         "files": {"in.txt": BODY},
         "dirs": ["ZOREK.ENV"],
         "args": TWO,
-        "stdout": START + b"ZOREK.ENV not found\x07\r\n",
+        "stdout": BANNER + b"Reading Env file ZOREK.ENV\r\nZOREK.ENV is not a regular file\x07\r\n",
         "stderr": b"zorek: ZOREK.ENV: " + IS_DIRECTORY,
         "exit": 1,
     },
@@ -136,7 +136,8 @@ CASES = [
         "symlinks": {"zorek.bid": "missing/zorek.bid"},
         "args": TWO,
         "stdout": START + BID_NOT_FOUND + BID_CREATING + BID_WRITE_ERROR + DONE,
-        "stderr": b"zorek: zorek.bid: " + MISSING + b"zorek: zorek.bid: " + MISSING,
+        # The counter lives where its link points, and is named there.
+        "stderr": b"zorek: missing/zorek.bid: " + MISSING + b"zorek: missing/zorek.bid: " + MISSING,
     },
     {
         "name": "read-only counter: run-time error 5",

@@ -290,12 +290,12 @@ CASES = [
         "after": {"out.txt": b"To: " + b"t" * 255 + b"\r\nSubject: Subj\r\n"},
     },
     {
-        "name": "hand-off with LF line ends is one line",
+        "name": "hand-off with LF line ends gives To and Subject",
         "files": {"in.txt": BODY, "ZOREK.ENV": b"[$@][$S]\r\n", "zorek.cmd": b"alice\nHello\n"},
         "args": TWO,
-        "stdout": BANNER + HANDOFF_FOUND + HANDOFF_TO + b"alice\nHello\n\r\n" + HANDOFF_SUBJECT
-                  + b"\r\n" + READING + DONE,
-        "after": {"out.txt": b"[alice\nHello\n][]\r\n"},
+        "stdout": BANNER + HANDOFF_FOUND + HANDOFF_TO + b"alice\r\n" + HANDOFF_SUBJECT
+                  + b"Hello\r\n" + READING + DONE,
+        "after": {"out.txt": b"[alice][Hello]\r\n"},
     },
     {
         "name": "? from the hand-off is the address itself",

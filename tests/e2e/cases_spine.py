@@ -577,11 +577,11 @@ CASES = [
         "after": {"out.txt": b"a\r\nb\r\n"},
     },
     {
-        "name": "lone CR ends an env row, lone LF is part of it",
+        "name": "lone CR and lone LF end env rows as CR LF does",
         "files": {"in.txt": BODY, "ZOREK.ENV": b"a\rb\nc\r\nd"},
         "args": TWO,
         "stdout": START + DONE,
-        "after": {"out.txt": b"a\r\nb\nc\r\nd\r\n"},
+        "after": {"out.txt": b"a\r\nb\r\nc\r\nd\r\n"},
     },
     {
         "name": "CR CR LF in the env file gives an empty row",
@@ -614,19 +614,19 @@ CASES = [
     },
     # --- a directory where a file is looked for is no file, as on DOS -----------------------
     {
-        "name": "a directory named zorek.cmd is no hand-off file",
+        "name": "a directory named zorek.cmd is refused as a hand-off file",
         "files": {"in.txt": BODY, "ZOREK.ENV": b"x\r\n"},
         "dirs": ["zorek.cmd"],
         "args": TWO,
-        "stdout": START + DONE,
+        "stdout": BANNER + b"ZOREK.CMD is not a regular file\x07\r\n" + b"Reading Env file ZOREK.ENV\r\n\r\n" + DONE,
         "after": {"out.txt": b"x\r\n"},
     },
     {
-        "name": "a directory named ZOREK.ENV is reported as not found",
+        "name": "a directory named ZOREK.ENV is refused",
         "files": {"in.txt": BODY},
         "dirs": ["ZOREK.ENV"],
         "args": TWO,
-        "stdout": START + b"ZOREK.ENV not found\x07\r\n",
+        "stdout": BANNER + b"Reading Env file ZOREK.ENV\r\nZOREK.ENV is not a regular file\x07\r\n",
         "exit": 1,
         "same_as": {"in.txt": "in.txt"},
         "absent": ["out.txt", "Zorek.Tmp"],

@@ -65,6 +65,12 @@ int FakeFileSystem::openForReading(const PathText& path, Handle& handle) {
   return openExisting(path, false, handle);
 }
 
+int FakeFileSystem::openRegularForReading(const PathText& path, Handle& handle) {
+  handle = kNoHandle;
+  if (specials_.count(std::string(path.view())) != 0) return kNotRegularFile;
+  return openForReading(path, handle);
+}
+
 int FakeFileSystem::openForUpdate(const PathText& path, Handle& handle) {
   return openExisting(path, true, handle);
 }
@@ -96,6 +102,14 @@ int FakeFileSystem::createPrivateBeside(const PathText& beside, PathText& create
   createdName.assign(beside.view());
   createdName.append(".private");
   return create(createdName, handle);
+}
+
+int FakeFileSystem::createReplacement(const PathText& target, PathText& createdName,
+                                      Handle& handle) {
+  handle = kNoHandle;
+  auto found = files_.find(std::string(target.view()));
+  if (found != files_.end() && found->second->readOnly) return dos::kAccessDenied;
+  return createPrivateBeside(target, createdName, handle);
 }
 
 int FakeFileSystem::read(Handle handle, void* buffer, std::size_t count, std::size_t& got) {
@@ -243,6 +257,20 @@ int FakeFileSystem::rename(const PathText& from, const PathText& to) {
   files_.erase(found);
   files_[std::string(to.view())] = moved;
   return dos::kOk;
+}
+
+bool FakeFileSystem::followLinks(PathText& path) {
+  for (int hop = 0; hop < 40; ++hop) {
+    auto found = links_.find(std::string(path.view()));
+    if (found == links_.end()) return true;
+    std::string next = found->second;
+    std::string current(path.view());
+    std::size_t slash = current.rfind('/');
+    if (next.front() != '/' && slash != std::string::npos)
+      next = current.substr(0, slash + 1) + next;
+    path.assign(next);
+  }
+  return false;
 }
 
 FileSystem::Identity FakeFileSystem::identify(const PathText& path) {

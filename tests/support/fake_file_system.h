@@ -34,6 +34,10 @@ class FakeFileSystem final : public FileSystem {
   void addFile(const std::string& path, const std::string& bytes, bool readOnly = false);
   // A directory, named without a trailing '/'; files inside it need not exist.
   void addDirectory(const std::string& path) { directories_.insert(path); }
+  // A directory, device or FIFO by that name: it exists, but is no regular file.
+  void addSpecial(const std::string& path) { specials_.insert(path); }
+  // A symbolic link at `path` naming `target` as written.
+  void addLink(const std::string& path, const std::string& target) { links_[path] = target; }
   bool exists(const std::string& path) const { return files_.count(path) != 0; }
   const std::string& contents(const std::string& path) const { return files_.at(path)->bytes; }
   std::string& standardOutput() { return standardOutput_; }
@@ -53,9 +57,11 @@ class FakeFileSystem final : public FileSystem {
   int creations(const std::string& path) const;
 
   int openForReading(const PathText& path, Handle& handle) override;
+  int openRegularForReading(const PathText& path, Handle& handle) override;
   int openForUpdate(const PathText& path, Handle& handle) override;
   int create(const PathText& path, Handle& handle) override;
   int createPrivateBeside(const PathText& beside, PathText& createdName, Handle& handle) override;
+  int createReplacement(const PathText& target, PathText& createdName, Handle& handle) override;
   int read(Handle handle, void* buffer, std::size_t count, std::size_t& got) override;
   int write(Handle handle, const void* buffer, std::size_t count, std::size_t& put) override;
   int readAt(Handle handle, std::uint64_t offset, void* buffer, std::size_t count,
@@ -68,6 +74,7 @@ class FakeFileSystem final : public FileSystem {
   int syncDirectoryOf(const PathText& path) override;
   int remove(const PathText& path) override;
   int rename(const PathText& from, const PathText& to) override;
+  bool followLinks(PathText& path) override;
   Identity identify(const PathText& path) override;
   Identity identify(Handle handle) override;
   bool isDirectory(const PathText& path) override;
@@ -94,6 +101,8 @@ class FakeFileSystem final : public FileSystem {
   std::set<std::string> directories_;
   std::map<Handle, OpenFile> open_;
   std::map<std::string, int> creations_;
+  std::set<std::string> specials_;
+  std::map<std::string, std::string> links_;
   std::string standardOutput_;
   std::string standardError_;
   std::string standardInput_;

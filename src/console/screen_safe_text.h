@@ -1,0 +1,35 @@
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+// Text from a side file made safe to show on a terminal: a control byte is shown as a visible
+// caret escape (ESC as ^[, DEL as ^?), so no sequence in a file can clear the screen, retitle
+// the window, hide text or move the cursor. What is written to the message is never changed;
+// only what the screen receives.
+enum class ScreenTextKind {
+  // Text that came from outside (the hand-off file's To and Subject): every control byte is
+  // shown as an escape.
+  kForeign,
+  // A menu label from the user's own list files: a colour sequence (SGR, ESC [ digits and ;
+  // ending in m) passes, as old setups colour their labels with it.
+  kLabel,
+  // A `$C` text from the user's own template: colour sequences, TAB and BEL pass.
+  kConsoleText,
+};
+
+class ScreenSafeText {
+ public:
+  // At most kMaxSource bytes of `text` are taken; a longer text is cut there.
+  static constexpr std::size_t kMaxSource = 255;
+
+  ScreenSafeText() = default;
+  // At most `room` bytes are shown: a piece (a byte, its escape, a colour sequence) that would
+  // pass it is left out with all after it.
+  ScreenSafeText(std::string_view text, ScreenTextKind kind, std::size_t room = 2 * kMaxSource);
+  std::string_view view() const { return std::string_view(bytes_, size_); }
+
+ private:
+  char bytes_[2 * kMaxSource];
+  std::size_t size_ = 0;
+};

@@ -1,0 +1,62 @@
+#include "console/screen_safe_text.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+std::string shown(std::string_view text, ScreenTextKind kind) {
+  return std::string(ScreenSafeText(text, kind).view());
+}
+
+TEST(ScreenSafeText, EachKindShowsItsControlBytesAsEscapes) {
+  using K = ScreenTextKind;
+  struct Case {
+    std::string text;
+    K kind;
+    std::string screen;
+  } cases[] = {
+      {"plain text", K::kForeign, "plain text"},
+      {std::string("\0\x01\x1F", 3), K::kForeign, "^@^A^_"},
+      {"\x1B[2J\x1B]0;t\x07", K::kForeign, "^[[2J^[]0;t^G"},
+      {"\x1B[8mhid\x1B[0m", K::kForeign, "^[[8mhid^[[0m"},
+      {"a\tb\x7F", K::kForeign, "a^Ib^?"},
+      {"\r\n\b", K::kForeign, "^M^J^H"},
+      // Bytes from 0x80 up are characters of Shift-JIS and UTF-8 text.
+      {"\x82\xa0\xe3\x81\x82\xff", K::kForeign, "\x82\xa0\xe3\x81\x82\xff"},
+      // The user's own labels and `$C` texts keep their colours, and nothing else.
+      {"\x1B[1;33mred\x1B[m", K::kLabel, "\x1B[1;33mred\x1B[m"},
+      {"\x1B[2J\x1B[Hx", K::kLabel, "^[[2J^[[Hx"},
+      {"\x1B[1;3", K::kLabel, "^[[1;3"},
+      {"\x1B[", K::kLabel, "^[["},
+      {"\x1B]0;t\x07", K::kLabel, "^[]0;t^G"},
+      {"a\tb\x07", K::kLabel, "a^Ib^G"},
+      {"\x1B[32mok\x1B[0m\t\x07", K::kConsoleText, "\x1B[32mok\x1B[0m\t\x07"},
+      {"\x1B[K\x1B"
+       "c\b\r",
+       K::kConsoleText, "^[[K^[c^H^M"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(shown(c.text, c.kind), c.screen) << c.text;
+}
+
+TEST(ScreenSafeText, AWholeTextOfControlBytesFits) {
+  std::string escapes(ScreenSafeText::kMaxSource, '\x1B');
+  std::string expected;
+  for (std::size_t i = 0; i < escapes.size(); ++i) expected += "^[";
+  EXPECT_EQ(shown(escapes, ScreenTextKind::kForeign), expected);
+  EXPECT_EQ(shown(escapes + "more", ScreenTextKind::kForeign), expected);
+}
+
+TEST(ScreenSafeText, ARoomLeavesOutWholePiecesOnly) {
+  EXPECT_EQ(std::string(ScreenSafeText("ab\x1B"
+                                       "c",
+                                       ScreenTextKind::kForeign, 3)
+                            .view()),
+            "ab");
+  EXPECT_EQ(std::string(ScreenSafeText("a\x1B[31mb", ScreenTextKind::kLabel, 5).view()), "a");
+  EXPECT_EQ(std::string(ScreenSafeText("a\x1B[31mb", ScreenTextKind::kLabel, 7).view()),
+            "a\x1B[31mb");
+}
+
+}  // namespace
