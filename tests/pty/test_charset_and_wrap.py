@@ -17,6 +17,8 @@ import unicodedata
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from test_terminal import ENTER, SUBJECT, TO, Failure, Run, expect_equal  # noqa: E402
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from support.checks import run_checks  # noqa: E402
 
 DONE = b"Zorek Done\r\n"
 BELL = b"\x07"
@@ -261,24 +263,8 @@ def main():
     parser.add_argument("-k", default="", help="run only the checks whose name holds this text")
     options = parser.parse_args()
     zorek = os.path.abspath(options.zorek)
-    passed = failed = 0
-    for name, check, args in all_checks():
-        if options.k not in name:
-            continue
-        try:
-            check(zorek, *args)
-        except Failure as failure:
-            failed += 1
-            print(f"FAIL {name}: {failure}")
-        except Exception as error:  # a broken check is a failure too, never a silent pass
-            failed += 1
-            print(f"FAIL {name}: {type(error).__name__}: {error}")
-        else:
-            passed += 1
-            print(f"ok   {name}")
-        sys.stdout.flush()
-    print(f"{passed} passed, {failed} failed")
-    return 1 if failed else 0
+    checks = [(name, check, (zorek,) + tuple(args)) for name, check, args in all_checks()]
+    return run_checks(checks, only=options.k, failure=Failure)
 
 
 if __name__ == "__main__":

@@ -25,6 +25,8 @@ import tempfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "faults"))
 import faultlib as fl  # noqa: E402
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from support.checks import run_checks  # noqa: E402
 
 OLD, NEW = b"41\r\n", b"42\r\n"
 BODY = b"body line 1\r\nbody line 2\r\n"
@@ -190,32 +192,23 @@ def main():
     args = parser.parse_args()
     zorek = os.path.abspath(args.zorek)
     shim = fl.find_shim(zorek, args.shim)
-    failed = passed = 0
-
-    def report(name, problems):
-        nonlocal failed, passed
-        if problems:
-            failed += 1
-            print(f"FAIL {name}")
-            for problem in problems[:20]:
-                print(f"    {problem}")
-        else:
-            passed += 1
-            print(f"ok   {name}")
-
     root = tempfile.mkdtemp(prefix="zorek-counter-")
+
+    def every_step():
+        return faults_and_kills(zorek, shim, os.path.join(root, "faults"))[0]
+
+    checks = [
+        ("a fault or a kill at every step of the update: the old number or the new one",
+         every_step, ()),
+        ("EIO and EACCES at the counter's open: run-time error, counter unchanged",
+         open_errors, (zorek, shim, os.path.join(root, "open"))),
+        ("a counter linked from two setups: 16 runs at once draw 16 distinct BIDs",
+         shared_through_links, (zorek, os.path.join(root, "links"))),
+    ]
     try:
-        problems, runs = faults_and_kills(zorek, shim, os.path.join(root, "faults"))
-        report(f"a fault or a kill at every step of the update ({runs} runs):"
-               " the old number or the new one", problems)
-        report("EIO and EACCES at the counter's open: run-time error, counter unchanged",
-               open_errors(zorek, shim, os.path.join(root, "open")))
-        report("a counter linked from two setups: 16 runs at once draw 16 distinct BIDs",
-               shared_through_links(zorek, os.path.join(root, "links")))
+        return run_checks(checks)
     finally:
         shutil.rmtree(root, ignore_errors=True)
-    print(f"{passed} passed, {failed} failed")
-    return 1 if failed else 0
 
 
 if __name__ == "__main__":

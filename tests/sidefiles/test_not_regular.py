@@ -16,6 +16,9 @@ import sys
 import tempfile
 import time
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from support.checks import run_checks  # noqa: E402
+
 BODY = b"body line 1\r\nbody line 2\r\n"
 TEMPLATE = b"BID $B\r\nTo: $@\r\n$I\r\n"
 RESTORED = b"Save to zorek.tmp ->out.txt\r\n"
@@ -118,24 +121,13 @@ def main():
     parser.add_argument("--zorek", required=True)
     zorek = os.path.abspath(parser.parse_args().zorek)
     root = tempfile.mkdtemp(prefix="zorek-special-")
-    passed = failed = 0
+    checks = [(f"{kind} at {name}: refused, SIGTERM ends the run, body safe", one_case,
+               (zorek, root, name, where, refusal, next_step, kind))
+              for name, where, refusal, next_step in SIDE_FILES for kind in KINDS]
     try:
-        for name, where, refusal, next_step in SIDE_FILES:
-            for kind in KINDS:
-                problems = one_case(zorek, root, name, where, refusal, next_step, kind)
-                label = f"{kind} at {name}: refused, SIGTERM ends the run, body safe"
-                if problems:
-                    failed += 1
-                    print(f"FAIL {label}")
-                    for problem in problems:
-                        print(f"    {problem}")
-                else:
-                    passed += 1
-                    print(f"ok   {label}")
+        return run_checks(checks)
     finally:
         shutil.rmtree(root, ignore_errors=True)
-    print(f"{passed} passed, {failed} failed")
-    return 1 if failed else 0
 
 
 if __name__ == "__main__":
