@@ -40,8 +40,9 @@ void showHelp() {
   console().writeLine("  Subject and PostScript are asked on the console. An empty output name");
   console().writeLine("  writes the message to standard output.");
   console().writeLine("Environment:");
-  console().writeLine("  ZOENV  directory of ZOREK.ENV, zorek.bid, zorek.sct, zorek.id");
-  console().writeLine("  ZOTMP  directory of the temp copy Zorek.Tmp");
+  console().writeLine("  ZOENV      directory of ZOREK.ENV, zorek.bid, zorek.sct, zorek.id");
+  console().writeLine("  ZOTMP      directory of the temp copy Zorek.Tmp");
+  console().writeLine("  ZOCHARSET  character set of templates, lists and bodies (SHIFT_JIS...)");
   console().writeLine("Files:");
   console().writeLine("  zorek.cmd  in the current directory: To and Subject for one run");
   console().writeLine(
