@@ -36,5 +36,6 @@ void restoreOutput() {
     return;
   }
   output.close();
-  copy.close();
+  runState().bodyAway = false;
+  copy.abandon();
 }
