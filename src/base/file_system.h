@@ -19,7 +19,7 @@ class FileSystem {
     bool exists = false;
     std::uint64_t device = 0;
     std::uint64_t inode = 0;
-    bool regular = false;    // a plain file, not a pipe, device, socket or directory
+    bool regular = false;  // a plain file, not a pipe, device, socket or directory
     bool directory = false;
     bool sameAs(const Identity& other) const {
       return exists && other.exists && device == other.device && inode == other.inode;

@@ -187,7 +187,9 @@ int PosixFileSystem::close(Handle handle) {
 }
 
 int PosixFileSystem::syncToDisk(Handle handle) {
-  if (retryingInterrupted([&] { return ::fsync(handle); }) == 0 || errno == EINVAL || errno == EROFS) return dos::kOk;
+  if (retryingInterrupted([&] { return ::fsync(handle); }) == 0 || errno == EINVAL ||
+      errno == EROFS)
+    return dos::kOk;
   return errorNumberFromErrno(errno, IoDirection::kWrite);
 }
 
@@ -328,7 +330,8 @@ int PosixFileSystem::listDirectoryOf(const PathText& path, EntryVisitor visit, v
 
 int PosixFileSystem::currentDirectory(PathText& path) {
   char name[PathText::kCapacity];
-  if (::getcwd(name, sizeof name) == nullptr) return errorNumberFromErrno(errno, IoDirection::kOpen);
+  if (::getcwd(name, sizeof name) == nullptr)
+    return errorNumberFromErrno(errno, IoDirection::kOpen);
   path.assign(name);
   return dos::kOk;
 }

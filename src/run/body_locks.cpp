@@ -42,8 +42,7 @@ bool lockOutput(bool createMissing) {
 bool lockBody() {
   RunState& run = runState();
   FileSystem::Identity input = fileSystem().identify(run.inputFile.handle());
-  if (input.regular &&
-      fileSystem().tryLock(run.inputFile.handle()) == dos::kLockViolation) {
+  if (input.regular && fileSystem().tryLock(run.inputFile.handle()) == dos::kLockViolation) {
     return refuseHeldFile(run.inputName.view());
   }
   if (!isSeparateDiskOutput() || !fileSystem().identify(run.outputName).exists) return true;

@@ -30,8 +30,8 @@ std::string_view lastComponent(std::string_view path) {
 
 FileSystem::Identity directoryIdentity(std::string_view path) {
   std::size_t slash = path.rfind('/');
-  return fileSystem().identify(
-      PathText(slash == std::string_view::npos ? std::string_view(".") : path.substr(0, slash + 1)));
+  return fileSystem().identify(PathText(
+      slash == std::string_view::npos ? std::string_view(".") : path.substr(0, slash + 1)));
 }
 
 // A file of the run (named `path`, `identity` when it exists) and one of the program's own.
@@ -44,8 +44,8 @@ bool sameEntry(std::string_view path, const FileSystem::Identity& identity,
 }
 
 PathText ownPath(const OwnFile& file) {
-  PathText path = file.variable == nullptr ? PathText(file.name)
-                                           : sideFilePath(file.variable, file.name);
+  PathText path =
+      file.variable == nullptr ? PathText(file.name) : sideFilePath(file.variable, file.name);
   fileSystem().findIgnoringCase(path);
   return path;
 }
@@ -78,7 +78,8 @@ std::string_view ownRole(std::string_view path, const FileSystem::Identity& iden
 
 bool refuseOwnFiles() {
   RunState& run = runState();
-  std::string_view role = ownRole(run.inputName.view(), fileSystem().identify(run.inputFile.handle()));
+  std::string_view role =
+      ownRole(run.inputName.view(), fileSystem().identify(run.inputFile.handle()));
   if (!role.empty()) return refuse(run.inputName.view(), role);
   role = ownRole(run.outputName.view(), fileSystem().identify(run.outputName));
   if (!role.empty()) return refuse(run.outputName.view(), role);

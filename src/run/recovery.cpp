@@ -1,5 +1,7 @@
 #include "run/recovery.h"
 
+#include <cstring>
+
 #include "base/byte_file.h"
 #include "base/environment.h"
 #include "base/error_numbers.h"
@@ -14,7 +16,7 @@ struct Scan {
   PathText tempPath;
   std::string_view directory;  // the temp path up to its last '/', or empty
   std::string_view tempName;   // its last component
-  std::string_view heldBack;  // this run's file that a left copy belongs to, if any
+  std::string_view heldBack;   // this run's file that a left copy belongs to, if any
 };
 
 PathText entryPath(const Scan& scan, std::string_view entry) {
@@ -48,6 +50,38 @@ std::string_view fileOfThisRun(const PathText& target) {
   return {};
 }
 
+// Whether the file the body was for holds it whole: the run died before it cut the file, or
+// after the file got the body back, so the copy is no longer needed.
+bool holdsCopy(const PathText& target, FileSystem::Handle copy) {
+  RunState& run = runState();
+  ByteFile file(module::kStaging);
+  if (file.openForReading(target) != dos::kOk) return false;
+  constexpr std::size_t kHalf = sizeof run.copyBuffer / 2;
+  char* mine = run.copyBuffer;
+  char* theirs = run.copyBuffer + kHalf;
+  bool same = true;
+  for (;;) {
+    std::size_t got = 0;
+    if (fileSystem().read(copy, mine, kHalf, got) != dos::kOk) return false;
+    std::size_t filled = 0;
+    while (filled < got) {
+      std::size_t more = file.readBlock(theirs + filled, got - filled);
+      if (more == 0) break;
+      filled += more;
+    }
+    if (filled != got || std::memcmp(mine, theirs, got) != 0) {
+      same = false;
+      break;
+    }
+    if (got == 0) {
+      same = file.readBlock(theirs, 1) == 0;  // and not longer than the copy
+      break;
+    }
+  }
+  file.close();
+  return same;
+}
+
 // A copy no run holds: a body to show when its note is whole, else litter to clear.
 void lookAtCopy(Scan& scan, const PathText& copyName) {
   FileSystem::Handle handle = FileSystem::kNoHandle;
@@ -58,7 +92,7 @@ void lookAtCopy(Scan& scan, const PathText& copyName) {
     return;
   }
   PathText target;
-  if (readNote(copyName, target)) {
+  if (readNote(copyName, target) && !holdsCopy(target, handle)) {
     showKeptBody("A run that did not finish left the body of ", target.view(), " in ", copyName,
                  false);
     std::string_view mine = fileOfThisRun(target);
@@ -109,6 +143,7 @@ bool reportLeftCopies() {
   if (scan.tempName.empty()) return true;
   fileSystem().listDirectoryOf(scan.tempPath, &visitEntry, &scan);
   if (scan.heldBack.empty()) return true;
-  console().writeLine(scan.heldBack, " is left as it is until that copy is put back or cleared\x07");
+  console().writeLine(scan.heldBack,
+                      " is left as it is until that copy is put back or cleared\x07");
   return false;
 }

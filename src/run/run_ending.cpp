@@ -4,9 +4,9 @@
 
 #include "console/console.h"
 #include "console/terminal.h"
+#include "run/kept_copy.h"
 #include "run/restore.h"
 #include "run/run_state.h"
-#include "run/kept_copy.h"
 
 void carryOutEnd(const RunEnd& end) {
   console().releaseCursor();

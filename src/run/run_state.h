@@ -19,7 +19,7 @@ struct RunState {
   PathText inputName;
   PathText outputName;
   PathText envName;
-  PathText tempPath;     // where the temp copy lives, as found when staging
+  PathText tempPath;  // where the temp copy lives, as found when staging
   // This run's own copy of the body (kept_copy.h), locked through tempFile while the run
   // lives; empty when there is none.
   PathText keptName;

@@ -71,8 +71,7 @@ enum Op {
 
 static const char* const opNames[OP_COUNT] = {
     "open",  "mkostemp", "read",   "write",   "close",    "fsync", "copy_file_range",
-    "flock", "unlink",   "rename", "conread", "conwrite", "poll",
-    "link"};
+    "flock", "unlink",   "rename", "conread", "conwrite", "poll",  "link"};
 
 enum Action { ACT_ERRNO, ACT_SHORT, ACT_SIGNAL, ACT_PAUSE, ACT_DELAY };
 
