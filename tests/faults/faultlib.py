@@ -303,6 +303,14 @@ def second_run_problems(zorek, outcome, body, shim):
         return []
     name, _, target = noted
     directory = outcome.directory
+    if outcome.file("in.txt") == body:
+        # The file holds the body after all (cut never, or put back before a failed close):
+        # the next run clears the copy without a word and goes ahead.
+        second = run_zorek(zorek, directory, run_environment(directory, shim), timeout=30)
+        if any(line.startswith(LEFT_LINE) for line in second.lines) \
+                or outcome.file(name) is not None:
+            return [f"second run did not clear the copy of a body that is home: {name}"]
+        return []
     before = {n: outcome.file(n) for n in ["in.txt", "Zorek.Tmp"] + outcome.leftovers()}
     env = run_environment(directory, shim)
     second = run_zorek(zorek, directory, env, stdin=b"", timeout=30)
