@@ -124,6 +124,10 @@ bool expandTemplate() {
   run.bodyAway = false;
   releaseKeptCopy();
   console().writeLineQuietly("Zorek Done");
+  // Nothing of the body is at stake any more: the locks go with their files.
+  run.inputFile.abandon();
+  if (run.outputLock != FileSystem::kNoHandle) fileSystem().close(run.outputLock);
+  run.outputLock = FileSystem::kNoHandle;
   endRun(0);
 }
 
