@@ -8,6 +8,7 @@ constexpr int kPathNotFound = 3;
 constexpr int kTooManyOpenFiles = 4;
 constexpr int kAccessDenied = 5;
 constexpr int kInvalidHandle = 6;
+constexpr int kLockViolation = 33;  // another open of the file holds its lock
 constexpr int kDiskFull = 101;
 constexpr int kWriteProtected = 150;
 constexpr int kDriveNotReady = 152;

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 #include "base/path_text.h"
 
@@ -27,6 +28,8 @@ class FileSystem {
     bool exists = false;
     std::uint64_t device = 0;
     std::uint64_t inode = 0;
+    bool regular = false;  // a plain file, not a pipe, device, socket or directory
+    bool directory = false;
     bool sameAs(const Identity& other) const {
       return exists && other.exists && device == other.device && inode == other.inode;
     }
@@ -86,6 +89,19 @@ class FileSystem {
   // An exclusive lock held until unlock, creating no file: the directory of `path` is locked.
   virtual int lockDirectoryOf(const PathText& path, Handle& handle) = 0;
   virtual void unlock(Handle handle) = 0;
+
+  // An exclusive lock on the open file, not waited for: 0, or kLockViolation while another open
+  // of the same file (by any name, in any process) holds one. It goes with the handle's close.
+  virtual int tryLock(Handle handle) = 0;
+  // Opens `path` only to hold a lock on it (never blocking); `createMissing` makes an empty file.
+  virtual int openToLock(const PathText& path, bool createMissing, Handle& handle) = 0;
+  // A second name `to` for the file `from`; fails when `to` exists.
+  virtual int link(const PathText& from, const PathText& to) = 0;
+  // Calls `visit` with the name of each entry of the directory of `path` but "." and "..".
+  using EntryVisitor = void (*)(std::string_view name, void* context);
+  virtual int listDirectoryOf(const PathText& path, EntryVisitor visit, void* context) = 0;
+  // The working directory, to name a file in a way that holds from anywhere.
+  virtual int currentDirectory(PathText& path) = 0;
 };
 
 // The file system of the run, set once at start.

@@ -21,6 +21,17 @@
 
 namespace {
 
+// Runs a system call again while a signal cuts it short (the break handlers are installed
+// without SA_RESTART, so that a wait for a key returns at once); a noted break still ends the
+// run at the next poll.
+template <typename Call>
+auto retryingInterrupted(Call&& call) {
+  for (;;) {
+    auto result = call();
+    if (result >= 0 || errno != EINTR) return result;
+  }
+}
+
 // A name the system can take whole: not cut short, no NUL byte inside.
 bool systemTakes(const PathText& path) {
   return !path.tooLong() && !path.holdsNul();
@@ -69,6 +80,14 @@ bool ownerMayNotWrite(const PathText& path, bool followLink = true) {
   struct stat info;
   int result = followLink ? ::stat(path.c_str(), &info) : ::lstat(path.c_str(), &info);
   return result == 0 && S_ISREG(info.st_mode) && (info.st_mode & S_IWUSR) == 0;
+}
+
+void describe(const struct stat& info, FileSystem::Identity& identity) {
+  identity.exists = true;
+  identity.device = info.st_dev;
+  identity.inode = info.st_ino;
+  identity.regular = S_ISREG(info.st_mode);
+  identity.directory = S_ISDIR(info.st_mode);
 }
 
 int openWith(const PathText& path, int flags, FileSystem::Handle& handle) {
@@ -181,10 +200,11 @@ int PosixFileSystem::createPrivateBeside(const PathText& beside, PathText& creat
   createdName.assign(beside.view());
   createdName.append(".XXXXXX");
   if (createdName.tooLong()) return unusableName(createdName);
-  // mkostemp fills in the X's of the name in place, so it works on a copy of it.
+  // mkostemp fills in the X's of the name in place, even when it fails, so every try starts
+  // from a fresh copy of the pattern.
   char name[PathText::kCapacity];
-  std::memcpy(name, createdName.c_str(), createdName.size() + 1);
   for (;;) {
+    std::memcpy(name, createdName.c_str(), createdName.size() + 1);
     int descriptor = ::mkostemp(name, O_CLOEXEC);
     if (descriptor >= 0) {
       createdName.assign(name);
@@ -302,16 +322,19 @@ int PosixFileSystem::close(Handle handle) {
 }
 
 int PosixFileSystem::syncToDisk(Handle handle) {
-  if (::fsync(handle) == 0 || errno == EINVAL || errno == EROFS) return dos::kOk;
+  if (retryingInterrupted([&] { return ::fsync(handle); }) == 0 || errno == EINVAL ||
+      errno == EROFS)
+    return dos::kOk;
   return errorNumberFromErrno(errno, IoDirection::kWrite);
 }
 
 int PosixFileSystem::syncDirectoryOf(const PathText& path) {
   PathText directory = directoryOf(path);
-  int descriptor = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  int descriptor = retryingInterrupted(
+      [&] { return ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
   if (descriptor < 0) return errorNumberFromErrno(errno, IoDirection::kOpen);
   int result = dos::kOk;
-  if (::fsync(descriptor) != 0 && errno != EINVAL) {
+  if (retryingInterrupted([&] { return ::fsync(descriptor); }) != 0 && errno != EINVAL) {
     result = errorNumberFromErrno(errno, IoDirection::kWrite);
   }
   ::close(descriptor);
@@ -321,14 +344,16 @@ int PosixFileSystem::syncDirectoryOf(const PathText& path) {
 int PosixFileSystem::remove(const PathText& path) {
   if (!systemTakes(path) || path.empty()) return unusableName(path);
   if (ownerMayNotWrite(path, false)) return readOnlyFile();
-  if (::unlink(path.c_str()) == 0) return dos::kOk;
+  if (retryingInterrupted([&] { return ::unlink(path.c_str()); }) == 0) return dos::kOk;
   return openError(path, errno);
 }
 
 int PosixFileSystem::rename(const PathText& from, const PathText& to) {
   if (!systemTakes(from)) return unusableName(from);
   if (!systemTakes(to)) return unusableName(to);
-  if (::rename(from.c_str(), to.c_str()) == 0) return dos::kOk;
+  if (retryingInterrupted([&] { return ::rename(from.c_str(), to.c_str()); }) == 0) {
+    return dos::kOk;
+  }
   return openError(to, errno);
 }
 
@@ -354,10 +379,9 @@ bool PosixFileSystem::followLinks(PathText& path) {
 FileSystem::Identity PosixFileSystem::identify(const PathText& path) {
   Identity identity;
   struct stat info;
-  if (systemTakes(path) && !path.empty() && ::stat(path.c_str(), &info) == 0) {
-    identity.exists = true;
-    identity.device = info.st_dev;
-    identity.inode = info.st_ino;
+  if (systemTakes(path) && !path.empty() &&
+      retryingInterrupted([&] { return ::stat(path.c_str(), &info); }) == 0) {
+    describe(info, identity);
   }
   return identity;
 }
@@ -366,9 +390,7 @@ FileSystem::Identity PosixFileSystem::identify(Handle handle) {
   Identity identity;
   struct stat info;
   if (::fstat(handle, &info) == 0) {
-    identity.exists = true;
-    identity.device = info.st_dev;
-    identity.inode = info.st_ino;
+    describe(info, identity);
   }
   return identity;
 }
@@ -410,7 +432,8 @@ bool PosixFileSystem::findIgnoringCase(PathText& path) {
 int PosixFileSystem::lockDirectoryOf(const PathText& path, Handle& handle) {
   handle = kNoHandle;
   PathText directory = directoryOf(path);
-  int descriptor = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  int descriptor = retryingInterrupted(
+      [&] { return ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
   if (descriptor < 0) return openError(directory, errno);
   while (::flock(descriptor, LOCK_EX) != 0) {
     if (errno != EINTR) {
@@ -428,4 +451,48 @@ void PosixFileSystem::unlock(Handle handle) {
   if (handle == kNoHandle) return;
   ::flock(handle, LOCK_UN);
   ::close(handle);
+}
+
+int PosixFileSystem::tryLock(Handle handle) {
+  if (retryingInterrupted([&] { return ::flock(handle, LOCK_EX | LOCK_NB); }) == 0) {
+    return dos::kOk;
+  }
+  if (errno == EWOULDBLOCK) return dos::kLockViolation;
+  return errorNumberFromErrno(errno, IoDirection::kOpen);
+}
+
+int PosixFileSystem::openToLock(const PathText& path, bool createMissing, Handle& handle) {
+  handle = kNoHandle;
+  if (!systemTakes(path) || path.empty()) return dos::kPathNotFound;
+  // Not blocking: a FIFO put there meanwhile must not hold the run up.
+  return openWith(path, O_RDONLY | O_NONBLOCK | (createMissing ? O_CREAT : 0), handle);
+}
+
+int PosixFileSystem::link(const PathText& from, const PathText& to) {
+  if (!systemTakes(from) || !systemTakes(to)) return dos::kPathNotFound;
+  if (retryingInterrupted([&] { return ::link(from.c_str(), to.c_str()); }) == 0) {
+    return dos::kOk;
+  }
+  return openError(to, errno);
+}
+
+int PosixFileSystem::listDirectoryOf(const PathText& path, EntryVisitor visit, void* context) {
+  if (!systemTakes(path)) return dos::kPathNotFound;
+  PathText directory = directoryOf(path);
+  DIR* listing = ::opendir(directory.c_str());
+  if (listing == nullptr) return openError(directory, errno);
+  while (struct dirent* entry = ::readdir(listing)) {
+    std::string_view name(entry->d_name);
+    if (name != "." && name != "..") visit(name, context);
+  }
+  ::closedir(listing);
+  return dos::kOk;
+}
+
+int PosixFileSystem::currentDirectory(PathText& path) {
+  char name[PathText::kCapacity];
+  if (::getcwd(name, sizeof name) == nullptr)
+    return errorNumberFromErrno(errno, IoDirection::kOpen);
+  path.assign(name);
+  return dos::kOk;
 }

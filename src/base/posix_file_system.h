@@ -29,4 +29,9 @@ class PosixFileSystem final : public FileSystem {
   bool findIgnoringCase(PathText& path) override;
   int lockDirectoryOf(const PathText& path, Handle& handle) override;
   void unlock(Handle handle) override;
+  int tryLock(Handle handle) override;
+  int openToLock(const PathText& path, bool createMissing, Handle& handle) override;
+  int link(const PathText& from, const PathText& to) override;
+  int listDirectoryOf(const PathText& path, EntryVisitor visit, void* context) override;
+  int currentDirectory(PathText& path) override;
 };

@@ -42,5 +42,6 @@ void restoreOutput() {
     return;
   }
   output.close();
-  copy.close();
+  runState().bodyAway = false;
+  copy.abandon();
 }

@@ -4,9 +4,9 @@
 
 #include "console/console.h"
 #include "console/terminal.h"
+#include "run/kept_copy.h"
 #include "run/restore.h"
 #include "run/run_state.h"
-#include "run/staging.h"
 
 void carryOutEnd(const RunEnd& end) {
   console().releaseCursor();
@@ -15,10 +15,10 @@ void carryOutEnd(const RunEnd& end) {
   if (end.cause != EndCause::kChosen && !console().atLineStart()) {
     console().writeQuietly("\r\n");
   }
-  discardScratchCopy();
   // restoreOutput clears the flag first, so a failure inside it ends the run without a second
-  // restore.
+  // restore; that end then names the copy that holds the body.
   if (runState().outputCreated) restoreOutput();
+  settleKeptCopy();
   if (end.cause == EndCause::kFailure) {
     char line[64];
     std::snprintf(line, sizeof line, "Runtime error %03d at %04X:%04X.", end.exitCode % 1000,

@@ -11,6 +11,10 @@
 #include "expand/env_loader.h"
 #include "expand/expansion.h"
 #include "expand/line_expansion.h"
+#include "run/body_locks.h"
+#include "run/kept_copy.h"
+#include "run/own_files.h"
+#include "run/recovery.h"
 #include "run/run_state.h"
 #include "run/staging.h"
 #include "sidefiles/hand_off.h"
@@ -96,11 +100,14 @@ void createOutput() {
   // A break that came during staging ends the run here, before the output (often the input
   // itself) is cut.
   pollBreak();
+  if (!lockNewOutput()) endRun(1);
   int error = run.outputWriter.create(run.outputName);
   if (error != dos::kOk) {
     fatalFileError(run.outputName.view(), error, Place{module::kRunSequence, site::kOpen});
   }
   run.outputCreated = true;
+  // In place, the kept copy is from now on the body's only other home.
+  run.bodyAway = run.keptNoted;
 }
 
 bool expandTemplate() {
@@ -110,13 +117,21 @@ bool expandTemplate() {
   return expandEnv(expansion);
 }
 
-void finishOutput() {
+// Once the output is closed whole the run is done: a break or a failure closing the copies
+// after it changes neither the message nor the exit code.
+[[noreturn]] void finishOutput() {
   RunState& run = runState();
   run.outputWriter.close();
-  // The message is whole now: nothing that fails from here on may take it back.
+  holdBreaks();
   run.outputCreated = false;
-  run.stagedReader.close();
-  run.stagedCopy.close();
+  run.bodyAway = false;
+  releaseKeptCopy();
+  console().writeLineQuietly("Zorek Done");
+  // Nothing of the body is at stake any more: the locks go with their files.
+  run.inputFile.abandon();
+  if (run.outputLock != FileSystem::kNoHandle) fileSystem().close(run.outputLock);
+  run.outputLock = FileSystem::kNoHandle;
+  endRun(0);
 }
 
 }  // namespace
@@ -131,9 +146,13 @@ void runSequence() {
     console().writeLine("ZOENV File Dir->", envDirectory);
   }
   if (!openInput()) endRun(1);
+  // Nothing is changed before these: another run's body, the program's own files and the
+  // bodies that earlier runs left are all told of first.
+  if (!refuseOwnFiles() || !lockBody() || !reportLeftCopies()) endRun(1);
   readHandOff(fileSystem().identify(run.inputFile.handle()), run.answers);
   // Nothing has been written yet at these steps, so a failure has nothing to restore.
   if (!chooseEnvFile()) endRun(1);
+  if (!refuseEnvFileAsBody(run.envName)) endRun(1);
   if (!loadTemplate()) endRun(1);
   if (!stageInput()) endRun(1);
   createOutput();
@@ -142,6 +161,4 @@ void runSequence() {
   // A template error ends the run after the output was created: the end puts the body back.
   if (!expandTemplate()) endRun(1);
   finishOutput();
-  console().writeLine("Zorek Done");
-  endRun(0);
 }

@@ -19,11 +19,19 @@ struct RunState {
   PathText inputName;
   PathText outputName;
   PathText envName;
-  PathText tempPath;     // where the temp copy lives, as found when staging
-  PathText scratchName;  // the copy being made, until it is renamed onto tempPath
+  PathText tempPath;  // where the temp copy lives, as found when staging
+  // This run's own copy of the body (kept_copy.h), locked through tempFile while the run
+  // lives; empty when there is none.
+  PathText keptName;
+  PathText keptTarget;     // the output's full name, as the copy's note holds it
+  bool keptNoted = false;  // the note is (or may be) on disk
 
   // The output has been created and is not yet whole: an end now puts the body back.
   bool outputCreated = false;
+  // The input was cut and the body is not home yet: only the kept copy holds it.
+  bool bodyAway = false;
+  // The lock on an output that is not the input (the input's is held through inputFile).
+  FileSystem::Handle outputLock = FileSystem::kNoHandle;
 
   Answers answers;
   ClockReading clock;
@@ -31,6 +39,7 @@ struct RunState {
   SelectTable lists;
 
   ByteFile inputFile{module::kStaging};
+  // Holds the lock on the kept copy from its creation to the end of the run.
   ByteFile tempFile{module::kStaging};
   // This run's own copy, held open from staging on: a restore reads it even when another run
   // has since put its copy at the temp path.

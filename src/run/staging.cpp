@@ -7,6 +7,7 @@
 #include "base/letter_case.h"
 #include "base/run_end.h"
 #include "console/console.h"
+#include "run/kept_copy.h"
 #include "run/run_state.h"
 #include "run/usage_line.h"
 
@@ -36,21 +37,41 @@ bool namesTempFile(std::string_view first) {
 
 // A staging step failed: the half-made copy goes, the message is shown.
 bool failStaging(std::string_view message) {
-  discardScratchCopy();
+  releaseKeptCopy();
   console().writeLine(message);
   return false;
 }
 
-// The body goes into a new private file beside the temp path; false when it could not be made
-// or took less than the whole input (a full disk).
-bool makeScratchCopy() {
+// A fresh private file beside the temp path, locked at once. Another run that clears litter
+// may take a new unlocked file for its own in the instant between, and remove it: then this
+// run simply makes another.
+bool createKeptCopy() {
   RunState& run = runState();
-  int error = run.tempFile.createPrivateBeside(run.tempPath, run.scratchName);
-  if (error != dos::kOk) {
-    noteFileFailure(run.tempPath.view(), error);
-    run.scratchName.assign("");
-    return failStaging("Temp. file Write error\x07");
+  constexpr int kTries = 8;
+  for (int attempt = 0; attempt < kTries; ++attempt) {
+    PathText name;
+    int error = run.tempFile.createPrivateBeside(run.tempPath, name);
+    if (error != dos::kOk) {
+      noteFileFailure(run.tempPath.view(), error);
+      return false;
+    }
+    // A file system without locks still gets its copy; only another run's lock sends it on.
+    if (fileSystem().tryLock(run.tempFile.handle()) != dos::kLockViolation &&
+        fileSystem().identify(name).sameAs(fileSystem().identify(run.tempFile.handle()))) {
+      run.keptName = name;
+      return true;
+    }
+    run.tempFile.abandon();
   }
+  noteFileRefusal(run.tempPath.view(), "every new copy beside it was taken by another run");
+  return false;
+}
+
+// The body goes into this run's own copy; false when it could not be made or took less than
+// the whole input (a full disk).
+bool makeKeptCopy() {
+  RunState& run = runState();
+  if (!createKeptCopy()) return failStaging("Temp. file Write error\x07");
   if (!copyByKernel(run.inputFile, run.tempFile, run.copyBuffer, sizeof run.copyBuffer)) {
     noteFileFailure(run.tempPath.view(), dos::kDiskFull);
     return failStaging("Temp. file Write error\x07");
@@ -58,48 +79,52 @@ bool makeScratchCopy() {
   return true;
 }
 
-// Opens the copy for `$I` and for a restore by its own unique name, before it is put at the
-// shared temp path, where another run may put its copy at any time.
-bool openScratchCopy() {
+// Opens the copy for `$I` and for a restore by its own name, which no other run replaces.
+bool openKeptCopy() {
   RunState& run = runState();
-  int error = run.stagedCopy.openForReading(run.scratchName);
-  if (error == dos::kOk) error = run.stagedReader.open(run.scratchName);
+  int error = run.stagedCopy.openForReading(run.keptName);
+  if (error == dos::kOk) error = run.stagedReader.open(run.keptName);
   if (error != dos::kOk) {
-    noteFileFailure(run.scratchName.view(), error);
+    noteFileFailure(run.keptName.view(), error);
     return failStaging("Temp. file open error\x07");
   }
   return true;
 }
 
-// Puts the whole copy at the temp path, replacing a stale file or a symlink there.
-bool placeScratchCopy(bool rewritesInput) {
+// Where links cannot be made (a FAT stick, say), the temp path gets a copy of its own.
+bool copyToTempPath(const PathText& linkName) {
   RunState& run = runState();
-  int error = fileSystem().rename(run.scratchName, run.tempPath);
-  if (error != dos::kOk) {
-    noteFileFailure(run.tempPath.view(), error);
+  ByteFile& source = run.restoredOutput;
+  ByteFile target(module::kStaging);
+  bool whole = source.openForReading(run.keptName) == dos::kOk &&
+               target.create(linkName) == dos::kOk &&
+               copyBlocks(source, target, run.copyBuffer, sizeof run.copyBuffer);
+  source.abandon();
+  if (target.isOpen()) target.close();
+  return whole;
+}
+
+// The temp path gets the body too, as a second name of the copy made under a name of this run
+// and then renamed over it, so a stale file or a symlink there is replaced, not followed.
+bool placeAtTempPath() {
+  RunState& run = runState();
+  PathText linkName = linkNameOf(run.keptName);
+  int error = fileSystem().link(run.keptName, linkName);
+  if (error != dos::kOk && !copyToTempPath(linkName)) {
+    noteFileFailure(linkName.view(), error);
+    fileSystem().remove(linkName);
     return failStaging("Temp. file Write error\x07");
   }
-  run.scratchName.assign("");
-  if (rewritesInput) {
-    error = fileSystem().syncDirectoryOf(run.tempPath);
-    if (error != dos::kOk) {
-      fatalFileError(run.tempPath.view(), error, Place{module::kStaging, site::kSync});
-    }
+  error = fileSystem().rename(linkName, run.tempPath);
+  if (error != dos::kOk) {
+    noteFileFailure(run.tempPath.view(), error);
+    fileSystem().remove(linkName);
+    return failStaging("Temp. file Write error\x07");
   }
   return true;
 }
 
 }  // namespace
-
-void discardScratchCopy() {
-  RunState& run = runState();
-  if (run.scratchName.empty()) return;
-  run.stagedReader.abandon();
-  run.stagedCopy.abandon();
-  run.tempFile.abandon();
-  fileSystem().remove(run.scratchName);
-  run.scratchName.assign("");
-}
 
 bool checkArguments() {
   if (argumentCount() == 0) {
@@ -116,15 +141,26 @@ bool checkArguments() {
   return true;
 }
 
+// Rewritten in place, a pipe or a device would be its own reader and writer (and a FIFO would
+// block the run at its open): only a plain file can be both ends.
+bool refuseInPlaceSpecial(const FileSystem::Identity& input) {
+  if (argumentCount() != 1 || !input.exists || input.regular || input.directory) return true;
+  noteFileRefusal(argument(1), "Not a regular file, so it cannot be rewritten in place");
+  console().writeLine(argument(1), " is not a plain file; name an output file for it\x07");
+  return false;
+}
+
 bool openInput() {
   RunState& run = runState();
   run.inputName.assign(argument(1));
+  if (!refuseInPlaceSpecial(fileSystem().identify(run.inputName))) return false;
   int error = run.inputFile.open(run.inputName);
   if (error != dos::kOk) {
     noteFileFailure(argument(1), error);
     console().writeLine(argument(1), " is not found\x07");
     return false;
   }
+  if (!refuseInPlaceSpecial(fileSystem().identify(run.inputFile.handle()))) return false;
   run.outputName.assign(argumentCount() == 1 ? argument(1) : argument(2));
   return true;
 }
@@ -132,13 +168,25 @@ bool openInput() {
 bool stageInput() {
   RunState& run = runState();
   run.tempPath = tempPath();
-  if (!makeScratchCopy()) return false;
+  if (!makeKeptCopy()) return false;
+  // The input stays open to the end of the run: its lock keeps other runs off the body.
   // When the output is the input itself, the copy is the only other home of the body once the
-  // output is cut: it must be on the disk first.
+  // output is cut: it, and the note that says whose it is, must be on the disk first.
   bool rewritesInput =
       fileSystem().identify(run.outputName).sameAs(fileSystem().identify(run.inputFile.handle()));
-  run.inputFile.close();
-  if (rewritesInput) run.tempFile.syncToDisk();
-  run.tempFile.close();
-  return openScratchCopy() && placeScratchCopy(rewritesInput);
+  if (rewritesInput) {
+    run.tempFile.syncToDisk();
+    if (!writeKeptNote()) {
+      noteFileRefusal(run.tempPath.view(), "the note of whose copy it is could not be written");
+      return failStaging("Temp. file Write error\x07");
+    }
+  }
+  if (!openKeptCopy() || !placeAtTempPath()) return false;
+  if (rewritesInput) {
+    int error = fileSystem().syncDirectoryOf(run.tempPath);
+    if (error != dos::kOk) {
+      fatalFileError(run.tempPath.view(), error, Place{module::kStaging, site::kSync});
+    }
+  }
+  return true;
 }

@@ -7,5 +7,3 @@ bool openInput();
 // Copies the input to the temp file, then opens the copy as text for `$I`; false after the
 // failure's message.
 bool stageInput();
-// A copy left half made by a failure or a break is removed, so it leaves no litter.
-void discardScratchCopy();

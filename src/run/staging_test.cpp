@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "base/arguments.h"
 #include "base/error_numbers.h"
+#include "base/file_system.h"
+#include "run/body_locks.h"
 #include "run/run_state.h"
 #include "support/fixtures.h"
 
@@ -29,6 +32,20 @@ class StagingTest : public FakeRunTest {
     useArguments(static_cast<int>(arguments_.size()), arguments_.data());
   }
 
+  // Names beside the temp path that a run leaves behind: kept copies, notes, links.
+  std::vector<std::string> leftovers() {
+    std::vector<std::string> names;
+    fileSystem().listDirectoryOf(
+        PathText("Zorek.Tmp"),
+        [](std::string_view name, void* into) {
+          if (name.starts_with("Zorek.Tmp.")) {
+            static_cast<std::vector<std::string>*>(into)->emplace_back(name);
+          }
+        },
+        &names);
+    return names;
+  }
+
   // What the staged reader gives for `$I` (the bodies here fit its buffer).
   static std::string stagedText() {
     return std::string(runState().stagedReader.skipReadable().held);
@@ -40,15 +57,43 @@ class StagingTest : public FakeRunTest {
 
 TEST_F(StagingTest, TheBodyIsCopiedToTheTempPathAndReadBackFromIt) {
   ASSERT_TRUE(openInput());
+  ASSERT_TRUE(lockBody());
   ASSERT_TRUE(stageInput());
   EXPECT_EQ(files_.contents("Zorek.Tmp"), kBody);
-  EXPECT_FALSE(files_.exists("Zorek.Tmp.private"));
   EXPECT_EQ(stagedText(), kBody);
   EXPECT_EQ(files_.contents("IN.TXT"), kBody);
   EXPECT_EQ(shown(), "");
-  // The input is closed; the run's own copy stays open, for `$I` and a restore.
-  EXPECT_EQ(files_.openHandles(), 2);
-  EXPECT_EQ(files_.openForWriting(), 0);
+  // The run keeps a copy under a name of its own (the temp path is a second name of it); with
+  // a separate output the input always holds the body, so no note claims the copy.
+  const std::string kept(runState().keptName.view());
+  EXPECT_EQ(leftovers(), std::vector<std::string>{kept});
+  EXPECT_EQ(fileSystem().identify(PathText(kept)).inode,
+            fileSystem().identify(PathText("Zorek.Tmp")).inode);
+  // The input and the copy stay open, so their locks keep other runs off them to the end.
+  EXPECT_EQ(fileSystem().tryLock(files_.lockAsAnotherRun("IN.TXT")), dos::kLockViolation);
+  EXPECT_EQ(fileSystem().tryLock(files_.lockAsAnotherRun(kept)), dos::kLockViolation);
+}
+
+TEST_F(StagingTest, InPlaceTheNoteSaysWhoseBodyTheCopyHolds) {
+  setArguments({"IN.TXT"});
+  ASSERT_TRUE(openInput());
+  ASSERT_TRUE(stageInput());
+  const std::string kept(runState().keptName.view());
+  EXPECT_EQ(leftovers(), (std::vector<std::string>{kept, kept + ".for"}));
+  EXPECT_EQ(files_.contents(kept + ".for"), "/work/IN.TXT\n");
+  EXPECT_EQ(files_.contents(kept), kBody);
+}
+
+TEST_F(StagingTest, InPlaceNeedsAPlainFile) {
+  files_.makeSpecial("IN.TXT");
+  setArguments({"IN.TXT"});
+  EXPECT_FALSE(openInput());
+  EXPECT_EQ(shown(), "IN.TXT is not a plain file; name an output file for it\x07\r\n");
+  // With an output named, a pipe or device is read to its end.
+  files_.standardOutput().clear();
+  setArguments({"IN.TXT", "OUT.TXT"});
+  EXPECT_TRUE(openInput());
+  EXPECT_EQ(shown(), "");
 }
 
 // Whatever step fails, the message is shown, no half-made copy is left and the body is as it
@@ -67,13 +112,13 @@ TEST_F(StagingTest, AFailedStepLeavesNoLitterAndTheBodyWhole) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     startOnFakes(files_, keys_);
-    setArguments({"IN.TXT", "OUT.TXT"});
+    setArguments({"IN.TXT"});
     files_.addFile("Zorek.Tmp", "an earlier run's copy\r\n");
     ASSERT_TRUE(openInput());
     files_.failOperation(c.failing, dos::kAccessDenied);
     EXPECT_FALSE(stageInput());
     EXPECT_EQ(shown(), c.message);
-    EXPECT_FALSE(files_.exists("Zorek.Tmp.private"));
+    EXPECT_EQ(leftovers(), std::vector<std::string>{});
     EXPECT_EQ(files_.contents("Zorek.Tmp"), "an earlier run's copy\r\n");
     EXPECT_EQ(files_.contents("IN.TXT"), kBody);
   }
@@ -87,7 +132,7 @@ TEST_F(StagingTest, AFullDiskStopsTheCopyBeforeItIsPutInPlace) {
   EXPECT_FALSE(stageInput());
   EXPECT_EQ(shown(), "Temp. file Write error\x07\r\n");
   EXPECT_FALSE(files_.exists("Zorek.Tmp"));
-  EXPECT_FALSE(files_.exists("Zorek.Tmp.private"));
+  EXPECT_EQ(leftovers(), std::vector<std::string>{});
   EXPECT_EQ(files_.contents("IN.TXT"), kBody);
 }
 

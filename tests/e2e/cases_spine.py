@@ -251,14 +251,6 @@ CASES = [
         "absent": ["third.txt"],
     },
     {
-        "name": "second argument equal to the temp path is accepted",
-        "files": {"in.txt": BODY, "ZOREK.ENV": b"new text\r\n"},
-        "args": ["in.txt", "Zorek.Tmp"],
-        "stdout": START + DONE,
-        "after": {"Zorek.Tmp": b"new text\r\n"},
-        "same_as": {"in.txt": "in.txt"},
-    },
-    {
         "name": "empty input gives an empty temp copy",
         "files": {"in.txt": b"", "ZOREK.ENV": b"X\r\n"},
         "args": TWO,
@@ -638,21 +630,5 @@ CASES = [
         "args": ["in.d", "out.txt"],
         "stdout": BANNER + b"in.d is not found\x07\r\n",
         "exit": 1,
-    },
-    # --- a message file that is named like the hand-off file is the body, never a hand-off ------
-    {
-        "name": "an input named zorek.cmd is not read or deleted as a hand-off",
-        "files": {"zorek.cmd": BODY},
-        "args": ["zorek.cmd"],
-        "stdout": START + b"ZOREK.ENV not found\x07\r\n",
-        "exit": 1,
-        "after": {"zorek.cmd": BODY},
-    },
-    {
-        "name": "an input named ZOREK.CMD is the body of a normal run",
-        "files": {"ZOREK.CMD": BODY, "ZOREK.ENV": b"[$I]\r\n"},
-        "args": ["ZOREK.CMD"],
-        "stdout": START + DONE,
-        "after": {"ZOREK.CMD": b"[" + BODY + b"]\r\n", "Zorek.Tmp": BODY},
     },
 ]

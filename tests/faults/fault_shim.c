@@ -10,6 +10,7 @@
  *                     calls on descriptors 3 and up only: the run's files and directories
  *           unlink    unlink, unlinkat, remove
  *           rename    rename, renameat, renameat2
+ *           link      link, linkat
  *           conread   read on descriptor 0 (the keyboard)
  *           conwrite  write on descriptors 1 and 2 (the console)
  *           poll      poll (the wait for a key)
@@ -69,12 +70,13 @@ enum Op {
   OP_CONREAD,
   OP_CONWRITE,
   OP_POLL,
+  OP_LINK,
   OP_COUNT
 };
 
 static const char* const opNames[OP_COUNT] = {
     "open",    "mkostemp", "read",   "write",  "close",   "fsync",    "copy_file_range",
-    "ficlone", "flock",    "unlink", "rename", "conread", "conwrite", "poll"};
+    "ficlone", "flock",    "unlink", "rename", "conread", "conwrite", "poll", "link"};
 
 enum Action { ACT_ERRNO, ACT_SHORT, ACT_SIGNAL, ACT_PAUSE, ACT_DELAY };
 
@@ -640,4 +642,31 @@ int renameat2(int fromDirectory, const char* from, int toDirectory, const char* 
   verdict = takeRename(from, to);
   if (verdict.fail) return failWith(verdict.error);
   return real_renameat2(fromDirectory, from, toDirectory, to, flags);
+}
+
+/* --- link */
+
+typedef int (*LinkFunction)(const char*, const char*);
+typedef int (*LinkAtFunction)(int, const char*, int, const char*, int);
+
+static struct Verdict takeLink(const char* from, const char* to) {
+  char target[1024];
+  snprintf(target, sizeof target, "%s -> %s", from, to);
+  return takeCall(OP_LINK, target, "");
+}
+
+int link(const char* from, const char* to) {
+  struct Verdict verdict;
+  REAL(link, LinkFunction);
+  verdict = takeLink(from, to);
+  if (verdict.fail) return failWith(verdict.error);
+  return real_link(from, to);
+}
+
+int linkat(int fromDirectory, const char* from, int toDirectory, const char* to, int flags) {
+  struct Verdict verdict;
+  REAL(linkat, LinkAtFunction);
+  verdict = takeLink(from, to);
+  if (verdict.fail) return failWith(verdict.error);
+  return real_linkat(fromDirectory, from, toDirectory, to, flags);
 }

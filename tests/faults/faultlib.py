@@ -16,6 +16,12 @@ TEMP_WRITE_ERROR = b"Temp. file Write error\x07"
 INPUT_ENDED = b"Console input ended"
 RUNTIME_LINE = re.compile(rb"Runtime error (\d{3}) at ([0-9A-F]{4}):([0-9A-F]{4})\.")
 RESTORE_MODULE = b"0120"  # place code of the restore's own file operations
+KEPT_COPY = re.compile(r"Zorek\.Tmp\.[A-Za-z0-9]{6}")
+KEPT_LINE = b"The body of in.txt is kept in "
+LEFT_LINE = b"A run that did not finish left the body of "
+PUT_BACK = b"  to put it back: "
+CLEAR_IT = b"  to clear it:    "
+HELD_BACK = b"in.txt is left as it is until that copy is put back or cleared\x07"
 # Standard error holds only diagnostics naming a file and the reason ("zorek: FILE: REASON").
 DIAGNOSTIC_LINES = re.compile(rb"(zorek: [^\n]*: [^\n]*\n)*")
 
@@ -158,6 +164,20 @@ class Outcome:
         """Private copies that staging did not rename into place."""
         return sorted(n for n in os.listdir(self.directory) if n.startswith("Zorek.Tmp."))
 
+    def kept_copies(self):
+        """The runs' kept copies (not their notes): [(name, bytes, note bytes or None)]."""
+        kept = []
+        for name in self.leftovers():
+            if KEPT_COPY.fullmatch(name):
+                kept.append((name, self.file(name), self.file(name + ".for")))
+        return kept
+
+    def noted_copy(self):
+        """The one kept copy whose note is whole, as (name, bytes, target), or None."""
+        noted = [(n, b, t[:-1]) for n, b, t in self.kept_copies()
+                 if t is not None and t.endswith(b"\n")]
+        return noted[0] if len(noted) == 1 else None
+
     def output_truncated(self):
         """Whether the run cut in.txt (the output's create, or the restore's)."""
         return self.output_created_at() is not None
@@ -256,3 +276,64 @@ def count_calls(outcome):
 
 def remove_tree(directory):
     shutil.rmtree(directory, ignore_errors=True)
+
+
+def kept_copy_problems(outcome, body, body_home):
+    """What is wrong with the kept copies a run left: none when the body is home; else exactly
+    one, holding the body, with a note naming in.txt, and the console naming it with the
+    commands that put it back."""
+    problems = []
+    kept = outcome.kept_copies()
+    if body_home:
+        if kept:
+            problems.append(f"kept copies left though the body is home: {outcome.leftovers()}")
+        return problems
+    noted = outcome.noted_copy()
+    if noted is None:
+        return [f"the body is away but no one kept copy with a note: {outcome.leftovers()}"]
+    name, data, target = noted
+    if data != body:
+        problems.append(f"the kept copy {name} holds {len(data or b'')} bytes, not the body")
+    if target != os.path.join(outcome.directory, "in.txt").encode():
+        problems.append(f"the note of {name} names {target!r}")
+    if KEPT_LINE + name.encode() not in outcome.lines:
+        problems.append(f"the console does not name the kept copy {name}")
+    return problems
+
+
+def second_run_problems(zorek, outcome, body, shim):
+    """After a run that left its body in a kept copy: the next run on the same file names that
+    copy and the file it is for, changes nothing and ends with exit 1; the command it shows
+    then puts the body back and leaves nothing behind."""
+    noted = outcome.noted_copy()
+    if noted is None:
+        return []
+    name, _, target = noted
+    directory = outcome.directory
+    if outcome.file("in.txt") == body:
+        # The file holds the body after all (cut never, or put back before a failed close):
+        # the next run clears the copy without a word and goes ahead.
+        second = run_zorek(zorek, directory, run_environment(directory, shim), timeout=30)
+        if any(line.startswith(LEFT_LINE) for line in second.lines) \
+                or outcome.file(name) is not None:
+            return [f"second run did not clear the copy of a body that is home: {name}"]
+        return []
+    before = {n: outcome.file(n) for n in ["in.txt", "Zorek.Tmp"] + outcome.leftovers()}
+    env = run_environment(directory, shim)
+    second = run_zorek(zorek, directory, env, stdin=b"", timeout=30)
+    problems = []
+    lead = LEFT_LINE + target + b" in " + name.encode()
+    if second.returncode != 1 or second.last_line() != HELD_BACK or lead not in second.lines:
+        problems.append(f"second run: exit {second.returncode}, lines {second.lines[-5:]!r}")
+    after = {n: second.file(n) for n in before}
+    if after != before or sorted(second.leftovers()) != sorted(outcome.leftovers()):
+        problems.append("second run changed files though it was held back")
+    put_back = [line for line in second.lines if line.startswith(PUT_BACK)]
+    if not put_back:
+        return problems + ["second run shows no command to put the body back"]
+    command = put_back[0][len(PUT_BACK):].decode()
+    done = subprocess.run(["sh", "-c", command], cwd=directory, capture_output=True)
+    if done.returncode != 0 or second.file("in.txt") != body or second.kept_copies():
+        problems.append(f"the shown command {command!r} did not put the body back cleanly"
+                        f" (exit {done.returncode}, left {second.leftovers()})")
+    return problems

@@ -189,6 +189,7 @@ def run_point(args, root, index, point, expansion):
         else:
             problems = []
             outcome = fl.run_zorek(args.zorek, directory, env, stdin=fl.POSTSCRIPT_ANSWER)
+        point.zorek, point.shim = args.zorek, args.shim
         problems += judge(point, outcome, expansion)
         summary = f"exit {outcome.returncode}, last line {outcome.last_line()[-70:]!r}"
         return point, problems, summary
@@ -208,9 +209,14 @@ def judge(point, outcome, expansion):
     if point.killed:
         if code != -signal.SIGKILL and code != 0:
             problems.append(f"exit {code} after SIGKILL")
-        if input_now != BODY and temp_now != BODY and not expansion.holds(input_now):
-            problems.append("NO FILE HOLDS THE BODY: neither in.txt nor Zorek.Tmp"
-                            f" ({len(input_now or b'')} and {len(temp_now or b'')} bytes)")
+        noted = outcome.noted_copy()
+        if input_now != BODY and not expansion.holds(input_now) \
+                and (noted is None or noted[1] != BODY):
+            problems.append("NO FILE HOLDS THE BODY: neither in.txt nor a kept copy"
+                            f" ({len(input_now or b'')} bytes, kept {outcome.leftovers()})")
+        # The next run names the copy and puts nothing at risk; its command brings the body
+        # back.
+        problems += fl.second_run_problems(point.zorek, outcome, BODY, point.shim)
         return problems
 
     if temp_now is not None and temp_now != BODY:
@@ -224,8 +230,11 @@ def judge(point, outcome, expansion):
             problems.append(f"the output was not restored: in.txt holds {len(input_now or b'')}"
                             f" bytes (Zorek.Tmp {held} the body)")
         return problems
+    problems += fl.kept_copy_problems(outcome, BODY, True)
     if outcome.leftovers():
         problems.append(f"private copies left behind: {outcome.leftovers()}")
+    if code == 0 and signalled_after_last_output_write(outcome):
+        point.may_finish = True
     if point.may_finish and code == 0:
         # The signal came when the run had ended.
         if outcome.last_line() != fl.DONE or not expansion.holds(input_now):
@@ -271,6 +280,15 @@ def judge(point, outcome, expansion):
     return problems
 
 
+def signalled_after_last_output_write(outcome):
+    """Whether the signal came at the output's last write or later: the message is then whole
+    before the break is looked at, and the run is done."""
+    signalled = outcome.first_signal_at()
+    writes = [i for i, c in enumerate(outcome.calls) if c.op == "write"
+              and c.target.endswith("in.txt") and not c.failed]
+    return signalled is not None and bool(writes) and signalled >= writes[-1]
+
+
 def phases(calls):
     """Each call of a clean run with the phase it belongs to."""
     staged = next(i for i, c in enumerate(calls) if c.op == "mkostemp")
@@ -284,7 +302,7 @@ def phases(calls):
             phase = "before staging"
         elif i < created:
             phase = "staging"
-        elif call.op == "read" and call.target.endswith("Zorek.Tmp"):
+        elif call.op == "read" and fl.KEPT_COPY.search(call.target):
             phase = "$I"
         else:
             phase = "expansion"

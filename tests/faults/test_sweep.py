@@ -34,7 +34,7 @@ SHORTENED = {"write", "conwrite", "copy_file_range"}
 CONSOLE_OUT = "conwrite"
 # Everything the fault library can fail.
 WATCHED = ("open", "mkostemp", "read", "write", "close", "fsync", "copy_file_range", "ficlone",
-           "flock", "unlink", "rename", "conread", "conwrite", "poll")
+           "flock", "unlink", "rename", "link", "conread", "conwrite", "poll")
 
 BODY = fl.make_body(2 * 128 * 1024 + 9000)
 BODY_SHOWN = BODY[:BODY.index(b"\x1a")]  # $I copies up to the first Ctrl-Z
@@ -45,6 +45,8 @@ ENDINGS = {
         fl.DISK_WRITE_ERROR},
     255: {fl.SAVE_LINE, fl.DISK_WRITE_ERROR, fl.TEMP_OPEN_ERROR, fl.INPUT_ENDED},
 }
+# After a failed restore the last lines name the kept copy and how to put it back.
+KEPT_ENDING = fl.CLEAR_IT + b"rm "
 
 
 def runtime_numbers(op, action):
@@ -94,7 +96,20 @@ class Judge:
         # The console's last line must say how the run ended, on a line of its own.
         save_lines = [line for line in lines if line.endswith(fl.SAVE_LINE)]
         runtime = fl.RUNTIME_LINE.search(last)
-        if not console_dead:
+        # Once the output is whole the run is done, even when "Zorek Done" cannot be shown.
+        done_unshown = code == 0 and op == CONSOLE_OUT and self.holds_expansion(
+            outcome.file("in.txt"))
+        kept_lines = [i for i, line in enumerate(lines) if line.startswith(fl.KEPT_LINE)]
+        if kept_lines:
+            # The kept copy's lines come last, but for a run-time error line after them.
+            tail = lines[kept_lines[-1]:]
+            if runtime is not None:
+                tail = tail[:-1]
+            if len(tail) != 3 or not tail[2].startswith(KEPT_ENDING):
+                problems.append(f"the kept copy's lines are not the last: {tail[-4:]!r}")
+            else:
+                last = fl.SAVE_LINE if code in ENDINGS else last
+        if not console_dead and not done_unshown:
             if code == 0:
                 ending_ok = last == fl.DONE
             elif code in ENDINGS:
@@ -158,10 +173,18 @@ class Judge:
             misplaced("the console says the output was restored, but it does not hold"
                       f" the body ({len(input_now or b'')} bytes)")
 
-        leftovers = outcome.leftovers()
-        if leftovers and op != "unlink":
-            problems.append(f"private copies left behind: {leftovers}")
-        lost = input_now != BODY and temp_now != BODY and not self.holds_expansion(input_now)
+        # The body is away only after a restore that failed, or when nothing could be shown.
+        body_home = input_now == BODY or self.holds_expansion(input_now) \
+            or not outcome.output_truncated()
+        # A restore that reported a failure keeps the copy, even when the bytes did arrive.
+        if op != "unlink" and (restore_failed or not console_dead):
+            home = body_home and not restore_failed
+            problems += fl.kept_copy_problems(outcome, BODY, home)
+            if home and outcome.leftovers():
+                problems.append(f"private copies left behind: {outcome.leftovers()}")
+        noted = outcome.noted_copy()
+        lost = input_now != BODY and temp_now != BODY and not self.holds_expansion(input_now) \
+            and (noted is None or noted[1] != BODY)
         if lost:
             problems.append("NO FILE HOLDS THE BODY")
         return lost, bool(placement), problems
@@ -217,7 +240,7 @@ def sweep(args, root, started):
                 for onward in (False, True):
                     points.append((op, number, action, onward))
 
-    tallies = []  # (lost, misplaced, problems) of each run, for the summary
+    tallies = []  # (lost, misplaced, problems, kept) of each run, for the summary
 
     def plan_of(point):
         op, number, action, onward = point
@@ -229,12 +252,15 @@ def sweep(args, root, started):
         outcome = run_once(args, root, index, plan)
         fired = any(c.op == op and c.number == number and c.actions for c in outcome.calls)
         lost, misplaced, problems = judge.problems(op, action, onward, outcome)
+        kept = outcome.noted_copy() is not None
+        if op != "unlink":
+            problems += fl.second_run_problems(args.zorek, outcome, BODY, args.shim)
         if not fired:
             problems.append("the fault was never reached (the run made fewer calls)")
         summary = f"exit {outcome.returncode}, last line {outcome.last_line()!r}"
         fl.remove_tree(outcome.directory)
         os.remove(os.path.join(root, f"run{index}.log"))
-        tallies.append((lost, misplaced, problems))
+        tallies.append((lost, misplaced, problems, kept))
         return [summary] + problems if problems else []
 
     failed_before = suite.failed
@@ -243,7 +269,7 @@ def sweep(args, root, started):
 
     # How many runs showed each kind of problem.
     kinds = {}
-    for _, _, problems in tallies:
+    for _, _, problems, _ in tallies:
         for problem in problems:
             kind = re.sub(r"b'.*'|\d+ bytes", "...", problem)
             kinds[kind] = kinds.get(kind, 0) + 1
@@ -251,13 +277,16 @@ def sweep(args, root, started):
         print(f"{runs} runs: {kind}")
     elapsed = time.monotonic() - started
     calls = sum(counts.values())
-    lost_runs = sum(lost for lost, _, _ in tallies)
-    misplaced_runs = sum(misplaced for _, misplaced, _ in tallies)
+    lost_runs = sum(lost for lost, _, _, _ in tallies)
+    misplaced_runs = sum(misplaced for _, misplaced, _, _ in tallies)
+    kept_runs = sum(kept for _, _, _, kept in tallies)
     print("calls of a clean run: " + ", ".join(f"{op} {counts[op]}" for op in sorted(counts))
           + "; never called: " + (", ".join(sorted(set(WATCHED) - set(counts))) or "none"))
     print(f"sweep: {len(counts)} operations, {calls} calls, {len(points)} faults injected"
           f" ({len(points)} runs), {lost_runs} runs lost bytes (no file holds the body),"
           f" {misplaced_runs} runs left the body elsewhere than the console or the rules say,"
+          f" {kept_runs} runs left it in a kept copy (each named by a second run and put back"
+          " by the command it showed),"
           f" {suite.failed - failed_before} runs with faults, {elapsed:.1f} s")
     return suite.finish()
 

@@ -107,9 +107,10 @@ def break_during_abort_restore(zorek, base):
             break
         time.sleep(0.001)
     process.wait(timeout=60)
-    interrupted = process.returncode in (1, 255)
-    check("a break during the restore still ends the run", interrupted,
-          "exit %d" % process.returncode)
+    # The template error decided the end; the break that came while the body went back
+    # changes neither the restore nor the exit code.
+    check("a break during the restore leaves the template error's exit code",
+          process.returncode == 1, "exit %d" % process.returncode)
     check("the output holds the whole body after the restore", read(out) == body,
           "output has %d of %d bytes" % (os.path.getsize(out), len(body)))
 

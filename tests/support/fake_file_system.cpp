@@ -1,7 +1,10 @@
 #include "support/fake_file_system.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <iterator>
+#include <vector>
 
 #include "base/error_numbers.h"
 #include "base/letter_case.h"
@@ -99,8 +102,11 @@ int FakeFileSystem::create(const PathText& path, Handle& handle) {
 
 int FakeFileSystem::createPrivateBeside(const PathText& beside, PathText& createdName,
                                         Handle& handle) {
+  // Unique names of six letters and digits after the dot, as mkostemp makes them.
+  char suffix[16];
+  std::snprintf(suffix, sizeof suffix, ".fake%02d", ++privateCopies_ % 100);
   createdName.assign(beside.view());
-  createdName.append(".private");
+  createdName.append(suffix);
   return create(createdName, handle);
 }
 
@@ -222,6 +228,9 @@ int FakeFileSystem::copyRange(Handle source, std::uint64_t* sourceOffset, Handle
 int FakeFileSystem::close(Handle handle) {
   if (handle == kStandardInput || handle == kStandardOutput) return dos::kOk;
   if (open_.erase(handle) == 0) return dos::kInvalidHandle;
+  for (auto lock = locks_.begin(); lock != locks_.end();) {
+    lock = lock->second == handle ? locks_.erase(lock) : std::next(lock);
+  }
   int error = 0;
   if (shouldFail(Operation::kClose, error)) return error;
   return dos::kOk;
@@ -279,6 +288,7 @@ FileSystem::Identity FakeFileSystem::identify(const PathText& path) {
   if (found != files_.end()) {
     identity.exists = true;
     identity.inode = found->second->inode;
+    identity.regular = found->second->regular;
   }
   return identity;
 }
@@ -289,6 +299,7 @@ FileSystem::Identity FakeFileSystem::identify(Handle handle) {
   if (found == open_.end()) return identity;
   identity.exists = true;
   identity.inode = found->second.file->inode;
+  identity.regular = found->second.file->regular;
   return identity;
 }
 
@@ -321,3 +332,51 @@ int FakeFileSystem::lockDirectoryOf(const PathText&, Handle& handle) {
 }
 
 void FakeFileSystem::unlock(Handle) {}
+
+int FakeFileSystem::tryLock(Handle handle) {
+  auto found = open_.find(handle);
+  if (found == open_.end()) return dos::kInvalidHandle;
+  auto [lock, made] = locks_.emplace(found->second.file->inode, handle);
+  return made || lock->second == handle ? dos::kOk : dos::kLockViolation;
+}
+
+int FakeFileSystem::openToLock(const PathText& path, bool createMissing, Handle& handle) {
+  if (createMissing && !exists(std::string(path.view()))) addFile(std::string(path.view()), "");
+  return openExisting(path, false, handle);
+}
+
+int FakeFileSystem::link(const PathText& from, const PathText& to) {
+  auto found = files_.find(std::string(from.view()));
+  if (found == files_.end()) return dos::kFileNotFound;
+  if (exists(std::string(to.view()))) return dos::kAccessDenied;
+  files_[std::string(to.view())] = found->second;
+  return dos::kOk;
+}
+
+int FakeFileSystem::listDirectoryOf(const PathText& path, EntryVisitor visit, void* context) {
+  std::string wanted(path.view());
+  std::size_t slash = wanted.rfind('/');
+  std::string prefix = slash == std::string::npos ? "" : wanted.substr(0, slash + 1);
+  // A copy of the names: the visitor may remove entries as it goes.
+  std::vector<std::string> names;
+  for (const auto& entry : files_) {
+    std::string_view name(entry.first);
+    if (name.compare(0, prefix.size(), prefix) != 0) continue;
+    if (name.substr(prefix.size()).find('/') != std::string_view::npos) continue;
+    names.emplace_back(name.substr(prefix.size()));
+  }
+  for (const std::string& name : names) visit(name, context);
+  return dos::kOk;
+}
+
+int FakeFileSystem::currentDirectory(PathText& path) {
+  path.assign("/work");
+  return dos::kOk;
+}
+
+FileSystem::Handle FakeFileSystem::lockAsAnotherRun(const std::string& path) {
+  Handle handle = kNoHandle;
+  if (openExisting(PathText(path), false, handle) != dos::kOk) return kNoHandle;
+  tryLock(handle);
+  return handle;
+}

@@ -15,6 +15,7 @@ class FakeFileSystem final : public FileSystem {
     std::string bytes;
     bool readOnly = false;
     std::uint64_t inode = 0;
+    bool regular = true;  // false stands for a pipe or a device
   };
   enum class Operation {
     kOpen,
@@ -81,6 +82,16 @@ class FakeFileSystem final : public FileSystem {
   bool findIgnoringCase(PathText& path) override;
   int lockDirectoryOf(const PathText& path, Handle& handle) override;
   void unlock(Handle handle) override;
+  int tryLock(Handle handle) override;
+  int openToLock(const PathText& path, bool createMissing, Handle& handle) override;
+  int link(const PathText& from, const PathText& to) override;
+  int listDirectoryOf(const PathText& path, EntryVisitor visit, void* context) override;
+  int currentDirectory(PathText& path) override;
+
+  // Marks `path` as a pipe or device rather than a plain file.
+  void makeSpecial(const std::string& path) { files_.at(path)->regular = false; }
+  // Opens `path` and locks it, as another run on that file would; the lock goes with close.
+  Handle lockAsAnotherRun(const std::string& path);
 
  private:
   // An open file keeps its bytes, as on a real disk, even once its name is renamed or removed.
@@ -103,6 +114,8 @@ class FakeFileSystem final : public FileSystem {
   std::map<std::string, int> creations_;
   std::set<std::string> specials_;
   std::map<std::string, std::string> links_;
+  std::map<std::uint64_t, Handle> locks_;  // inode to the handle that holds its lock
+  int privateCopies_ = 0;
   std::string standardOutput_;
   std::string standardError_;
   std::string standardInput_;

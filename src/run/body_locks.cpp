@@ -1,0 +1,58 @@
+#include "run/body_locks.h"
+
+#include "base/diagnostic.h"
+#include "base/error_numbers.h"
+#include "base/file_system.h"
+#include "base/run_end.h"
+#include "console/console.h"
+#include "run/run_state.h"
+
+namespace {
+
+bool refuseHeldFile(std::string_view name) {
+  noteFileRefusal(name, "locked by another run of zorek");
+  console().writeLine(name, " is being prepared by another run\x07");
+  return false;
+}
+
+// Only a plain file is locked: the standard output, a pipe or a device is nobody's body.
+bool isSeparateDiskOutput() {
+  RunState& run = runState();
+  if (run.outputName.empty()) return false;
+  FileSystem::Identity output = fileSystem().identify(run.outputName);
+  if (output.exists && !output.regular) return false;
+  return !output.sameAs(fileSystem().identify(run.inputFile.handle()));
+}
+
+// False when another run holds `name`; a file that cannot be locked at all (a file system
+// without locks) is let be.
+bool lockOutput(bool createMissing) {
+  RunState& run = runState();
+  FileSystem::Handle handle = FileSystem::kNoHandle;
+  if (fileSystem().openToLock(run.outputName, createMissing, handle) != dos::kOk) return true;
+  int error = fileSystem().tryLock(handle);
+  if (error == dos::kLockViolation) {
+    fileSystem().close(handle);
+    return refuseHeldFile(run.outputName.view());
+  }
+  run.outputLock = handle;
+  return true;
+}
+
+}  // namespace
+
+bool lockBody() {
+  RunState& run = runState();
+  FileSystem::Identity input = fileSystem().identify(run.inputFile.handle());
+  if (input.regular && fileSystem().tryLock(run.inputFile.handle()) == dos::kLockViolation) {
+    return refuseHeldFile(run.inputName.view());
+  }
+  if (!isSeparateDiskOutput() || !fileSystem().identify(run.outputName).exists) return true;
+  return lockOutput(false);
+}
+
+bool lockNewOutput() {
+  RunState& run = runState();
+  if (run.outputLock != FileSystem::kNoHandle || !isSeparateDiskOutput()) return true;
+  return lockOutput(true);
+}

@@ -1,0 +1,144 @@
+#include "run/kept_copy.h"
+
+#include "base/byte_file.h"
+#include "base/error_numbers.h"
+#include "base/file_system.h"
+#include "base/letter_case.h"
+#include "console/console.h"
+#include "run/run_state.h"
+
+namespace {
+
+constexpr std::size_t kUniquePartSize = 6;
+constexpr std::string_view kNoteSuffix = ".for";
+constexpr std::string_view kLinkSuffix = ".t";
+
+bool isLetterOrDigit(char c) {
+  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+PathText withSuffix(const PathText& name, std::string_view suffix) {
+  PathText joined(name.view());
+  joined.append(suffix);
+  return joined;
+}
+
+void say(std::string_view text, bool quiet) {
+  if (quiet) {
+    console().writeQuietly(text);
+  } else {
+    console().write(text);
+  }
+}
+
+// A name as a shell word: in single quotes, a quote inside written as '\''.
+void sayQuoted(std::string_view name, bool quiet) {
+  say("'", quiet);
+  for (std::size_t start = 0;;) {
+    std::size_t quote = name.find('\'', start);
+    say(name.substr(start, quote - start), quiet);
+    if (quote == std::string_view::npos) break;
+    say("'\\''", quiet);
+    start = quote + 1;
+  }
+  say("'", quiet);
+}
+
+void sayRemoval(const PathText& copyName, bool quiet) {
+  say("rm ", quiet);
+  sayQuoted(copyName.view(), quiet);
+  say(" ", quiet);
+  sayQuoted(noteNameOf(copyName).view(), quiet);
+}
+
+// The output's name as it holds from any working directory.
+PathText fullName(const PathText& name) {
+  if (name.view().starts_with('/')) return name;
+  PathText full;
+  if (fileSystem().currentDirectory(full) != dos::kOk) return name;
+  if (!full.view().ends_with('/')) full.append("/");
+  full.append(name.view());
+  return full;
+}
+
+}  // namespace
+
+KeptName classifyKeptName(std::string_view entry, std::string_view tempName) {
+  std::size_t base = tempName.size() + 1 + kUniquePartSize;
+  if (entry.size() < base || !equalIgnoringLetterCase(entry.substr(0, tempName.size()), tempName) ||
+      entry[tempName.size()] != '.') {
+    return KeptName::kOther;
+  }
+  for (char c : entry.substr(tempName.size() + 1, kUniquePartSize)) {
+    if (!isLetterOrDigit(c)) return KeptName::kOther;
+  }
+  std::string_view rest = entry.substr(base);
+  if (rest.empty()) return KeptName::kCopy;
+  if (rest == kNoteSuffix) return KeptName::kNote;
+  if (rest == kLinkSuffix) return KeptName::kLinkInMaking;
+  return KeptName::kOther;
+}
+
+PathText noteNameOf(const PathText& copyName) {
+  return withSuffix(copyName, kNoteSuffix);
+}
+
+PathText linkNameOf(const PathText& copyName) {
+  return withSuffix(copyName, kLinkSuffix);
+}
+
+void showKeptBody(std::string_view before, std::string_view target, std::string_view between,
+                  const PathText& copyName, bool quiet) {
+  say(before, quiet);
+  say(target, quiet);
+  say(between, quiet);
+  say(copyName.view(), quiet);
+  say("\r\n  to put it back: cp ", quiet);
+  sayQuoted(copyName.view(), quiet);
+  say(" ", quiet);
+  sayQuoted(target, quiet);
+  say(" && ", quiet);
+  sayRemoval(copyName, quiet);
+  say("\r\n  to clear it:    ", quiet);
+  sayRemoval(copyName, quiet);
+  say("\r\n", quiet);
+}
+
+bool writeKeptNote() {
+  RunState& run = runState();
+  run.keptTarget = fullName(run.outputName);
+  PathText text(run.keptTarget.view());
+  // The line end marks the note whole: a note cut short by a crash names nothing.
+  text.append("\n");
+  ByteFile note(module::kStaging);
+  if (text.tooLong() || note.create(noteNameOf(run.keptName)) != dos::kOk) return false;
+  run.keptNoted = true;
+  if (note.writeBlock(text.c_str(), text.size()) != text.size()) return false;
+  note.syncToDisk();
+  note.close();
+  return true;
+}
+
+void releaseKeptCopy() {
+  RunState& run = runState();
+  if (run.keptName.empty()) return;
+  run.stagedReader.abandon();
+  run.stagedCopy.abandon();
+  // The note goes first: a copy without one is litter that any later run may clear.
+  if (run.keptNoted) fileSystem().remove(noteNameOf(run.keptName));
+  run.keptNoted = false;
+  fileSystem().remove(linkNameOf(run.keptName));
+  fileSystem().remove(run.keptName);
+  run.keptName.assign("");
+  run.tempFile.abandon();
+}
+
+void settleKeptCopy() {
+  RunState& run = runState();
+  if (run.keptName.empty()) return;
+  if (run.bodyAway) {
+    showKeptBody("The body of ", run.outputName.view(), " is kept in ", run.keptName, true);
+    return;
+  }
+  releaseKeptCopy();
+}

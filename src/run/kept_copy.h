@@ -1,0 +1,35 @@
+#pragma once
+
+#include <string_view>
+
+#include "base/path_text.h"
+
+// Each run keeps its copy of the body under a name of its own beside the temp path (the temp
+// name, a dot and six letters or digits), locked while the run lives. While the output that the
+// body belongs to is cut and not yet whole again, a note beside the copy (its name and ".for")
+// holds the full name of that output, so that a later run can tell where the body belongs
+// if this one dies. The temp path itself only ever gets a second name of the newest copy.
+
+// What the name `entry` (a last component) is beside the temp file named `tempName` (also a
+// last component): letter case aside, as the program finds its own files.
+enum class KeptName { kOther, kCopy, kNote, kLinkInMaking };
+KeptName classifyKeptName(std::string_view entry, std::string_view tempName);
+
+PathText noteNameOf(const PathText& copyName);
+PathText linkNameOf(const PathText& copyName);
+
+// The lines that tell where a body is ("<before><target><between><copy>") and the plain commands
+// that put it back or clear it. `quiet` for the run's last words, where a console failure must
+// change nothing.
+void showKeptBody(std::string_view before, std::string_view target, std::string_view between,
+                  const PathText& copyName, bool quiet);
+
+// This run's copy is the body's home while the output is cut: the note says for which file.
+// False after the staging failure's message.
+bool writeKeptNote();
+// This run's copy, its note and its link in the making are removed (the temp path keeps its
+// own name of the body), so a failed staging leaves no litter.
+void releaseKeptCopy();
+// The run's end: a body that is home lets its copy go (the temp path keeps its other name);
+// one that is not has its copy named in the last lines, with the way to put it back.
+void settleKeptCopy();

@@ -1,0 +1,102 @@
+#include "run/own_files.h"
+
+#include <string_view>
+
+#include "base/diagnostic.h"
+#include "base/environment.h"
+#include "base/file_system.h"
+#include "base/letter_case.h"
+#include "console/console.h"
+#include "run/kept_copy.h"
+#include "run/run_state.h"
+
+namespace {
+
+struct OwnFile {
+  const char* variable;  // the directory's variable, or nullptr for the current directory
+  const char* name;
+  const char* role;
+};
+
+constexpr OwnFile kOwnFiles[] = {
+    {"ZOENV", "zorek.bid", "BID counter"}, {nullptr, "zorek.cmd", "hand-off file"},
+    {"ZOTMP", "Zorek.Tmp", "temp file"},   {"ZOENV", "ZOREK.ENV", "env file"},
+    {"ZOENV", "zorek.sct", "form list"},   {"ZOENV", "zorek.id", "ID list"},
+};
+
+std::string_view lastComponent(std::string_view path) {
+  std::size_t slash = path.rfind('/');
+  return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+FileSystem::Identity directoryIdentity(std::string_view path) {
+  std::size_t slash = path.rfind('/');
+  return fileSystem().identify(PathText(
+      slash == std::string_view::npos ? std::string_view(".") : path.substr(0, slash + 1)));
+}
+
+// A file of the run (named `path`, `identity` when it exists) and one of the program's own.
+bool sameEntry(std::string_view path, const FileSystem::Identity& identity,
+               const PathText& ownPath) {
+  if (identity.exists) return identity.sameAs(fileSystem().identify(ownPath));
+  // Not made yet: it would become that file, which the program finds whatever its case.
+  return equalIgnoringLetterCase(lastComponent(path), lastComponent(ownPath.view())) &&
+         directoryIdentity(path).sameAs(directoryIdentity(ownPath.view()));
+}
+
+PathText ownPath(const OwnFile& file) {
+  PathText path =
+      file.variable == nullptr ? PathText(file.name) : sideFilePath(file.variable, file.name);
+  fileSystem().findIgnoringCase(path);
+  return path;
+}
+
+bool isKeptCopy(std::string_view path) {
+  PathText temp = ownPath(kOwnFiles[2]);
+  return classifyKeptName(lastComponent(path), lastComponent(temp.view())) != KeptName::kOther &&
+         directoryIdentity(path).sameAs(directoryIdentity(temp.view()));
+}
+
+bool refuse(std::string_view name, std::string_view role) {
+  noteFileRefusal(name, "one of zorek's own files");
+  console().write(name);
+  console().write(" is zorek's ");
+  console().write(role);
+  console().writeLine(", not a message\x07");
+  return false;
+}
+
+// The role of the own file that `path` is, or empty.
+std::string_view ownRole(std::string_view path, const FileSystem::Identity& identity) {
+  if (path.empty()) return {};
+  for (const OwnFile& file : kOwnFiles) {
+    if (sameEntry(path, identity, ownPath(file))) return file.role;
+  }
+  if (isKeptCopy(path)) return "kept copy of a body";
+  return {};
+}
+
+}  // namespace
+
+bool refuseOwnFiles() {
+  RunState& run = runState();
+  std::string_view role =
+      ownRole(run.inputName.view(), fileSystem().identify(run.inputFile.handle()));
+  if (!role.empty()) return refuse(run.inputName.view(), role);
+  role = ownRole(run.outputName.view(), fileSystem().identify(run.outputName));
+  if (!role.empty()) return refuse(run.outputName.view(), role);
+  return true;
+}
+
+bool refuseEnvFileAsBody(const PathText& envName) {
+  RunState& run = runState();
+  FileSystem::Identity env = fileSystem().identify(envName);
+  if (!env.exists) return true;
+  if (env.sameAs(fileSystem().identify(run.inputFile.handle()))) {
+    return refuse(run.inputName.view(), "env file");
+  }
+  if (env.sameAs(fileSystem().identify(run.outputName))) {
+    return refuse(run.outputName.view(), "env file");
+  }
+  return true;
+}

@@ -1,0 +1,149 @@
+#include "run/recovery.h"
+
+#include <cstring>
+
+#include "base/byte_file.h"
+#include "base/environment.h"
+#include "base/error_numbers.h"
+#include "base/file_system.h"
+#include "console/console.h"
+#include "run/kept_copy.h"
+#include "run/run_state.h"
+
+namespace {
+
+struct Scan {
+  PathText tempPath;
+  std::string_view directory;  // the temp path up to its last '/', or empty
+  std::string_view tempName;   // its last component
+  std::string_view heldBack;   // this run's file that a left copy belongs to, if any
+};
+
+PathText entryPath(const Scan& scan, std::string_view entry) {
+  PathText path(scan.directory);
+  path.append(entry);
+  return path;
+}
+
+// The note's target when the note is whole (one line, ended by its line end).
+bool readNote(const PathText& copyName, PathText& target) {
+  static char text[PathText::kCapacity + 1];
+  ByteFile note(module::kStaging);
+  if (note.openForReading(noteNameOf(copyName)) != dos::kOk) return false;
+  std::size_t got = 0;
+  std::size_t read = 0;
+  while (got < sizeof text && (read = note.readBlock(text + got, sizeof text - got)) > 0) {
+    got += read;
+  }
+  note.close();
+  if (got < 2 || got == sizeof text || text[got - 1] != '\n') return false;
+  target.assign(std::string_view(text, got - 1));
+  return !target.holdsNul();
+}
+
+// The name of this run's input or output when the body in the copy belongs to it.
+std::string_view fileOfThisRun(const PathText& target) {
+  RunState& run = runState();
+  FileSystem::Identity identity = fileSystem().identify(target);
+  if (identity.sameAs(fileSystem().identify(run.inputFile.handle()))) return run.inputName.view();
+  if (identity.sameAs(fileSystem().identify(run.outputName))) return run.outputName.view();
+  return {};
+}
+
+// Whether the file the body was for holds it whole: the run died before it cut the file, or
+// after the file got the body back, so the copy is no longer needed.
+bool holdsCopy(const PathText& target, FileSystem::Handle copy) {
+  RunState& run = runState();
+  ByteFile file(module::kStaging);
+  if (file.openForReading(target) != dos::kOk) return false;
+  constexpr std::size_t kHalf = sizeof run.copyBuffer / 2;
+  char* mine = run.copyBuffer;
+  char* theirs = run.copyBuffer + kHalf;
+  bool same = true;
+  for (;;) {
+    std::size_t got = 0;
+    if (fileSystem().read(copy, mine, kHalf, got) != dos::kOk) return false;
+    std::size_t filled = 0;
+    while (filled < got) {
+      std::size_t more = file.readBlock(theirs + filled, got - filled);
+      if (more == 0) break;
+      filled += more;
+    }
+    if (filled != got || std::memcmp(mine, theirs, got) != 0) {
+      same = false;
+      break;
+    }
+    if (got == 0) {
+      same = file.readBlock(theirs, 1) == 0;  // and not longer than the copy
+      break;
+    }
+  }
+  file.close();
+  return same;
+}
+
+// A copy no run holds: a body to show when its note is whole, else litter to clear.
+void lookAtCopy(Scan& scan, const PathText& copyName) {
+  FileSystem::Handle handle = FileSystem::kNoHandle;
+  if (fileSystem().openForReading(copyName, handle) != dos::kOk) return;
+  // Held while it is looked at, so two runs never clear or show one copy at once.
+  if (fileSystem().tryLock(handle) != dos::kOk) {
+    fileSystem().close(handle);
+    return;
+  }
+  PathText target;
+  if (readNote(copyName, target) && !holdsCopy(target, handle)) {
+    showKeptBody("A run that did not finish left the body of ", target.view(), " in ", copyName,
+                 false);
+    std::string_view mine = fileOfThisRun(target);
+    if (!mine.empty()) scan.heldBack = mine;
+  } else {
+    fileSystem().remove(noteNameOf(copyName));
+    fileSystem().remove(linkNameOf(copyName));
+    fileSystem().remove(copyName);
+  }
+  fileSystem().close(handle);
+}
+
+// A note or a link in the making whose copy is gone: the remains of a clearing or a staging
+// that was cut short.
+void lookAtRemains(const Scan& scan, std::string_view entry, std::size_t suffixSize) {
+  PathText copyName = entryPath(scan, entry.substr(0, entry.size() - suffixSize));
+  if (fileSystem().identify(copyName).exists) return;
+  fileSystem().remove(entryPath(scan, entry));
+}
+
+void visitEntry(std::string_view entry, void* context) {
+  Scan& scan = *static_cast<Scan*>(context);
+  switch (classifyKeptName(entry, scan.tempName)) {
+    case KeptName::kCopy:
+      lookAtCopy(scan, entryPath(scan, entry));
+      break;
+    case KeptName::kNote:
+      lookAtRemains(scan, entry, noteNameOf(PathText()).size());
+      break;
+    case KeptName::kLinkInMaking:
+      lookAtRemains(scan, entry, linkNameOf(PathText()).size());
+      break;
+    case KeptName::kOther:
+      break;
+  }
+}
+
+}  // namespace
+
+bool reportLeftCopies() {
+  Scan scan;
+  scan.tempPath = sideFilePath("ZOTMP", "Zorek.Tmp");
+  fileSystem().findIgnoringCase(scan.tempPath);
+  std::string_view path = scan.tempPath.view();
+  std::size_t slash = path.rfind('/');
+  scan.directory = slash == std::string_view::npos ? std::string_view() : path.substr(0, slash + 1);
+  scan.tempName = path.substr(scan.directory.size());
+  if (scan.tempName.empty()) return true;
+  fileSystem().listDirectoryOf(scan.tempPath, &visitEntry, &scan);
+  if (scan.heldBack.empty()) return true;
+  console().writeLine(scan.heldBack,
+                      " is left as it is until that copy is put back or cleared\x07");
+  return false;
+}
