@@ -42,13 +42,14 @@ bool failStaging(std::string_view message) {
 
 // The body goes into a new private file beside the temp path; false when it could not be made
 // or took less than the whole input (a full disk).
-bool makeScratchCopy() {
+bool makeScratchCopy(bool rewritesInput) {
   RunState& run = runState();
   if (run.tempFile.createPrivateBeside(run.tempPath, run.scratchName) != dos::kOk) {
     run.scratchName.assign("");
     return failStaging("Temp. file Write error\x07");
   }
-  if (!copyByKernel(run.inputFile, run.tempFile, run.copyBuffer, sizeof run.copyBuffer)) {
+  if (!copyByKernel(run.inputFile, run.tempFile, run.copyBuffer, sizeof run.copyBuffer,
+                    rewritesInput ? ThenSynced::kYes : ThenSynced::kNo)) {
     return failStaging("Temp. file Write error\x07");
   }
   return true;
@@ -119,11 +120,11 @@ bool openInput() {
 bool stageInput() {
   RunState& run = runState();
   run.tempPath = tempPath();
-  if (!makeScratchCopy()) return false;
   // When the output is the input itself, the copy is the only other home of the body once the
   // output is cut: it must be on the disk first.
   bool rewritesInput =
       fileSystem().identify(run.outputName).sameAs(fileSystem().identify(run.inputFile.handle()));
+  if (!makeScratchCopy(rewritesInput)) return false;
   run.inputFile.close();
   if (rewritesInput) run.tempFile.syncToDisk();
   run.tempFile.close();

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "base/arguments.h"
 #include "base/error_numbers.h"
@@ -89,6 +93,33 @@ TEST_F(StagingTest, AFullDiskStopsTheCopyBeforeItIsPutInPlace) {
   EXPECT_FALSE(files_.exists("Zorek.Tmp"));
   EXPECT_FALSE(files_.exists("Zorek.Tmp.private"));
   EXPECT_EQ(files_.contents("IN.TXT"), kBody);
+}
+
+// A copy that must reach the disk before the body is cut (an in-place run) is sent there while
+// it is made, all of it; a run to a second file leaves that to the system.
+TEST_F(StagingTest, TheCopyOfAnInPlaceRunIsSentToTheDiskAsItIsMade) {
+  struct Case {
+    const char* name;
+    std::initializer_list<const char*> words;
+    bool sentToDisk;
+  } cases[] = {
+      {"in place", {"IN.TXT"}, true},
+      {"to a second file", {"IN.TXT", "OUT.TXT"}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    startOnFakes(files_, keys_);
+    setArguments(c.words);
+    files_.addFile("IN.TXT", kBody);
+    files_.failOperation(FakeFileSystem::Operation::kClone, FileSystem::kKernelCannot);
+    ASSERT_TRUE(openInput());
+    ASSERT_TRUE(stageInput());
+    EXPECT_EQ(files_.contents("Zorek.Tmp"), kBody);
+    using Writebacks = std::vector<std::pair<std::uint64_t, std::uint64_t>>;
+    Writebacks expected;
+    if (c.sentToDisk) expected.emplace_back(0, std::string_view(kBody).size());
+    EXPECT_EQ(files_.file("Zorek.Tmp").writebacks, expected);
+  }
 }
 
 TEST_F(StagingTest, TheCommandLineIsChecked) {

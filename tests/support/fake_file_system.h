@@ -3,6 +3,8 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "base/file_system.h"
 
@@ -14,6 +16,8 @@ class FakeFileSystem final : public FileSystem {
     std::string bytes;
     bool readOnly = false;
     std::uint64_t inode = 0;
+    // The ranges handed to startWriteback, (offset, length), in order.
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> writebacks;
   };
   enum class Operation {
     kOpen,
@@ -33,6 +37,7 @@ class FakeFileSystem final : public FileSystem {
   void addFile(const std::string& path, const std::string& bytes, bool readOnly = false);
   bool exists(const std::string& path) const { return files_.count(path) != 0; }
   const std::string& contents(const std::string& path) const { return files_.at(path)->bytes; }
+  const File& file(const std::string& path) const { return *files_.at(path); }
   std::string& standardOutput() { return standardOutput_; }
   std::string& standardInput() { return standardInput_; }
   // The next `operation` (after `skip` that succeed) fails with `error`, which may be
@@ -60,6 +65,7 @@ class FakeFileSystem final : public FileSystem {
                 std::size_t& copied) override;
   int close(Handle handle) override;
   int syncToDisk(Handle handle) override;
+  void startWriteback(Handle handle, std::uint64_t offset, std::uint64_t length) override;
   int syncDirectoryOf(const PathText& path) override;
   int remove(const PathText& path) override;
   int rename(const PathText& from, const PathText& to) override;
