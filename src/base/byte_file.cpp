@@ -76,9 +76,6 @@ bool copyBlocks(ByteFile& source, ByteFile& target, char* buffer, std::size_t ca
 
 namespace {
 
-// A piece of a copy to be synced: the disk writes one piece while the kernel copies the next.
-constexpr std::size_t kWritebackStep = std::size_t{8} << 20;
-
 // The rest of `source` copied by the kernel: kOk at its end, kKernelCannot where it cannot copy
 // between the two (what it did copy stays, both positions past it), or the failure.
 int copyRestByKernel(ByteFile& source, ByteFile& target, ThenSynced thenSynced) {
@@ -92,7 +89,8 @@ int copyRestByKernel(ByteFile& source, ByteFile& target, ThenSynced thenSynced) 
     // Nothing at all may be an empty file or one whose size the kernel does not know (a
     // pseudo-file); reading it settles which.
     if (copied == 0) return done > 0 ? dos::kOk : FileSystem::kKernelCannot;
-    if (synced) files.startWriteback(target.handle(), done, copied);
+    // A shorter piece is the last one, which the sync that follows writes at once.
+    if (synced && copied == step) files.startWriteback(target.handle(), done, copied);
     done += copied;
   }
 }

@@ -45,6 +45,8 @@ bool copyBlocks(ByteFile& source, ByteFile& target, char* buffer, std::size_t ca
 
 // Whether the caller flushes the copy to the disk right after making it.
 enum class ThenSynced { kNo, kYes };
+// A piece of a copy to be synced: the disk writes one piece while the kernel copies the next.
+constexpr std::size_t kWritebackStep = std::size_t{8} << 20;
 
 // The same copy of a `source` not yet read into a new, empty `target`, made by the kernel where
 // it can: the target shares the source's blocks where the file system allows it, else the

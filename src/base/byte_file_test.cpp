@@ -219,21 +219,19 @@ TEST_F(ByteFileTest, CopyByKernelFallsBackStepByStepToTheSameBytes) {
 }
 
 // A copy to be synced goes to the disk piece by piece as the kernel makes it: the pieces follow
-// each other from the start to the end. Other copies leave the disk to the system.
+// each other from the start, all but the short last one, which the sync writes at once. Other
+// copies leave the disk to the system.
 TEST_F(ByteFileTest, ACopyToBeSyncedIsSentToTheDiskAsItIsMade) {
   using Writebacks = std::vector<std::pair<std::uint64_t, std::uint64_t>>;
-  constexpr std::uint64_t kMiB = 1 << 20;
-  const std::string body(20 * kMiB + 3, 'x');
+  constexpr std::uint64_t kStep = kWritebackStep;
+  const std::string body(2 * kStep + 3, 'x');
   struct Case {
     const char* name;
     ThenSynced thenSynced;
     bool clone;
     Writebacks writebacks;
   } cases[] = {
-      {"synced",
-       ThenSynced::kYes,
-       false,
-       {{0, 8 * kMiB}, {8 * kMiB, 8 * kMiB}, {16 * kMiB, 4 * kMiB + 3}}},
+      {"synced", ThenSynced::kYes, false, {{0, kStep}, {kStep, kStep}}},
       {"not synced", ThenSynced::kNo, false, {}},
       {"shared blocks, nothing to write", ThenSynced::kYes, true, {}},
   };

@@ -4,11 +4,11 @@
 
 #include <cstdint>
 #include <string>
-#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "base/arguments.h"
+#include "base/byte_file.h"
 #include "base/error_numbers.h"
 #include "run/run_state.h"
 #include "support/fixtures.h"
@@ -96,29 +96,28 @@ TEST_F(StagingTest, AFullDiskStopsTheCopyBeforeItIsPutInPlace) {
 }
 
 // A copy that must reach the disk before the body is cut (an in-place run) is sent there while
-// it is made, all of it; a run to a second file leaves that to the system.
+// it is made; a run to a second file leaves that to the system.
 TEST_F(StagingTest, TheCopyOfAnInPlaceRunIsSentToTheDiskAsItIsMade) {
+  using Writebacks = std::vector<std::pair<std::uint64_t, std::uint64_t>>;
+  const std::string body(kWritebackStep + 5, 'x');
   struct Case {
     const char* name;
     std::initializer_list<const char*> words;
-    bool sentToDisk;
+    Writebacks writebacks;
   } cases[] = {
-      {"in place", {"IN.TXT"}, true},
-      {"to a second file", {"IN.TXT", "OUT.TXT"}, false},
+      {"in place", {"IN.TXT"}, {{0, kWritebackStep}}},
+      {"to a second file", {"IN.TXT", "OUT.TXT"}, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     startOnFakes(files_, keys_);
     setArguments(c.words);
-    files_.addFile("IN.TXT", kBody);
+    files_.addFile("IN.TXT", body);
     files_.failOperation(FakeFileSystem::Operation::kClone, FileSystem::kKernelCannot);
     ASSERT_TRUE(openInput());
     ASSERT_TRUE(stageInput());
-    EXPECT_EQ(files_.contents("Zorek.Tmp"), kBody);
-    using Writebacks = std::vector<std::pair<std::uint64_t, std::uint64_t>>;
-    Writebacks expected;
-    if (c.sentToDisk) expected.emplace_back(0, std::string_view(kBody).size());
-    EXPECT_EQ(files_.file("Zorek.Tmp").writebacks, expected);
+    EXPECT_TRUE(files_.contents("Zorek.Tmp") == body);
+    EXPECT_EQ(files_.file("Zorek.Tmp").writebacks, c.writebacks);
   }
 }
 
