@@ -85,23 +85,29 @@ namespace {
 
 // The rest of `source` copied by the kernel: kOk at its end, kKernelCannot where it cannot copy
 // between the two (what it did copy stays, both positions past it), or the failure.
-int copyRestByKernel(ByteFile& source, ByteFile& target) {
-  for (bool copiedAny = false;; copiedAny = true) {
+int copyRestByKernel(ByteFile& source, ByteFile& target, ThenSynced thenSynced) {
+  FileSystem& files = fileSystem();
+  bool synced = thenSynced == ThenSynced::kYes;
+  std::size_t step = synced ? kWritebackStep : FileSystem::kKernelCopyStep;
+  for (std::uint64_t done = 0;;) {
     std::size_t copied = 0;
-    int error = fileSystem().copyRange(source.handle(), nullptr, target.handle(),
-                                       FileSystem::kKernelCopyStep, copied);
+    int error = files.copyRange(source.handle(), nullptr, target.handle(), step, copied);
     if (error != dos::kOk) return error;
     // Nothing at all may be an empty file or one whose size the kernel does not know (a
     // pseudo-file); reading it settles which.
-    if (copied == 0) return copiedAny ? dos::kOk : FileSystem::kKernelCannot;
+    if (copied == 0) return done > 0 ? dos::kOk : FileSystem::kKernelCannot;
+    // A shorter piece is the last one, which the sync that follows writes at once.
+    if (synced && copied == step) files.startWriteback(target.handle(), done, copied);
+    done += copied;
   }
 }
 
 }  // namespace
 
-bool copyByKernel(ByteFile& source, ByteFile& target, char* buffer, std::size_t capacity) {
+bool copyByKernel(ByteFile& source, ByteFile& target, char* buffer, std::size_t capacity,
+                  ThenSynced thenSynced) {
   int error = fileSystem().cloneFile(source.handle(), target.handle());
-  if (error == FileSystem::kKernelCannot) error = copyRestByKernel(source, target);
+  if (error == FileSystem::kKernelCannot) error = copyRestByKernel(source, target, thenSynced);
   if (error == FileSystem::kKernelCannot) return copyBlocks(source, target, buffer, capacity);
   if (error == dos::kDiskFull) return false;
   if (error != dos::kOk) fatalFileError(target.name(), error, Place{target.module(), site::kWrite});

@@ -48,8 +48,15 @@ class ByteFile {
 // the source or the first write that takes fewer bytes than were read. True when all went over.
 bool copyBlocks(ByteFile& source, ByteFile& target, char* buffer, std::size_t capacity);
 
+// Whether the caller flushes the copy to the disk right after making it.
+enum class ThenSynced { kNo, kYes };
+// A piece of a copy to be synced: the disk writes one piece while the kernel copies the next.
+constexpr std::size_t kWritebackStep = std::size_t{8} << 20;
+
 // The same copy of a `source` not yet read into a new, empty `target`, made by the kernel where
 // it can: the target shares the source's blocks where the file system allows it, else the
 // kernel copies the bytes, else they pass through `buffer`. A failure of the kernel's copy is
-// fatal at the target's module, as a write's is; a full disk gives false.
-bool copyByKernel(ByteFile& source, ByteFile& target, char* buffer, std::size_t capacity);
+// fatal at the target's module, as a write's is; a full disk gives false. A copy to be synced
+// is sent on to the disk piece by piece as the kernel copies it, so the sync waits for little.
+bool copyByKernel(ByteFile& source, ByteFile& target, char* buffer, std::size_t capacity,
+                  ThenSynced thenSynced = ThenSynced::kNo);

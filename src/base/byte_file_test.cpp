@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/error_numbers.h"
@@ -213,6 +215,41 @@ TEST_F(ByteFileTest, CopyByKernelFallsBackStepByStepToTheSameBytes) {
     }
     EXPECT_EQ(disk.contents("source.bin"), c.body) << c.name;
     EXPECT_TRUE(disk.standardOutput().empty()) << c.name;
+  }
+}
+
+// A copy to be synced goes to the disk piece by piece as the kernel makes it: the pieces follow
+// each other from the start, all but the short last one, which the sync writes at once. Other
+// copies leave the disk to the system.
+TEST_F(ByteFileTest, ACopyToBeSyncedIsSentToTheDiskAsItIsMade) {
+  using Writebacks = std::vector<std::pair<std::uint64_t, std::uint64_t>>;
+  constexpr std::uint64_t kStep = kWritebackStep;
+  const std::string body(2 * kStep + 3, 'x');
+  struct Case {
+    const char* name;
+    ThenSynced thenSynced;
+    bool clone;
+    Writebacks writebacks;
+  } cases[] = {
+      {"synced", ThenSynced::kYes, false, {{0, kStep}, {kStep, kStep}}},
+      {"not synced", ThenSynced::kNo, false, {}},
+      {"shared blocks, nothing to write", ThenSynced::kYes, true, {}},
+  };
+  for (const Case& c : cases) {
+    FakeFileSystem disk;
+    useFileSystem(disk);
+    disk.addFile("source.bin", body);
+    ByteFile source(module::kStaging);
+    ByteFile target(module::kStaging);
+    ASSERT_EQ(source.open(PathText("source.bin")), dos::kOk);
+    ASSERT_EQ(target.create(PathText("target.bin")), dos::kOk);
+    if (!c.clone) disk.failOperation(FakeFileSystem::Operation::kClone, FileSystem::kKernelCannot);
+    char buffer[4];
+    EXPECT_TRUE(copyByKernel(source, target, buffer, sizeof buffer, c.thenSynced)) << c.name;
+    source.close();
+    target.close();
+    EXPECT_TRUE(disk.contents("target.bin") == body) << c.name;
+    EXPECT_EQ(disk.file("target.bin").writebacks, c.writebacks) << c.name;
   }
 }
 

@@ -71,6 +71,9 @@ class FileSystem {
                         std::size_t count, std::size_t& copied) = 0;
   virtual int close(Handle handle) = 0;
   virtual int syncToDisk(Handle handle) = 0;
+  // Starts writing `length` bytes from `offset` to the disk and returns without waiting, so that
+  // a syncToDisk soon after has less to wait for. Only a hint: a failure shows at that sync.
+  virtual void startWriteback(Handle handle, std::uint64_t offset, std::uint64_t length) = 0;
   virtual int syncDirectoryOf(const PathText& path) = 0;
   virtual int remove(const PathText& path) = 0;
   // Replaces `to` (a symlink there is replaced, not followed).

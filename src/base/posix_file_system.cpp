@@ -328,6 +328,11 @@ int PosixFileSystem::syncToDisk(Handle handle) {
   return errorNumberFromErrno(errno, IoDirection::kWrite);
 }
 
+void PosixFileSystem::startWriteback(Handle handle, std::uint64_t offset, std::uint64_t length) {
+  ::sync_file_range(handle, static_cast<off64_t>(offset), static_cast<off64_t>(length),
+                    SYNC_FILE_RANGE_WRITE);
+}
+
 int PosixFileSystem::syncDirectoryOf(const PathText& path) {
   PathText directory = directoryOf(path);
   int descriptor = retryingInterrupted(

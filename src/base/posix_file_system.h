@@ -19,6 +19,7 @@ class PosixFileSystem final : public FileSystem {
                 std::size_t& copied) override;
   int close(Handle handle) override;
   int syncToDisk(Handle handle) override;
+  void startWriteback(Handle handle, std::uint64_t offset, std::uint64_t length) override;
   int syncDirectoryOf(const PathText& path) override;
   int remove(const PathText& path) override;
   int rename(const PathText& from, const PathText& to) override;

@@ -69,10 +69,11 @@ bool createKeptCopy() {
 
 // The body goes into this run's own copy; false when it could not be made or took less than
 // the whole input (a full disk).
-bool makeKeptCopy() {
+bool makeKeptCopy(bool rewritesInput) {
   RunState& run = runState();
   if (!createKeptCopy()) return failStaging("Temp. file Write error\x07");
-  if (!copyByKernel(run.inputFile, run.tempFile, run.copyBuffer, sizeof run.copyBuffer)) {
+  if (!copyByKernel(run.inputFile, run.tempFile, run.copyBuffer, sizeof run.copyBuffer,
+                    rewritesInput ? ThenSynced::kYes : ThenSynced::kNo)) {
     noteFileFailure(run.tempPath.view(), dos::kDiskFull);
     return failStaging("Temp. file Write error\x07");
   }
@@ -168,12 +169,12 @@ bool openInput() {
 bool stageInput() {
   RunState& run = runState();
   run.tempPath = tempPath();
-  if (!makeKeptCopy()) return false;
-  // The input stays open to the end of the run: its lock keeps other runs off the body.
   // When the output is the input itself, the copy is the only other home of the body once the
   // output is cut: it, and the note that says whose it is, must be on the disk first.
   bool rewritesInput =
       fileSystem().identify(run.outputName).sameAs(fileSystem().identify(run.inputFile.handle()));
+  if (!makeKeptCopy(rewritesInput)) return false;
+  // The input stays open to the end of the run: its lock keeps other runs off the body.
   if (rewritesInput) {
     run.tempFile.syncToDisk();
     if (!writeKeptNote()) {

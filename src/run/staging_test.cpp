@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/arguments.h"
+#include "base/byte_file.h"
 #include "base/error_numbers.h"
 #include "base/file_system.h"
 #include "run/body_locks.h"
@@ -134,6 +137,32 @@ TEST_F(StagingTest, AFullDiskStopsTheCopyBeforeItIsPutInPlace) {
   EXPECT_FALSE(files_.exists("Zorek.Tmp"));
   EXPECT_EQ(leftovers(), std::vector<std::string>{});
   EXPECT_EQ(files_.contents("IN.TXT"), kBody);
+}
+
+// A copy that must reach the disk before the body is cut (an in-place run) is sent there while
+// it is made; a run to a second file leaves that to the system.
+TEST_F(StagingTest, TheCopyOfAnInPlaceRunIsSentToTheDiskAsItIsMade) {
+  using Writebacks = std::vector<std::pair<std::uint64_t, std::uint64_t>>;
+  const std::string body(kWritebackStep + 5, 'x');
+  struct Case {
+    const char* name;
+    std::initializer_list<const char*> words;
+    Writebacks writebacks;
+  } cases[] = {
+      {"in place", {"IN.TXT"}, {{0, kWritebackStep}}},
+      {"to a second file", {"IN.TXT", "OUT.TXT"}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    startOnFakes(files_, keys_);
+    setArguments(c.words);
+    files_.addFile("IN.TXT", body);
+    files_.failOperation(FakeFileSystem::Operation::kClone, FileSystem::kKernelCannot);
+    ASSERT_TRUE(openInput());
+    ASSERT_TRUE(stageInput());
+    EXPECT_TRUE(files_.contents("Zorek.Tmp") == body);
+    EXPECT_EQ(files_.file("Zorek.Tmp").writebacks, c.writebacks);
+  }
 }
 
 TEST_F(StagingTest, TheCommandLineIsChecked) {

@@ -241,6 +241,10 @@ int FakeFileSystem::syncToDisk(Handle) {
   return shouldFail(Operation::kSync, error) ? error : dos::kOk;
 }
 
+void FakeFileSystem::startWriteback(Handle handle, std::uint64_t offset, std::uint64_t length) {
+  if (OpenFile* file = openFile(handle)) file->file->writebacks.emplace_back(offset, length);
+}
+
 int FakeFileSystem::syncDirectoryOf(const PathText&) {
   int error = 0;
   return shouldFail(Operation::kSync, error) ? error : dos::kOk;

@@ -4,6 +4,8 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "base/file_system.h"
 
@@ -16,6 +18,8 @@ class FakeFileSystem final : public FileSystem {
     bool readOnly = false;
     std::uint64_t inode = 0;
     bool regular = true;  // false stands for a pipe or a device
+    // The ranges handed to startWriteback, (offset, length), in order.
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> writebacks;
   };
   enum class Operation {
     kOpen,
@@ -41,6 +45,7 @@ class FakeFileSystem final : public FileSystem {
   void addLink(const std::string& path, const std::string& target) { links_[path] = target; }
   bool exists(const std::string& path) const { return files_.count(path) != 0; }
   const std::string& contents(const std::string& path) const { return files_.at(path)->bytes; }
+  const File& file(const std::string& path) const { return *files_.at(path); }
   std::string& standardOutput() { return standardOutput_; }
   // Diagnostics; writes there never fail and are not counted by failOperation.
   std::string& standardError() { return standardError_; }
@@ -72,6 +77,7 @@ class FakeFileSystem final : public FileSystem {
                 std::size_t& copied) override;
   int close(Handle handle) override;
   int syncToDisk(Handle handle) override;
+  void startWriteback(Handle handle, std::uint64_t offset, std::uint64_t length) override;
   int syncDirectoryOf(const PathText& path) override;
   int remove(const PathText& path) override;
   int rename(const PathText& from, const PathText& to) override;
