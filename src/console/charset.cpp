@@ -67,6 +67,15 @@ std::string_view replacement() {
   return conversion().terminalIsUtf8 ? "\xEF\xBF\xBD" : "?";
 }
 
+// A C1 control in the terminal's set: a terminal takes U+009B as CSI, U+009D as OSC, and so on.
+bool isC1Control(std::string_view shown) {
+  if (conversion().terminalIsUtf8) {
+    return shown.size() == 2 && shown[0] == '\xC2' && static_cast<unsigned char>(shown[1]) < 0xA0;
+  }
+  return shown.size() == 1 && static_cast<unsigned char>(shown[0]) >= 0x80 &&
+         static_cast<unsigned char>(shown[0]) < 0xA0;
+}
+
 // The setup-set character at the start of `text` on the screen: its bytes in `text` and what
 // shows for it.
 std::size_t nextShownCharacter(std::string_view text, char* shown, std::size_t& shownLength) {
@@ -76,14 +85,23 @@ std::size_t nextShownCharacter(std::string_view text, char* shown, std::size_t& 
     return 1;
   }
   std::size_t tried = 1;
+  std::size_t length = 0;
   for (; tried <= kLongestCharacter && tried <= text.size(); ++tried) {
     Step step = convertWhole(conversion().toTerminal, text.substr(0, tried), shown,
                              TypedCharacter::kLongestStored, shownLength);
-    if (step == Step::kDone) return tried;
+    if (step == Step::kDone) {
+      if (!isC1Control(std::string_view(shown, shownLength))) return tried;
+      length = tried;
+      break;
+    }
     if (step == Step::kInvalid) break;
   }
-  std::size_t length = 1;
-  while (length < tried && length < text.size() && !continuesNoCharacter(text[length])) ++length;
+  if (length == 0) {
+    length = 1;
+    while (length < tried && length < text.size() && !continuesNoCharacter(text[length])) {
+      ++length;
+    }
+  }
   std::string_view mark = replacement();
   mark.copy(shown, mark.size());
   shownLength = mark.size();
@@ -151,6 +169,10 @@ void stopCharsetConversion() {
 
 bool charsetConverts() {
   return conversion().active;
+}
+
+bool terminalTakesUtf8() {
+  return isUtf8Name(::nl_langinfo(CODESET));
 }
 
 std::string_view localeCharacterSet() {

@@ -16,6 +16,8 @@ bool startCharsetConversion(std::string_view setupSet, std::string_view terminal
 void stopCharsetConversion();
 bool charsetConverts();
 
+// Whether the terminal's set, the locale's codeset as it stands, is UTF-8.
+bool terminalTakesUtf8();
 // The locale's codeset, after setting the locale's character type from the environment once.
 std::string_view localeCharacterSet();
 // ZOCHARSET against the locale, when it is set: false after writing why it cannot be used.
@@ -23,7 +25,8 @@ bool startSetupCharacterSet();
 
 // Setup-set text for the screen, into `buffer` of `capacity` bytes: as many whole characters
 // of `text` as fit are converted and taken off its front; returns the bytes put. A character
-// that does not convert shows as one replacement (U+FFFD, or "?" on a terminal without it);
+// that does not convert, or that converts to a C1 control (U+0080 to U+009F, which a terminal
+// would obey), shows as one replacement (U+FFFD, or "?" on a terminal without it);
 // without a conversion the bytes are copied as they are. Four bytes of room per byte of text
 // always hold the whole text.
 std::size_t toTerminalText(std::string_view& text, char* buffer, std::size_t capacity);

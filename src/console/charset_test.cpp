@@ -61,6 +61,18 @@ TEST_F(CharsetTest, SetupTextIsShownInTheTerminalsSet) {
   }
 }
 
+// A character that converts to a C1 control would be obeyed by the terminal, not shown.
+TEST_F(CharsetTest, CharactersThatBecomeC1ControlsShowAsTheMark) {
+  ASSERT_TRUE(startCharsetConversion("ISO-8859-1", "UTF-8"));
+  EXPECT_EQ(shownFor("a\x9B"
+                     "2J\x85\xA0\xE9"),
+            "a" + kReplacement + "2J" + kReplacement + "\xC2\xA0\xC3\xA9");
+  ASSERT_TRUE(startCharsetConversion("ISO-8859-1", "ISO-8859-15"));
+  EXPECT_EQ(shownFor("a\x9B"
+                     "b\xE9"),
+            "a?b\xE9");
+}
+
 // A label cut to a buffer keeps whole characters, and what was not taken stays in the text.
 TEST_F(CharsetTest, AFullBufferEndsOnACharacterBoundary) {
   startShiftJisOnUtf8();

@@ -49,11 +49,43 @@ TEST_F(DisplayCutTest, UtfEightIsCutOnCharacterBoundaries) {
        "abc",
        3, 3, 5},
       {"a sequence cut short at the end", "ab\xE6\x97", 4, 4, 4},
+      {"colour sequences take no columns", "\x1B[1;31m" + std::string(29, 'r') + "\x1B[0m", 29,
+       7 + 29 + 4, 29},
+      {"a colour sequence at the edge is kept whole, never split",
+       std::string(26, 'a') + "\x1B[1;31mbcdef", 29, 26 + 7 + 3, 31},
   };
   for (const CutCase& c : cases) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(displayCut(c.text, c.columns), c.bytes);
     EXPECT_EQ(displayWidth(c.text), c.width);
+  }
+}
+
+// A cut label keeps the escape sequences of what is cut off: the colour it sets and ends still
+// ends, so it does not run on into the lines after it.
+TEST_F(DisplayCutTest, ACutKeepsTheSequencesOfWhatItCutsOff) {
+  useLocale("C.UTF-8");
+  const std::string red = "\x1B[31m";
+  const std::string off = "\x1B[0m";
+  const struct {
+    const char* what;
+    std::string text;
+    std::size_t columns;
+    std::string kept;
+  } cases[] = {
+      {"nothing to cut", red + "red" + off, 29, red + "red" + off},
+      {"the closing sequence follows the cut", red + std::string(40, 'r') + off, 29,
+       red + std::string(29, 'r') + off},
+      {"sequences among the characters cut off", "ab" + red + "cd" + off + "ef" + red, 3,
+       "ab" + red + "c" + off + red},
+      {"wide characters", "日本" + red + "語" + off, 5, "日本" + red + off},
+      {"no room", red + "x" + off, 0, red + off},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string text = c.text;
+    text.resize(cutToColumns(text.data(), text.size(), c.columns));
+    EXPECT_EQ(text, c.kept);
   }
 }
 

@@ -17,9 +17,9 @@ bool takesTwoColumns(char32_t point) {
          (point >= 0x1F900 && point <= 0x1F9FF) || (point >= 0x20000 && point <= 0x3FFFD);
 }
 
-// The bytes of the escape sequence at the start of `text` (which begins with ESC): a CSI runs
-// to its final byte, any other escape takes the byte after it.
-std::size_t escapeLength(std::string_view text) {
+}  // namespace
+
+std::size_t escapeSequenceLength(std::string_view text) {
   if (text.size() < 2) return text.size();
   if (text[1] != '[') return 2;
   std::size_t at = 2;
@@ -29,8 +29,6 @@ std::size_t escapeLength(std::string_view text) {
   }
   return at;
 }
-
-}  // namespace
 
 int columnsOfCodePoint(char32_t point) {
   int columns = ::wcwidth(static_cast<wchar_t>(point));
@@ -72,7 +70,7 @@ std::size_t columnAfter(std::size_t column, std::string_view shown) {
   while (at < shown.size()) {
     auto c = static_cast<unsigned char>(shown[at]);
     if (c == kEscape) {
-      at += escapeLength(shown.substr(at));
+      at += escapeSequenceLength(shown.substr(at));
       continue;
     }
     if (c == '\r' || c == '\n') {

@@ -15,6 +15,10 @@ std::size_t utf8SequenceLength(char lead);
 // `text` does not start with one (the length is then 1).
 bool decodeUtf8(std::string_view text, std::size_t& length, char32_t& point);
 
+// The bytes of the escape sequence at the start of `text`, which begins with ESC: a CSI runs to
+// its final byte, any other escape takes the byte after it. It takes no column on the screen.
+std::size_t escapeSequenceLength(std::string_view text);
+
 // Where the cursor stands after `shown` (terminal bytes) is written from `column`: CR and LF go
 // back to 0, Backspace one column left, escape sequences and other control bytes take none,
 // a UTF-8 character its width and any other byte one.

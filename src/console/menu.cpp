@@ -29,10 +29,9 @@ bool isUpKey(std::uint8_t key) {
 class ScreenLabel {
  public:
   ScreenLabel(std::string_view label, int columns) {
-    std::string_view shown(bytes_, showableText(label, bytes_, sizeof bytes_));
-    if (columns > 0)
-      shown = shown.substr(0, displayCut(shown, static_cast<std::size_t>(columns - 1)));
-    shown_ = shown;
+    std::size_t length = showableText(label, bytes_, sizeof bytes_);
+    if (columns > 0) length = cutToColumns(bytes_, length, static_cast<std::size_t>(columns - 1));
+    shown_ = std::string_view(bytes_, length);
   }
   std::string_view view() const { return shown_; }
 

@@ -192,6 +192,20 @@ TEST_F(MenuTest, WideLabelsAreCutOnATerminal) {
   }
 }
 
+// A coloured label is cut by the columns it shows, and its colour still ends after the cut.
+TEST_F(MenuTest, ACutColourLabelKeepsItsSequencesWhole) {
+  const std::string red = "\x1B[1;31m";
+  const std::string off = "\x1B[0m";
+  keys_.setScreenColumns(20);
+  setLabels({red + std::string(30, 'r') + off, "next"});
+  const std::string cut = red + std::string(19, 'r') + off;
+  printLabels(1);
+  EXPECT_EQ(printable(shown()), printable(cut + "\r\nnext\r\n"));
+  EXPECT_EQ(select(1, "2\r"), 1);
+  EXPECT_EQ(printable(shown()), printable(highlighted(cut) + normal(cut) + down(1) +
+                                          highlighted("next") + highlighted("next") + down(1)));
+}
+
 TEST_F(MenuTest, CtrlCIsABreak) {
   const std::string scripts[] = {"\x03", "2\x03"};
   for (const std::string& script : scripts) {

@@ -1,5 +1,7 @@
 #include "console/screen_safe_text.h"
 
+#include "console/charset.h"
+
 namespace {
 
 constexpr char kEscape = 0x1B;
@@ -21,6 +23,14 @@ std::size_t colourSequenceLength(std::string_view text) {
   return 0;
 }
 
+// A C1 control in UTF-8 (U+0080 to U+009F) that reaches a UTF-8 terminal as it is: terminals
+// take U+009B as CSI and U+009D as OSC, the same as ESC [ and ESC ].
+bool startsUtf8C1(std::string_view text) {
+  if (text.size() < 2 || text[0] != '\xC2') return false;
+  auto second = static_cast<unsigned char>(text[1]);
+  return second >= 0x80 && second < 0xA0;
+}
+
 bool passesAsIs(char c, ScreenTextKind kind) {
   return kind == ScreenTextKind::kConsoleText && (c == '\t' || c == '\a');
 }
@@ -31,13 +41,22 @@ ScreenSafeText::ScreenSafeText(std::string_view text, ScreenTextKind kind, std::
   if (text.size() > kMaxSource) text = text.substr(0, kMaxSource);
   // Every byte of the text takes at most two places, so the buffer always has room.
   if (room > sizeof bytes_) room = sizeof bytes_;
+  // Converted text has its C1 controls replaced by the conversion; bytes that pass as they are
+  // are taken care of here.
+  bool reachesUtf8Terminal = !charsetConverts() && terminalTakesUtf8();
   for (std::size_t at = 0; at < text.size(); ++at) {
     char c = text[at];
     std::size_t colour =
         kind == ScreenTextKind::kForeign ? 0 : colourSequenceLength(text.substr(at));
-    char escape[2] = {'^', c == kDelete ? '?' : static_cast<char>(c + 0x40)};
+    char escape[3] = {'^', c == kDelete ? '?' : static_cast<char>(c + 0x40)};
     std::string_view piece;
-    if (colour > 0) {
+    if (reachesUtf8Terminal && startsUtf8C1(text.substr(at))) {
+      // Shown as the ESC form it stands for: U+009B as ^[[.
+      escape[1] = '[';
+      escape[2] = static_cast<char>(text[at + 1] - 0x40);
+      piece = std::string_view(escape, 3);
+      ++at;
+    } else if (colour > 0) {
       piece = text.substr(at, colour);
       at += colour - 1;
     } else if (!isControl(c) || passesAsIs(c, kind)) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <string>
 
 namespace {
@@ -38,6 +39,34 @@ TEST(ScreenSafeText, EachKindShowsItsControlBytesAsEscapes) {
        K::kConsoleText, "^[[K^[c^H^M"},
   };
   for (const Case& c : cases) EXPECT_EQ(shown(c.text, c.kind), c.screen) << c.text;
+}
+
+// A UTF-8 screen obeys C1 controls written in UTF-8 (U+009B is CSI): they are shown in the ESC
+// form they stand for. Elsewhere bytes from 0x80 up are characters of the setup's own text.
+TEST(ScreenSafeText, UtfEightC1ControlsAreEscapesOnAUtfEightScreen) {
+  using K = ScreenTextKind;
+  ASSERT_NE(std::setlocale(LC_CTYPE, "C.UTF-8"), nullptr);
+  struct Case {
+    std::string text;
+    K kind;
+    std::string screen;
+  } cases[] = {
+      {"a\xC2\x9B"
+       "2Jb",
+       K::kForeign, "a^[[2Jb"},
+      {"\xC2\x9D"
+       "0;t\xC2\x9C",
+       K::kForeign, "^[]0;t^[\\"},
+      {"\xC2\x80\xC2\x9F", K::kLabel, "^[@^[_"},
+      {"\xC2\x9B"
+       "31m",
+       K::kConsoleText, "^[[31m"},
+      {"caf\xC3\xA9\xC2\xA0\xC2\xBF", K::kForeign, "caf\xC3\xA9\xC2\xA0\xC2\xBF"},
+      {"\xC2", K::kForeign, "\xC2"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(shown(c.text, c.kind), c.screen) << c.text;
+  std::setlocale(LC_CTYPE, "C");
+  EXPECT_EQ(shown("\x93\xC2\x9B", K::kForeign), "\x93\xC2\x9B");
 }
 
 TEST(ScreenSafeText, AWholeTextOfControlBytesFits) {

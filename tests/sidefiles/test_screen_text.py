@@ -38,6 +38,27 @@ def check_hand_off(zorek):
         run.close()
 
 
+class Utf8Run(Run):
+    extra_env = {"LANG": "C.UTF-8"}
+
+
+def check_hand_off_c1_on_utf8(zorek):
+    # On a UTF-8 screen U+009B is CSI and U+009D is OSC, as ESC [ and ESC ] are.
+    to = b"a@b\xc2\x9b2J\xc2\x9d0;owned\xc2\x9c"
+    subject = b"caf\xc3\xa9 \xc2\x9b8mhidden"
+    run = Utf8Run(zorek, {"ZOREK.ENV": b"[$@][$S]\r\n",
+                          "zorek.cmd": to + b"\r\n" + subject + b"\r\n"})
+    try:
+        run.finish()
+        shown = run.output[run.output.index(b"Found ZOREK.CMD"):]
+        expect_equal("the hand-off lines", shown[:shown.index(b"Reading")],
+                     b"Found ZOREK.CMD\r\nTo      <= a@b^[[2J^[]0;owned^[\\\r\n"
+                     + b"Subject <= caf\xc3\xa9 ^[[8mhidden\r\n")
+        expect_equal("the message", run.read_file("out.txt"), b"[" + to + b"][" + subject + b"]\r\n")
+    finally:
+        run.close()
+
+
 def check_form_labels(zorek):
     gold = ESC + b"[1;33mGold" + ESC + b"[0m form"
     run = Run(zorek, {"ZOREK.ENV": b"default\r\n", "one.env": b"Form 1\r\n",
@@ -80,6 +101,8 @@ def check_id_labels_and_console_text(zorek):
 
 CHECKS = [
     ("hand-off To and Subject show every control byte as an escape", check_hand_off),
+    ("UTF-8 C1 controls in the hand-off show as escapes on a UTF-8 screen",
+     check_hand_off_c1_on_utf8),
     ("form labels keep colours and show other sequences as escapes", check_form_labels),
     ("ID labels and $C texts as the terminal receives them", check_id_labels_and_console_text),
 ]
