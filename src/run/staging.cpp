@@ -91,13 +91,14 @@ bool openKeptCopy() {
   return true;
 }
 
-// Where links cannot be made (a FAT stick, say), the temp path gets a copy of its own.
+// Where links cannot be made (a FAT stick, say), the temp path gets a copy of its own, as
+// private as the kept one.
 bool copyToTempPath(const PathText& linkName) {
   RunState& run = runState();
   ByteFile& source = run.restoredOutput;
   ByteFile target(module::kStaging);
   bool whole = source.openForReading(run.keptName) == dos::kOk &&
-               target.create(linkName) == dos::kOk &&
+               target.createPrivate(linkName) == dos::kOk &&
                copyBlocks(source, target, run.copyBuffer, sizeof run.copyBuffer);
   source.abandon();
   if (target.isOpen()) target.close();

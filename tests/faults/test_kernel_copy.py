@@ -8,6 +8,8 @@ with the body byte for byte in the temp copy and in the output.
 The run rewrites in.txt in place from the sweep's template. Its body (three read buffers,
 then a Ctrl-Z and a tail) is staged by a clone, else copy_file_range, else reads and writes;
 `$I` copies its part before the Ctrl-Z by copy_file_range, else reads it back and writes it.
+Where the file system makes no second name (link), the temp path gets a copy of its own.
+Whichever way, Zorek.Tmp is private (mode 0600).
 """
 
 import argparse
@@ -42,6 +44,7 @@ def shapes(clean_calls):
          ("copy_file_range", 2)),
         ("$I copy refused", "copy_file_range:%d:{e}" % first_of_body,
          ("copy_file_range", first_of_body)),
+        ("second name refused", "link:1:{e}", ("link", 1)),
         ("$I copy refused halfway",
          "copy_file_range:%d:short,copy_file_range:%d:{e}" % (first_of_body, first_of_body + 1),
          ("copy_file_range", first_of_body + 1)),
