@@ -59,6 +59,26 @@ def run(args, root, name, plan):
     return fl.run_zorek(args.zorek, directory, env, stdin=fl.POSTSCRIPT_ANSWER, timeout=30)
 
 
+def full_disk_without_links(args, root):
+    """No second name, and the disk fills while the temp path's own copy is written: staging
+    fails before the body is touched, and the diagnostic names the temp path and the disk."""
+    refused = run(args, root, "no-links", "link:1:EPERM")
+    writes = [c.number for c in refused.calls if c.op == "write" and c.target.endswith(".t")]
+    fl.remove_tree(refused.directory)
+    if not check("without links the temp path's copy is written", bool(writes)):
+        return
+    outcome = run(args, root, "no-links-full", "link:1:EPERM,write:%d+:short" % writes[0])
+    check("a full disk there stops staging with its message",
+          outcome.returncode == 1 and outcome.last_line() == fl.TEMP_WRITE_ERROR,
+          "exit %d, last line %r" % (outcome.returncode, outcome.last_line()))
+    check("the body is untouched and no copy is left",
+          outcome.file("in.txt") == BODY and outcome.leftovers() == [],
+          repr(outcome.leftovers()))
+    check("standard error names the temp path and the full disk",
+          outcome.stderr == b"zorek: Zorek.Tmp: No space left on device\n", repr(outcome.stderr))
+    fl.remove_tree(outcome.directory)
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--zorek", required=True)
@@ -102,6 +122,7 @@ def main():
                 check("%s with %s: the body is whole" % (shape, errno_name), not problems,
                       "; ".join(problems) + " (plan %s)" % plan)
                 fl.remove_tree(outcome.directory)
+        full_disk_without_links(args, root)
     finally:
         fl.remove_tree(root)
     return CHECKS.finish()
