@@ -189,8 +189,9 @@ bool stageInput() {
       fileSystem().identify(run.outputName).sameAs(fileSystem().identify(run.inputFile.handle()));
   if (rewritesInput) {
     run.tempFile.syncToDisk();
-    if (!writeKeptNote()) {
-      noteFileRefusal(run.tempPath.view(), "the note of whose copy it is could not be written");
+    int error = writeKeptNote();
+    if (error != dos::kOk) {
+      noteFileFailure(run.tempPath.view(), error);
       return failStaging("Temp. file Write error\x07");
     }
   }
