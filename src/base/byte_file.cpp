@@ -28,6 +28,10 @@ int ByteFile::create(const PathText& path) {
   return openWith(path, [&](FileSystem::Handle& h) { return fileSystem().create(path, h); });
 }
 
+int ByteFile::createPrivate(const PathText& path) {
+  return openWith(path, [&](FileSystem::Handle& h) { return fileSystem().createPrivate(path, h); });
+}
+
 int ByteFile::createPrivateBeside(const PathText& path, PathText& createdName) {
   return openWith(path, [&](FileSystem::Handle& h) {
     return fileSystem().createPrivateBeside(path, createdName, h);

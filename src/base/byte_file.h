@@ -20,6 +20,8 @@ class ByteFile {
   int create(const PathText& path);
   // Read only, for a file that this run made and only reads back.
   int openForReading(const PathText& path);
+  // A new private file by that name (see FileSystem::createPrivate).
+  int createPrivate(const PathText& path);
   // A new private file beside `path` (see FileSystem::createPrivateBeside).
   int createPrivateBeside(const PathText& path, PathText& createdName);
   std::size_t readBlock(void* buffer, std::size_t count);

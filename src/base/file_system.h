@@ -47,6 +47,8 @@ class FileSystem {
   // Cuts an existing file to length 0 in place (inode, mode and links stay) or makes a new one.
   // "" is standard output.
   virtual int create(const PathText& path, Handle& handle) = 0;
+  // A new file by that name that did not exist (a link there is not followed), mode 0600.
+  virtual int createPrivate(const PathText& path, Handle& handle) = 0;
   // A new file that did not exist, mode 0600, in the directory of `beside`; its name is returned.
   virtual int createPrivateBeside(const PathText& beside, PathText& createdName,
                                   Handle& handle) = 0;

@@ -90,9 +90,9 @@ void describe(const struct stat& info, FileSystem::Identity& identity) {
   identity.directory = S_ISDIR(info.st_mode);
 }
 
-int openWith(const PathText& path, int flags, FileSystem::Handle& handle) {
+int openWith(const PathText& path, int flags, FileSystem::Handle& handle, mode_t mode = 0666) {
   for (;;) {
-    int descriptor = ::open(path.c_str(), flags | O_CLOEXEC, 0666);
+    int descriptor = ::open(path.c_str(), flags | O_CLOEXEC, mode);
     if (descriptor >= 0) {
       handle = descriptor;
       return dos::kOk;
@@ -191,6 +191,12 @@ int PosixFileSystem::create(const PathText& path, Handle& handle) {
   if (!systemTakes(path)) return unusableName(path);
   if (ownerMayNotWrite(path)) return readOnlyFile();
   return openWith(path, O_WRONLY | O_CREAT | O_TRUNC, handle);
+}
+
+int PosixFileSystem::createPrivate(const PathText& path, Handle& handle) {
+  handle = kNoHandle;
+  if (!systemTakes(path) || path.empty()) return unusableName(path);
+  return openWith(path, O_WRONLY | O_CREAT | O_EXCL, handle, 0600);
 }
 
 int PosixFileSystem::createPrivateBeside(const PathText& beside, PathText& createdName,

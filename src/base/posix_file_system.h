@@ -8,6 +8,7 @@ class PosixFileSystem final : public FileSystem {
   int openRegularForReading(const PathText& path, Handle& handle) override;
   int openForUpdate(const PathText& path, Handle& handle) override;
   int create(const PathText& path, Handle& handle) override;
+  int createPrivate(const PathText& path, Handle& handle) override;
   int createPrivateBeside(const PathText& beside, PathText& createdName, Handle& handle) override;
   int createReplacement(const PathText& target, PathText& createdName, Handle& handle) override;
   int read(Handle handle, void* buffer, std::size_t count, std::size_t& got) override;

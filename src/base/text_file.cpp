@@ -8,28 +8,27 @@
 #include "base/number_text.h"
 #include "base/run_end.h"
 
-int TextReader::open(const PathText& path) {
+// Both openers start from nothing and keep the name, which a failure later names.
+int TextReader::openWith(const PathText& path, bool sideFile) {
   close();
   bufferOffset_ = 0;
   name_.assign(path.empty() ? std::string_view("standard input") : path.view());
   position_ = length_ = 0;
   physicalEnd_ = false;
-  bytesLeft_ = kUnbounded;
+  bytesLeft_ = sideFile ? kSideFileReadLimit : kUnbounded;
   FileSystem::Handle handle = FileSystem::kNoHandle;
-  int error = fileSystem().openForReading(path, handle);
+  int error = sideFile ? fileSystem().openRegularForReading(path, handle)
+                       : fileSystem().openForReading(path, handle);
   if (error == dos::kOk) handle_ = handle;
   return error;
 }
 
+int TextReader::open(const PathText& path) {
+  return openWith(path, false);
+}
+
 int TextReader::openSideFile(const PathText& path) {
-  close();
-  position_ = length_ = 0;
-  physicalEnd_ = false;
-  bytesLeft_ = kSideFileReadLimit;
-  FileSystem::Handle handle = FileSystem::kNoHandle;
-  int error = fileSystem().openRegularForReading(path, handle);
-  if (error == dos::kOk) handle_ = handle;
-  return error;
+  return openWith(path, true);
 }
 
 void TextReader::close() {

@@ -53,6 +53,7 @@ class TextReader {
   Span skipReadable();
 
  private:
+  int openWith(const PathText& path, bool sideFile);
   bool fill();  // false at the physical end
 
   char* buffer_;

@@ -295,29 +295,41 @@ TEST_F(TextFileTest, TheEmptyNameReadsStandardInput) {
   EXPECT_TRUE(reader.atEnd());
 }
 
-TEST_F(TextFileTest, ReadAndCloseFailuresEndTheRun) {
+// The run-time error line, and a diagnostic naming the file as it was opened, for the body's
+// reader and a side file's alike.
+TEST_F(TextFileTest, ReadAndCloseFailuresEndTheRunAndNameTheFile) {
   struct Case {
     FakeFileSystem::Operation operation;
     int error;
     const char* console;
+    const char* diagnostic;
   } cases[] = {
-      {FakeFileSystem::Operation::kRead, dos::kReadFault, "Runtime error 161 at 0200:0002.\r\n"},
+      {FakeFileSystem::Operation::kRead, dos::kReadFault, "Runtime error 161 at 0200:0002.\r\n",
+       "zorek: in.txt: Input/output error\n"},
       {FakeFileSystem::Operation::kClose, dos::kInvalidHandle,
-       "Runtime error 006 at 0200:0004.\r\n"},
+       "Runtime error 006 at 0200:0004.\r\n", "zorek: in.txt: Bad file descriptor\n"},
   };
-  for (const Case& c : cases) {
-    files_.addFile("in.txt", "line\r\n");
-    Ending ending = runToEnd(files_, {}, [&] {
-      BufferedTextReader<128> reader(module::kEnvLoader);
-      if (reader.open(PathText("in.txt")) != dos::kOk) return;
-      files_.failOperation(c.operation, c.error);
-      BoundedString<80> line;
-      reader.readLine(line);
-      reader.close();
-      console().write("went on");
-    });
-    EXPECT_EQ(ending.exitCode, c.error);
-    EXPECT_EQ(ending.console, c.console);
+  for (bool sideFile : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(sideFile ? "side file" : "body");
+      files_.addFile("in.txt", "line\r\n");
+      files_.standardError().clear();
+      Ending ending = runToEnd(
+          files_, {}, [&] { return files_.standardError(); },
+          [&] {
+            BufferedTextReader<128> reader(module::kEnvLoader);
+            PathText name("in.txt");
+            if ((sideFile ? reader.openSideFile(name) : reader.open(name)) != dos::kOk) return;
+            files_.failOperation(c.operation, c.error);
+            BoundedString<80> line;
+            reader.readLine(line);
+            reader.close();
+            console().write("went on");
+          });
+      EXPECT_EQ(ending.exitCode, c.error);
+      EXPECT_EQ(ending.console, c.console);
+      EXPECT_EQ(ending.note, c.diagnostic);
+    }
   }
 }
 

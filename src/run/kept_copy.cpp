@@ -1,6 +1,9 @@
 #include "run/kept_copy.h"
 
+#include <cerrno>
+
 #include "base/byte_file.h"
+#include "base/diagnostic.h"
 #include "base/error_numbers.h"
 #include "base/file_system.h"
 #include "base/letter_case.h"
@@ -104,19 +107,24 @@ void showKeptBody(std::string_view before, std::string_view target, std::string_
   say("\r\n", quiet);
 }
 
-bool writeKeptNote() {
+int writeKeptNote() {
   RunState& run = runState();
   run.keptTarget = fullName(run.outputName);
   PathText text(run.keptTarget.view());
   // The line end marks the note whole: a note cut short by a crash names nothing.
   text.append("\n");
+  if (text.tooLong()) {
+    keepSystemReason(ENAMETOOLONG);
+    return dos::kPathNotFound;
+  }
   ByteFile note(module::kStaging);
-  if (text.tooLong() || note.create(noteNameOf(run.keptName)) != dos::kOk) return false;
+  int error = note.create(noteNameOf(run.keptName));
+  if (error != dos::kOk) return error;
   run.keptNoted = true;
-  if (note.writeBlock(text.c_str(), text.size()) != text.size()) return false;
+  if (note.writeBlock(text.c_str(), text.size()) != text.size()) return dos::kDiskFull;
   note.syncToDisk();
   note.close();
-  return true;
+  return dos::kOk;
 }
 
 void releaseKeptCopy() {

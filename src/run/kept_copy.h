@@ -25,8 +25,8 @@ void showKeptBody(std::string_view before, std::string_view target, std::string_
                   const PathText& copyName, bool quiet);
 
 // This run's copy is the body's home while the output is cut: the note says for which file.
-// False after the staging failure's message.
-bool writeKeptNote();
+// 0, or the error number of the failure (101 when the disk took only part of it).
+int writeKeptNote();
 // This run's copy, its note and its link in the making are removed (the temp path keeps its
 // own name of the body), so a failed staging leaves no litter.
 void releaseKeptCopy();

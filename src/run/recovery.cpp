@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "base/byte_file.h"
+#include "base/diagnostic.h"
 #include "base/environment.h"
 #include "base/error_numbers.h"
 #include "base/file_system.h"
@@ -143,6 +144,7 @@ bool reportLeftCopies() {
   if (scan.tempName.empty()) return true;
   fileSystem().listDirectoryOf(scan.tempPath, &visitEntry, &scan);
   if (scan.heldBack.empty()) return true;
+  noteFileRefusal(scan.heldBack, "its body is in a copy left by a run that did not finish");
   console().writeLine(scan.heldBack,
                       " is left as it is until that copy is put back or cleared\x07");
   return false;

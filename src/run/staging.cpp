@@ -92,17 +92,32 @@ bool openKeptCopy() {
   return true;
 }
 
-// Where links cannot be made (a FAT stick, say), the temp path gets a copy of its own.
+// Where links cannot be made (a FAT stick, say), the temp path gets a copy of its own, as
+// private as the kept one. A failure is noted against the temp path, the name the user knows.
 bool copyToTempPath(const PathText& linkName) {
   RunState& run = runState();
   ByteFile& source = run.restoredOutput;
   ByteFile target(module::kStaging);
-  bool whole = source.openForReading(run.keptName) == dos::kOk &&
-               target.create(linkName) == dos::kOk &&
-               copyBlocks(source, target, run.copyBuffer, sizeof run.copyBuffer);
+  int error = source.openForReading(run.keptName);
+  if (error != dos::kOk) {
+    noteFileFailure(run.keptName.view(), error);
+    return false;
+  }
+  error = target.createPrivate(linkName);
+  if (error != dos::kOk) {
+    noteFileFailure(run.tempPath.view(), error);
+    source.abandon();
+    return false;
+  }
+  bool whole = copyBlocks(source, target, run.copyBuffer, sizeof run.copyBuffer);
   source.abandon();
-  if (target.isOpen()) target.close();
-  return whole;
+  if (!whole) {
+    noteFileFailure(run.tempPath.view(), dos::kDiskFull);
+    target.abandon();
+    return false;
+  }
+  target.close();
+  return true;
 }
 
 // The temp path gets the body too, as a second name of the copy made under a name of this run
@@ -110,13 +125,11 @@ bool copyToTempPath(const PathText& linkName) {
 bool placeAtTempPath() {
   RunState& run = runState();
   PathText linkName = linkNameOf(run.keptName);
-  int error = fileSystem().link(run.keptName, linkName);
-  if (error != dos::kOk && !copyToTempPath(linkName)) {
-    noteFileFailure(linkName.view(), error);
+  if (fileSystem().link(run.keptName, linkName) != dos::kOk && !copyToTempPath(linkName)) {
     fileSystem().remove(linkName);
     return failStaging("Temp. file Write error\x07");
   }
-  error = fileSystem().rename(linkName, run.tempPath);
+  int error = fileSystem().rename(linkName, run.tempPath);
   if (error != dos::kOk) {
     noteFileFailure(run.tempPath.view(), error);
     fileSystem().remove(linkName);
@@ -177,8 +190,9 @@ bool stageInput() {
   // The input stays open to the end of the run: its lock keeps other runs off the body.
   if (rewritesInput) {
     run.tempFile.syncToDisk();
-    if (!writeKeptNote()) {
-      noteFileRefusal(run.tempPath.view(), "the note of whose copy it is could not be written");
+    int error = writeKeptNote();
+    if (error != dos::kOk) {
+      noteFileFailure(run.tempPath.view(), error);
       return failStaging("Temp. file Write error\x07");
     }
   }

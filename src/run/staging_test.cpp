@@ -165,6 +165,19 @@ TEST_F(StagingTest, TheCopyOfAnInPlaceRunIsSentToTheDiskAsItIsMade) {
   }
 }
 
+// In place the copy's note must reach the disk before the input is cut; a disk with no room
+// for it stops staging with the system's reason, and nothing is left of the copy.
+TEST_F(StagingTest, AFullDiskAtTheNoteStopsStagingWithItsReason) {
+  setArguments({"IN.TXT"});
+  files_.setDiskRoom(0);  // the clone takes no room, the note's line does
+  ASSERT_TRUE(openInput());
+  EXPECT_FALSE(stageInput());
+  EXPECT_EQ(shown(), "Temp. file Write error\x07\r\n");
+  EXPECT_EQ(files_.standardError(), "zorek: Zorek.Tmp: No space left on device\n");
+  EXPECT_EQ(leftovers(), std::vector<std::string>{});
+  EXPECT_EQ(files_.contents("IN.TXT"), kBody);
+}
+
 TEST_F(StagingTest, TheCommandLineIsChecked) {
   struct Case {
     std::initializer_list<const char*> words;

@@ -160,6 +160,38 @@ CASES = [
         "exit": 1,
         "same_as": {"in.txt": "in.txt"},
     },
+    # --- the run's own refusals -------------------------------------------------------------
+    {
+        "name": "one of the program's own files as the output",
+        "files": {**ENV, "zorek.bid": b"7\r\n"},
+        "args": ["in.txt", "zorek.bid"],
+        "stdout": BANNER + b"zorek.bid is zorek's BID counter, not a message\x07\r\n",
+        "stderr": b"zorek: zorek.bid: one of zorek's own files\n",
+        "exit": 1,
+        "same_as": {"zorek.bid": "zorek.bid"},
+    },
+    {
+        "name": "a device rewritten in place",
+        "args": ["/dev/null"],
+        "stdout": BANNER + b"/dev/null is not a plain file; name an output file for it\x07\r\n",
+        "stderr": b"zorek: /dev/null: Not a regular file, so it cannot be rewritten in place\n",
+        "exit": 1,
+    },
+    {
+        # A copy whose note names in.txt, which no longer holds that body: the run stops there.
+        "name": "a copy of the input's body left by a run that did not finish",
+        "files": {**ENV, "in.txt": b"", "Zorek.Tmp.Ab12Cd": BODY,
+                  "Zorek.Tmp.Ab12Cd.for": b"in.txt\n"},
+        "args": ["in.txt"],
+        "stdout": BANNER + b"A run that did not finish left the body of in.txt in Zorek.Tmp.Ab12Cd\r\n"
+                  b"  to put it back: cp 'Zorek.Tmp.Ab12Cd' 'in.txt' && rm 'Zorek.Tmp.Ab12Cd'"
+                  b" 'Zorek.Tmp.Ab12Cd.for'\r\n"
+                  b"  to clear it:    rm 'Zorek.Tmp.Ab12Cd' 'Zorek.Tmp.Ab12Cd.for'\r\n"
+                  b"in.txt is left as it is until that copy is put back or cleared\x07\r\n",
+        "stderr": b"zorek: in.txt: its body is in a copy left by a run that did not finish\n",
+        "exit": 1,
+        "after": {"in.txt": b"", "Zorek.Tmp.Ab12Cd": BODY, "Zorek.Tmp.Ab12Cd.for": b"in.txt\n"},
+    },
     # --- the output -------------------------------------------------------------------------
     {
         "name": "output in a missing directory: run-time error 3",

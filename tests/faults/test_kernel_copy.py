@@ -8,6 +8,8 @@ with the body byte for byte in the temp copy and in the output.
 The run rewrites in.txt in place from the sweep's template. Its body (three read buffers,
 then a Ctrl-Z and a tail) is staged by a clone, else copy_file_range, else reads and writes;
 `$I` copies its part before the Ctrl-Z by copy_file_range, else reads it back and writes it.
+Where the file system makes no second name (link), the temp path gets a copy of its own.
+Whichever way, Zorek.Tmp is private (mode 0600).
 """
 
 import argparse
@@ -42,6 +44,7 @@ def shapes(clean_calls):
          ("copy_file_range", 2)),
         ("$I copy refused", "copy_file_range:%d:{e}" % first_of_body,
          ("copy_file_range", first_of_body)),
+        ("second name refused", "link:1:{e}", ("link", 1)),
         ("$I copy refused halfway",
          "copy_file_range:%d:short,copy_file_range:%d:{e}" % (first_of_body, first_of_body + 1),
          ("copy_file_range", first_of_body + 1)),
@@ -54,6 +57,26 @@ def run(args, root, name, plan):
     log = os.path.join(root, name + ".log")
     env = fl.run_environment(directory, args.shim, plan=plan, log=log)
     return fl.run_zorek(args.zorek, directory, env, stdin=fl.POSTSCRIPT_ANSWER, timeout=30)
+
+
+def full_disk_without_links(args, root):
+    """No second name, and the disk fills while the temp path's own copy is written: staging
+    fails before the body is touched, and the diagnostic names the temp path and the disk."""
+    refused = run(args, root, "no-links", "link:1:EPERM")
+    writes = [c.number for c in refused.calls if c.op == "write" and c.target.endswith(".t")]
+    fl.remove_tree(refused.directory)
+    if not check("without links the temp path's copy is written", bool(writes)):
+        return
+    outcome = run(args, root, "no-links-full", "link:1:EPERM,write:%d+:short" % writes[0])
+    check("a full disk there stops staging with its message",
+          outcome.returncode == 1 and outcome.last_line() == fl.TEMP_WRITE_ERROR,
+          "exit %d, last line %r" % (outcome.returncode, outcome.last_line()))
+    check("the body is untouched and no copy is left",
+          outcome.file("in.txt") == BODY and outcome.leftovers() == [],
+          repr(outcome.leftovers()))
+    check("standard error names the temp path and the full disk",
+          outcome.stderr == b"zorek: Zorek.Tmp: No space left on device\n", repr(outcome.stderr))
+    fl.remove_tree(outcome.directory)
 
 
 def main():
@@ -99,6 +122,7 @@ def main():
                 check("%s with %s: the body is whole" % (shape, errno_name), not problems,
                       "; ".join(problems) + " (plan %s)" % plan)
                 fl.remove_tree(outcome.directory)
+        full_disk_without_links(args, root)
     finally:
         fl.remove_tree(root)
     return CHECKS.finish()

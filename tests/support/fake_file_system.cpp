@@ -100,6 +100,14 @@ int FakeFileSystem::create(const PathText& path, Handle& handle) {
   return dos::kOk;
 }
 
+int FakeFileSystem::createPrivate(const PathText& path, Handle& handle) {
+  handle = kNoHandle;
+  if (exists(std::string(path.view())) || links_.count(std::string(path.view())) != 0) {
+    return dos::kAccessDenied;
+  }
+  return create(path, handle);
+}
+
 int FakeFileSystem::createPrivateBeside(const PathText& beside, PathText& createdName,
                                         Handle& handle) {
   // Unique names of six letters and digits after the dot, as mkostemp makes them.
