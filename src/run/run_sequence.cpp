@@ -7,6 +7,7 @@
 #include "base/error_numbers.h"
 #include "base/run_end.h"
 #include "base/version_text.h"
+#include "console/charset.h"
 #include "console/console.h"
 #include "expand/env_loader.h"
 #include "expand/expansion.h"
@@ -140,6 +141,9 @@ void runSequence() {
   RunState& run = runState();
   if (answeredInformationRequest()) endRun(0);
   showBanner();
+  // A setup set that cannot be converted would put typed answers in another set than the
+  // message around them.
+  if (!startSetupCharacterSet()) endRun(1);
   if (!checkArguments()) endRun(1);
   std::string_view envDirectory = envLookup("zoenv");
   if (!envDirectory.empty()) {

@@ -16,7 +16,7 @@ import sys
 import unicodedata
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from test_terminal import ENTER, SUBJECT, TO, Failure, Run, expect_equal  # noqa: E402
+from test_terminal import BANNER, ENTER, SUBJECT, TO, Failure, Run, expect_equal  # noqa: E402
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 from support.checks import run_checks  # noqa: E402
 
@@ -178,8 +178,8 @@ def check_unknown_setup_set(zorek):
     try:
         code = run.finish()
         expect_equal("console", run.output,
-                     b"NO-SUCH-SET is not a character set this system converts (ZOCHARSET)"
-                     b"\x07\r\n")
+                     BANNER + b"NO-SUCH-SET is not a character set this system converts"
+                     b" (ZOCHARSET)\x07\r\n")
         expect_equal("exit code", code, 1)
         if os.path.exists(run.path("out.txt")):
             raise Failure("out.txt was created")
