@@ -12,6 +12,7 @@ import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 from support.checks import run_checks  # noqa: E402
+from support.scratch import run_environment  # noqa: E402
 
 RUNS = 16
 ROUNDS = 5
@@ -31,11 +32,7 @@ def one_round(zorek, base):
         os.makedirs(run_dir, exist_ok=True)
         with open(os.path.join(run_dir, "in.txt"), "wb") as f:
             f.write(b"body\r\n")
-        env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "ZOENV": env_dir,
-               "ZOTMP": run_dir + "/"}
-        for name in ("ASAN_OPTIONS", "UBSAN_OPTIONS"):
-            if name in os.environ:
-                env[name] = os.environ[name]
+        env = run_environment(ZOENV=env_dir, ZOTMP=run_dir + "/")
         runs.append((run_dir, subprocess.Popen([zorek, "in.txt", "out.txt"], cwd=run_dir, env=env,
                                                stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL)))
     bids = []

@@ -55,6 +55,7 @@ import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 from support.checks import run_checks  # noqa: E402
+from support.scratch import sanitizer_settings  # noqa: E402
 
 TIMEOUT_SECONDS = 10
 KEYS = {
@@ -62,7 +63,6 @@ KEYS = {
     "faketime", "stdout", "stdout_prefix", "exit", "after", "same_as",
     "absent", "regular", "modes_after", "stderr",
 }
-PASSED_THROUGH = ("ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS")
 PLACE_LINE = re.compile(rb"(Runtime error \d{3} at )[0-9A-F]{4}:[0-9A-F]{4}\.")
 DIAGNOSTIC_LINES = re.compile(rb"(zorek: [^\n]*: [^\n]*\n)*")
 
@@ -124,10 +124,8 @@ def run_case(case, zorek):
     run_dir = os.path.realpath(tempfile.mkdtemp(prefix="zorek-e2e-"))
     try:
         make_fixtures(case, run_dir)
-        env = {"PATH": "/usr/local/bin:/usr/bin:/bin", "LANG": "C", "TZ": "UTC"}
-        for name in PASSED_THROUGH:
-            if name in os.environ:
-                env[name] = os.environ[name]
+        env = {"PATH": "/usr/local/bin:/usr/bin:/bin", "LANG": "C", "TZ": "UTC",
+               **sanitizer_settings()}
         command = [zorek] + [with_dir(a, run_dir) for a in case.get("args", [])]
         if "faketime" in case:
             faketime = shutil.which("faketime")

@@ -6,6 +6,10 @@ import re
 import shutil
 import subprocess
 import tempfile
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+from support.scratch import sanitizer_settings  # noqa: E402
 
 BANNER = b"Z O R E K.EXE  Message Formatter  Ver1.05"
 DONE = b"Zorek Done"
@@ -50,7 +54,6 @@ TEMPLATE = (
     b"$E\r\n"
 )
 
-PASSED_THROUGH = ("ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS")
 
 
 def make_body(size, ctrl_z_tail=True):
@@ -129,9 +132,7 @@ def run_environment(directory, shim, plan="", log=None, extra=None):
         "LD_PRELOAD": shim,
         "FAULT_PLAN": plan,
     }
-    for name in PASSED_THROUGH:
-        if name in os.environ:
-            env[name] = os.environ[name]
+    env.update(sanitizer_settings())
     # A sanitizer runtime wants to be loaded first; the preload comes before it here.
     asan = env.get("ASAN_OPTIONS", "")
     env["ASAN_OPTIONS"] = (asan + ":" if asan else "") + "verify_asan_link_order=0"

@@ -22,19 +22,17 @@ import time
 
 import faultlib as fl
 
+sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+from support.scratch import read, run_environment  # noqa: E402
+
 BODY = fl.make_body(48 * 1024 * 1024, ctrl_z_tail=False)
 TEMPLATE = b"BID $B\r\n$I\r\n--\r\n"
 MESSAGE = re.compile(rb"BID \d{4}\r\n")
 
 
 def environment(directory):
-    env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "LANG": "C",
-           "ZOENV": os.path.join(directory, "env") + "/",
-           "ZOTMP": os.path.join(directory, "tmp") + "/"}
-    for name in fl.PASSED_THROUGH:
-        if name in os.environ:
-            env[name] = os.environ[name]
-    return env
+    return run_environment(ZOENV=os.path.join(directory, "env") + "/",
+                           ZOTMP=os.path.join(directory, "tmp") + "/")
 
 
 def holds_message(data):
@@ -45,14 +43,6 @@ def holds_message(data):
 def run(zorek, directory):
     return subprocess.run([zorek, "in.txt"], cwd=directory, env=environment(directory),
                           stdin=subprocess.DEVNULL, capture_output=True, timeout=60)
-
-
-def read(path):
-    try:
-        with open(path, "rb") as f:
-            return f.read()
-    except FileNotFoundError:
-        return None
 
 
 def one_round(zorek, directory, delay):

@@ -14,21 +14,12 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 from support.checks import Checks  # noqa: E402
+from support.scratch import read, write  # noqa: E402
 
 import faultlib
 
 CHECKS = Checks()
 check = CHECKS.check
-
-
-def read(path):
-    with open(path, "rb") as f:
-        return f.read()
-
-
-def write(path, data):
-    with open(path, "wb") as f:
-        f.write(data)
 
 
 def other_run_inside_staging(zorek, shim, base, plan, where):

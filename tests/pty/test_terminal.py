@@ -26,6 +26,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 from support.checks import run_checks  # noqa: E402
+from support.scratch import sanitizer_settings  # noqa: E402
 
 WAIT_SECONDS = 10  # the longest any one wait may take
 QUIET_SECONDS = 0.3  # how long the output must stay still to count as complete
@@ -119,10 +120,8 @@ class Run:
         self.output = b""
         self.seen = 0  # how much of the output the checks have taken
         env = {"PATH": "/usr/bin:/bin", "LANG": "C", "TZ": "UTC", "TERM": "xterm",
-               "ZOENV": self.dir + "/", "ZOTMP": self.dir + "/", **self.extra_env}
-        for name in ("ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"):
-            if name in os.environ:
-                env[name] = os.environ[name]
+               "ZOENV": self.dir + "/", "ZOTMP": self.dir + "/", **self.extra_env,
+               **sanitizer_settings()}
         try:
             self.proc = subprocess.Popen(
                 [zorek, *args], cwd=self.dir, env=env,

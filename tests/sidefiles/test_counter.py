@@ -27,6 +27,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 import faultlib as fl  # noqa: E402
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 from support.checks import run_checks  # noqa: E402
+from support.scratch import read, run_environment  # noqa: E402
 
 OLD, NEW = b"41\r\n", b"42\r\n"
 BODY = b"body line 1\r\nbody line 2\r\n"
@@ -47,14 +48,6 @@ def run(zorek, directory, env):
     process = subprocess.run([zorek, "in.txt", "out.txt"], cwd=directory, env=env,
                              stdin=subprocess.DEVNULL, capture_output=True, timeout=30)
     return process.returncode, process.stdout
-
-
-def read(path):
-    try:
-        with open(path, "rb") as f:
-            return f.read()
-    except OSError:
-        return None
 
 
 def counter_calls(zorek, shim, root):
@@ -161,11 +154,7 @@ def shared_through_links(zorek, root):
         os.makedirs(run_dir)
         with open(os.path.join(run_dir, "in.txt"), "wb") as f:
             f.write(b"body\r\n")
-        env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "ZOENV": setups[i % 2] + "/",
-               "ZOTMP": run_dir + "/"}
-        for name in fl.PASSED_THROUGH:
-            if name in os.environ:
-                env[name] = os.environ[name]
+        env = run_environment(ZOENV=setups[i % 2] + "/", ZOTMP=run_dir + "/")
         runs.append((run_dir, subprocess.Popen([zorek, "in.txt", "out.txt"], cwd=run_dir,
                                                env=env, stdin=subprocess.DEVNULL,
                                                stdout=subprocess.DEVNULL)))

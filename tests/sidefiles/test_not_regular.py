@@ -18,6 +18,7 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 from support.checks import run_checks  # noqa: E402
+from support.scratch import run_environment  # noqa: E402
 
 BODY = b"body line 1\r\nbody line 2\r\n"
 TEMPLATE = b"BID $B\r\nTo: $@\r\n$I\r\n"
@@ -69,11 +70,7 @@ def read_until_quiet(process, seconds):
 def one_case(zorek, root, name, where, refusal, next_step, kind):
     directory = os.path.join(root, f"{name}-{kind.strip('/').replace('/', '-')}")
     make(directory, name, where, kind)
-    env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "LANG": "C",
-           "ZOENV": os.path.join(directory, "env") + "/"}
-    for passed in ("ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"):
-        if passed in os.environ:
-            env[passed] = os.environ[passed]
+    env = run_environment(ZOENV=os.path.join(directory, "env") + "/")
     process = subprocess.Popen([zorek, "in.txt", "out.txt"], cwd=directory, env=env,
                                stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                                stderr=subprocess.DEVNULL)

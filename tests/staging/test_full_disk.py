@@ -20,6 +20,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 from support.checks import Checks  # noqa: E402
+from support.scratch import read, run_environment  # noqa: E402
 
 CHECKS = Checks()
 check = CHECKS.check
@@ -29,16 +30,7 @@ PUT_BACK = b"  to put it back: "
 
 
 def environment(base):
-    env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "LANG": "C", "ZOTMP": base + "/"}
-    for name in ("ASAN_OPTIONS", "UBSAN_OPTIONS"):
-        if name in os.environ:
-            env[name] = os.environ[name]
-    return env
-
-
-def read(path):
-    with open(path, "rb") as f:
-        return f.read()
+    return run_environment(ZOTMP=base + "/")
 
 
 def fill(path):

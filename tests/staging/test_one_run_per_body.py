@@ -18,6 +18,8 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 from support.checks import Checks  # noqa: E402
+from support.scratch import read, write  # noqa: E402
+from support.scratch import run_environment as environment  # noqa: E402
 
 CHECKS = Checks()
 check = CHECKS.check
@@ -25,25 +27,6 @@ check = CHECKS.check
 TEMPLATE = b"To: $@\r\n$I\r\n"
 BODY = b"the body of the first run\r\n"
 HAND_OFF = b"to@example.org\r\nA subject\r\n"
-
-
-def environment(**extra):
-    env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "LANG": "C"}
-    for name in ("ASAN_OPTIONS", "UBSAN_OPTIONS"):
-        if name in os.environ:
-            env[name] = os.environ[name]
-    env.update(extra)
-    return env
-
-
-def write(path, data):
-    with open(path, "wb") as f:
-        f.write(data)
-
-
-def read(path):
-    with open(path, "rb") as f:
-        return f.read()
 
 
 def start_waiting_at_to(zorek, base, args):

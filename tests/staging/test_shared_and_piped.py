@@ -16,28 +16,10 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 from support.checks import Checks  # noqa: E402
+from support.scratch import read, run_environment, write  # noqa: E402
 
 CHECKS = Checks()
 check = CHECKS.check
-
-
-def environment(base, **extra):
-    env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "LANG": "C"}
-    for name in ("ASAN_OPTIONS", "UBSAN_OPTIONS"):
-        if name in os.environ:
-            env[name] = os.environ[name]
-    env.update(extra)
-    return env
-
-
-def write(path, data):
-    with open(path, "wb") as f:
-        f.write(data)
-
-
-def read(path):
-    with open(path, "rb") as f:
-        return f.read()
 
 
 def named_pipe_input(zorek, base):
@@ -53,7 +35,7 @@ def named_pipe_input(zorek, base):
     writer = threading.Thread(target=feed, daemon=True)
     writer.start()
     try:
-        result = subprocess.run([zorek, "body.fifo", "out.txt"], cwd=base, env=environment(base),
+        result = subprocess.run([zorek, "body.fifo", "out.txt"], cwd=base, env=run_environment(),
                                 stdin=subprocess.DEVNULL, capture_output=True, timeout=10)
         code = result.returncode
     except subprocess.TimeoutExpired:
@@ -72,7 +54,7 @@ def shared_temp_directory(zorek, base):
     write(os.path.join(base, "ZOREK.ENV"), b"T:$@\r\n")
     write(os.path.join(base, "a.txt"), b"BODY OF A\r\n")
     write(os.path.join(base, "b.txt"), b"BODY OF B\r\n")
-    env = environment(base, ZOTMP=temp_dir)
+    env = run_environment(ZOTMP=temp_dir)
     first = subprocess.Popen([zorek, "a.txt"], cwd=base, env=env, stdin=subprocess.PIPE,
                              stdout=subprocess.PIPE)
     deadline = time.time() + 10
@@ -98,7 +80,7 @@ def break_during_abort_restore(zorek, base):
     body = (b"0123456789abcdef" * 64 + b"\r\n") * 200000  # about 200 MB
     write(os.path.join(base, "big.txt"), body)
     out = os.path.join(base, "out.txt")
-    process = subprocess.Popen([zorek, "big.txt", "out.txt"], cwd=base, env=environment(base),
+    process = subprocess.Popen([zorek, "big.txt", "out.txt"], cwd=base, env=run_environment(),
                                stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL)
     deadline = time.time() + 20
     while time.time() < deadline and process.poll() is None:

@@ -4,8 +4,7 @@
 
 #include <algorithm>
 
-ScreenModel::ScreenModel(int rows, int columns)
-    : rows_(rows), columns_(columns) {
+ScreenModel::ScreenModel(int rows, int columns) : rows_(rows), columns_(columns) {
   for (int row = 0; row < rows; ++row) cells_.push_back(blankLine());
 }
 

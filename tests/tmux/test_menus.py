@@ -23,6 +23,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 from support.checks import run_checks  # noqa: E402
+from support.scratch import sanitizer_settings  # noqa: E402
 
 WAIT_SECONDS = 10
 WIDTH, HEIGHT = 100, 30
@@ -77,9 +78,7 @@ class Pane:
         shell_env = [f"PATH={os.path.dirname(zorek)}:/usr/bin:/bin", f"HOME={self.dir}",
                      f"LANG={lang}", "TZ=UTC", "TERM=screen", f"ZOENV={self.dir}/",
                      f"ZOTMP={self.dir}/", "PS1=$ "]
-        for name in ("ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"):
-            if name in os.environ:
-                shell_env.append(f"{name}={os.environ[name]}")
+        shell_env += [f"{name}={value}" for name, value in sanitizer_settings().items()]
         try:
             self.server_started = True  # a half-started server is killed all the same
             self.tmux("-f", "/dev/null", "new-session", "-d", "-x", str(width), "-y",
