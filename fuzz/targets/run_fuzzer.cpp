@@ -32,6 +32,14 @@ bool endsWith(std::string_view text, std::string_view tail) {
   return text.size() >= tail.size() && text.substr(text.size() - tail.size()) == tail;
 }
 
+// The in-memory files name a run's kept copy Zorek.Tmp.fakeNN.
+bool isFakeKeptCopyName(std::string_view name) {
+  if (name.size() < 7) return false;
+  std::string_view tail = name.substr(name.size() - 7);
+  return tail.substr(0, 5) == ".fake" && tail[5] >= '0' && tail[5] <= '9' && tail[6] >= '0' &&
+         tail[6] <= '9';
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -80,9 +88,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string outputName = arguments.size() >= 2 ? arguments[1] : inputName;
   bool bodyKnown = !inputName.empty() && session.files.exists(inputName);
   std::string body = bodyKnown ? session.files.contents(inputName) : "";
-  // The in-memory files make the scratch copy by a name that a real disk never hands out
-  // twice, so an input of that name would be cut where a real disk keeps it.
-  bool comparable = bodyKnown && !endsWith(inputName, ".private");
+  // The in-memory files make the kept copy over a file of its name, where a real disk hands
+  // out only a name that no file has, so an input of that name would be cut where a real
+  // disk keeps it.
+  bool comparable = bodyKnown && !isFakeKeptCopyName(inputName);
 
   int exitCode = session.run([] { runSequence(); });
   const std::string& screen = session.files.standardOutput();

@@ -46,7 +46,7 @@ void showHelp() {
   console().writeLine("  writes the message to standard output.");
   console().writeLine("Environment:");
   console().writeLine("  ZOENV      directory of ZOREK.ENV, zorek.bid, zorek.sct, zorek.id");
-  console().writeLine("  ZOTMP      directory of the temp copy Zorek.Tmp");
+  console().writeLine("  ZOTMP      directory of the temp copy Zorek.Tmp and the kept copies");
   console().writeLine("  ZOCHARSET  character set of templates, lists and bodies (SHIFT_JIS...)");
   console().writeLine("Files:");
   console().writeLine("  zorek.cmd  in the current directory: To and Subject for one run");

@@ -108,7 +108,7 @@ TEST_F(StagingTest, AFailedStepLeavesNoLitterAndTheBodyWhole) {
     Op failing;
     const char* message;
   } cases[] = {
-      {"the private copy cannot be made", Op::kCreate, "Temp. file Write error\x07\r\n"},
+      {"the kept copy cannot be made", Op::kCreate, "Temp. file Write error\x07\r\n"},
       {"the copy cannot be opened again", Op::kOpen, "Temp. file open error\x07\r\n"},
       {"the copy cannot be put in place", Op::kRename, "Temp. file Write error\x07\r\n"},
   };

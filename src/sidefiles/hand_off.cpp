@@ -12,8 +12,9 @@ void readHandOff(const FileSystem::Identity& body, Answers& answers) {
   answers.processedBySuffix.clear();
   PathText path("zorek.cmd");
   fileSystem().findIgnoringCase(path);
-  // A message file that happens to be named zorek.cmd is the body, not a hand-off: reading it
-  // as one would delete it before anything else holds the text.
+  // The run refuses a body that is the hand-off file before this; should one still come here,
+  // it is the body, not a hand-off: reading it as one would delete it before anything else
+  // holds the text.
   if (fileSystem().identify(path).sameAs(body)) return;
   int error = reader.openSideFile(path);
   if (error == FileSystem::kNotRegularFile) {

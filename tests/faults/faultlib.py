@@ -162,7 +162,8 @@ class Outcome:
             return f.read()
 
     def leftovers(self):
-        """Private copies that staging did not rename into place."""
+        """What the runs left beside Zorek.Tmp: kept copies (Zorek.Tmp.XXXXXX), their notes
+        and links in the making."""
         return sorted(n for n in os.listdir(self.directory) if n.startswith("Zorek.Tmp."))
 
     def kept_copies(self):

@@ -232,7 +232,7 @@ def judge(point, outcome, expansion):
         return problems
     problems += fl.kept_copy_problems(outcome, BODY, True)
     if outcome.leftovers():
-        problems.append(f"private copies left behind: {outcome.leftovers()}")
+        problems.append(f"kept copies left behind: {outcome.leftovers()}")
     if code == 0 and signalled_after_last_output_write(outcome):
         point.may_finish = True
     if point.may_finish and code == 0:

@@ -181,7 +181,7 @@ class Judge:
             home = body_home and not restore_failed
             problems += fl.kept_copy_problems(outcome, BODY, home)
             if home and outcome.leftovers():
-                problems.append(f"private copies left behind: {outcome.leftovers()}")
+                problems.append(f"kept copies left behind: {outcome.leftovers()}")
         noted = outcome.noted_copy()
         lost = input_now != BODY and temp_now != BODY and not self.holds_expansion(input_now) \
             and (noted is None or noted[1] != BODY)
