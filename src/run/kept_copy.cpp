@@ -4,6 +4,7 @@
 
 #include "base/byte_file.h"
 #include "base/diagnostic.h"
+#include "base/environment.h"
 #include "base/error_numbers.h"
 #include "base/file_system.h"
 #include "base/letter_case.h"
@@ -80,6 +81,12 @@ KeptName classifyKeptName(std::string_view entry, std::string_view tempName) {
   if (rest == kNoteSuffix) return KeptName::kNote;
   if (rest == kLinkSuffix) return KeptName::kLinkInMaking;
   return KeptName::kOther;
+}
+
+PathText findTempPath() {
+  PathText path = sideFilePath("ZOTMP", "Zorek.Tmp");
+  fileSystem().findIgnoringCase(path);
+  return path;
 }
 
 PathText noteNameOf(const PathText& copyName) {

@@ -15,6 +15,9 @@
 enum class KeptName { kOther, kCopy, kNote, kLinkInMaking };
 KeptName classifyKeptName(std::string_view entry, std::string_view tempName);
 
+// Where the temp file is: "Zorek.Tmp" in ZOTMP, spelled as it is found on the disk.
+PathText findTempPath();
+
 PathText noteNameOf(const PathText& copyName);
 PathText linkNameOf(const PathText& copyName);
 

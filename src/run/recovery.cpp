@@ -4,7 +4,6 @@
 
 #include "base/byte_file.h"
 #include "base/diagnostic.h"
-#include "base/environment.h"
 #include "base/error_numbers.h"
 #include "base/file_system.h"
 #include "console/console.h"
@@ -135,8 +134,7 @@ void visitEntry(std::string_view entry, void* context) {
 
 bool reportLeftCopies() {
   Scan scan;
-  scan.tempPath = sideFilePath("ZOTMP", "Zorek.Tmp");
-  fileSystem().findIgnoringCase(scan.tempPath);
+  scan.tempPath = findTempPath();
   std::string_view path = scan.tempPath.view();
   std::size_t slash = path.rfind('/');
   scan.directory = slash == std::string_view::npos ? std::string_view() : path.substr(0, slash + 1);

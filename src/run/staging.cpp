@@ -22,17 +22,11 @@ PathText upperCased(std::string_view text) {
   return upper;
 }
 
-PathText tempPath() {
-  PathText path = sideFilePath("ZOTMP", "Zorek.Tmp");
-  fileSystem().findIgnoringCase(path);
-  return path;
-}
-
 bool namesTempFile(std::string_view first) {
   PathText comparedTemp = sideFilePath("ZOTMP", "ZOREK.TMP");
   if (upperCased(first).view() == upperCased(comparedTemp.view()).view()) return true;
   // The same file under another name (./Zorek.Tmp, a link to it) would be staged over itself.
-  return fileSystem().identify(PathText(first)).sameAs(fileSystem().identify(tempPath()));
+  return fileSystem().identify(PathText(first)).sameAs(fileSystem().identify(findTempPath()));
 }
 
 // A staging step failed: the half-made copy goes, the message is shown.
@@ -181,7 +175,7 @@ bool openInput() {
 
 bool stageInput() {
   RunState& run = runState();
-  run.tempPath = tempPath();
+  run.tempPath = findTempPath();
   // When the output is the input itself, the copy is the only other home of the body once the
   // output is cut: it, and the note that says whose it is, must be on the disk first.
   bool rewritesInput =
