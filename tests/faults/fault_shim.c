@@ -613,10 +613,15 @@ int remove(const char* path) {
   return real_remove(path);
 }
 
-static struct Verdict takeRename(const char* from, const char* to) {
+/* A call on two names: the log and the plan see "from -> to". */
+static struct Verdict takePair(enum Op op, const char* from, const char* to) {
   char target[1024];
   snprintf(target, sizeof target, "%s -> %s", from, to);
-  return takeCall(OP_RENAME, target, "");
+  return takeCall(op, target, "");
+}
+
+static struct Verdict takeRename(const char* from, const char* to) {
+  return takePair(OP_RENAME, from, to);
 }
 
 int rename(const char* from, const char* to) {
@@ -650,9 +655,7 @@ typedef int (*LinkFunction)(const char*, const char*);
 typedef int (*LinkAtFunction)(int, const char*, int, const char*, int);
 
 static struct Verdict takeLink(const char* from, const char* to) {
-  char target[1024];
-  snprintf(target, sizeof target, "%s -> %s", from, to);
-  return takeCall(OP_LINK, target, "");
+  return takePair(OP_LINK, from, to);
 }
 
 int link(const char* from, const char* to) {
