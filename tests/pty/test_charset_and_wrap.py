@@ -10,15 +10,13 @@ last column until the next character, and a wide character that does not fit goe
 row. What the model shows must be what the message holds.
 """
 
-import argparse
 import os
 import sys
 import unicodedata
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from test_terminal import BANNER, ENTER, SUBJECT, TO, Failure, Run, expect_equal  # noqa: E402
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
-from support.checks import run_checks  # noqa: E402
+from test_terminal import (BANNER, ENTER, SUBJECT, TO, Failure, Run,  # noqa: E402
+                           expect_equal, run_terminal_checks)
 
 DONE = b"Zorek Done\r\n"
 BELL = b"\x07"
@@ -257,15 +255,5 @@ def all_checks():
     return checks
 
 
-def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--zorek", required=True)
-    parser.add_argument("-k", default="", help="run only the checks whose name holds this text")
-    options = parser.parse_args()
-    zorek = os.path.abspath(options.zorek)
-    checks = [(name, check, (zorek,) + tuple(args)) for name, check, args in all_checks()]
-    return run_checks(checks, only=options.k, failure=Failure)
-
-
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(run_terminal_checks(all_checks))

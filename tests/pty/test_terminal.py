@@ -558,7 +558,8 @@ def all_checks():
     return checks
 
 
-def main():
+def run_terminal_checks(all_checks):
+    """The script's main: each check of all_checks() run against --zorek, -k picking some."""
     parser = argparse.ArgumentParser()
     parser.add_argument("--zorek", required=True)
     parser.add_argument("-k", default="", help="run only the checks whose name holds this text")
@@ -569,4 +570,4 @@ def main():
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(run_terminal_checks(all_checks))
