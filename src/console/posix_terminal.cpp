@@ -38,28 +38,26 @@ bool windowSize(struct winsize& size) {
 // Waiting is done in slices so that a break noted just before a wait is seen within one.
 constexpr int kSliceMilliseconds = 100;
 
+// No SA_RESTART: a wait for a key returns at once when the signal comes.
+void handleSignal(int signalNumber, void (*handler)(int)) {
+  struct sigaction action {};
+  action.sa_handler = handler;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = 0;
+  sigaction(signalNumber, &action, nullptr);
+}
+
 }  // namespace
 
 void PosixTerminal::installBreakHandlers() {
-  struct sigaction action {};
-  action.sa_handler = onBreakSignal;
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = 0;  // no SA_RESTART: a wait for a key returns at once
-  sigaction(SIGINT, &action, nullptr);
-  sigaction(SIGTERM, &action, nullptr);
-  sigaction(SIGHUP, &action, nullptr);
-  struct sigaction ignore {};
-  ignore.sa_handler = SIG_IGN;
-  sigemptyset(&ignore.sa_mask);
-  sigaction(SIGPIPE, &ignore, nullptr);
+  handleSignal(SIGINT, onBreakSignal);
+  handleSignal(SIGTERM, onBreakSignal);
+  handleSignal(SIGHUP, onBreakSignal);
+  handleSignal(SIGPIPE, SIG_IGN);
 }
 
 void PosixTerminal::installResizeHandler() {
-  struct sigaction action {};
-  action.sa_handler = onResizeSignal;
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = 0;  // no SA_RESTART: a wait for a key returns at once
-  sigaction(SIGWINCH, &action, nullptr);
+  handleSignal(SIGWINCH, onResizeSignal);
 }
 
 int PosixTerminal::readByte(int timeoutMilliseconds) {
