@@ -9,19 +9,20 @@
 #include "base/path_text.h"
 #include "base/run_end.h"
 #include "support/fake_file_system.h"
+#include "support/fixtures.h"
 #include "support/run_to_end.h"
 
 namespace {
 
-class DiagnosticTest : public testing::Test {
+// On a wired run, so that a fatal error ends it as the program does, not through whatever an
+// earlier test left wired.
+class DiagnosticTest : public FakeRunTest {
  protected:
   void SetUp() override {
-    useFileSystem(files_);
+    FakeRunTest::SetUp();
     forgetSystemReason();
   }
   const std::string& written() { return files_.standardError(); }
-
-  FakeFileSystem files_;
 };
 
 // With no reason of the system's, the number says it in the words Linux uses for it.
