@@ -47,6 +47,14 @@ class FileSystem {
   // Cuts an existing file to length 0 in place (inode, mode and links stay) or makes a new one.
   // "" is standard output.
   virtual int create(const PathText& path, Handle& handle) = 0;
+  // Like create, but an existing file keeps its bytes until they are written over, and
+  // cutAtPosition then ends it where the writing stopped: its blocks are used again in place
+  // rather than freed and taken anew, which costs a file system that discards freed blocks
+  // or journals the cut as much as the writing itself.
+  virtual int openToWriteOver(const PathText& path, Handle& handle) = 0;
+  // Ends a regular file at its position, dropping what lay beyond; anything else (standard
+  // output, a pipe, a device) is left as it is.
+  virtual int cutAtPosition(Handle handle) = 0;
   // A new file by that name that did not exist (a link there is not followed), mode 0600.
   virtual int createPrivate(const PathText& path, Handle& handle) = 0;
   // A new file that did not exist, mode 0600, in the directory of `beside`; its name is returned.

@@ -182,15 +182,41 @@ int PosixFileSystem::openForUpdate(const PathText& path, Handle& handle) {
   return openWith(path, pipeLike ? O_RDONLY : O_RDWR, handle);
 }
 
-int PosixFileSystem::create(const PathText& path, Handle& handle) {
-  handle = kNoHandle;
+namespace {
+
+// A file to be written, made when missing; "" is standard output.
+int openToWrite(const PathText& path, int flags, FileSystem::Handle& handle) {
+  handle = FileSystem::kNoHandle;
   if (path.empty()) {
-    handle = kStandardOutput;
+    handle = FileSystem::kStandardOutput;
     return dos::kOk;
   }
   if (!systemTakes(path)) return unusableName(path);
   if (ownerMayNotWrite(path)) return readOnlyFile();
-  return openWith(path, O_WRONLY | O_CREAT | O_TRUNC, handle);
+  return openWith(path, O_WRONLY | O_CREAT | flags, handle);
+}
+
+}  // namespace
+
+int PosixFileSystem::create(const PathText& path, Handle& handle) {
+  return openToWrite(path, O_TRUNC, handle);
+}
+
+int PosixFileSystem::openToWriteOver(const PathText& path, Handle& handle) {
+  return openToWrite(path, 0, handle);
+}
+
+int PosixFileSystem::cutAtPosition(Handle handle) {
+  struct stat info;
+  if (::fstat(handle, &info) != 0) return errorNumberFromErrno(errno, IoDirection::kWrite);
+  if (!S_ISREG(info.st_mode)) return dos::kOk;
+  off_t end = ::lseek(handle, 0, SEEK_CUR);
+  if (end < 0) return errorNumberFromErrno(errno, IoDirection::kWrite);
+  // Nothing lies beyond, so the call is saved: a cut to the same length still costs XFS a
+  // millisecond.
+  if (end == info.st_size) return dos::kOk;
+  if (retryingInterrupted([&] { return ::ftruncate(handle, end); }) == 0) return dos::kOk;
+  return errorNumberFromErrno(errno, IoDirection::kWrite);
 }
 
 int PosixFileSystem::createPrivate(const PathText& path, Handle& handle) {

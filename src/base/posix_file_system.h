@@ -8,6 +8,8 @@ class PosixFileSystem final : public FileSystem {
   int openRegularForReading(const PathText& path, Handle& handle) override;
   int openForUpdate(const PathText& path, Handle& handle) override;
   int create(const PathText& path, Handle& handle) override;
+  int openToWriteOver(const PathText& path, Handle& handle) override;
+  int cutAtPosition(Handle handle) override;
   int createPrivate(const PathText& path, Handle& handle) override;
   int createPrivateBeside(const PathText& beside, PathText& createdName, Handle& handle) override;
   int createReplacement(const PathText& target, PathText& createdName, Handle& handle) override;

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -143,6 +144,59 @@ TEST_F(PosixFileSystemTest, CreateCutsAnExistingFileInPlace) {
   EXPECT_EQ(after.st_nlink, 2u);
   EXPECT_EQ(contents(path), "new");
   EXPECT_EQ(contents(at("alias.txt")), "new");
+}
+
+// The output is written over in place: the old bytes stay until written over, and the cut
+// ends the file where the writing stopped, however long it was before.
+TEST_F(PosixFileSystemTest, AFileWrittenOverIsCutWhereTheWritingStopped) {
+  struct Case {
+    const char* name;
+    std::string before;
+    std::string written;
+  } cases[] = {
+      {"longer before", "old content, longer than the new", "new"},
+      {"shorter before", "old", "new and longer"},
+      {"as long before", "old", "new"},
+      {"missing before", "", "made new"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = at("out.txt");
+    ::unlink(path.c_str());
+    if (!c.before.empty()) put(path, c.before, 0640);
+    FileSystem::Handle handle = FileSystem::kNoHandle;
+    ASSERT_EQ(files.openToWriteOver(PathText(path), handle), dos::kOk);
+    std::size_t put = 0;
+    ASSERT_EQ(files.write(handle, c.written.data(), c.written.size(), put), dos::kOk);
+    std::string untilCut = c.written + c.before.substr(std::min(c.before.size(), c.written.size()));
+    EXPECT_EQ(contents(path), untilCut);
+    EXPECT_EQ(files.cutAtPosition(handle), dos::kOk);
+    EXPECT_EQ(files.close(handle), dos::kOk);
+    EXPECT_EQ(contents(path), c.written);
+  }
+  FileSystem::Handle handle = FileSystem::kNoHandle;
+  put(at("locked.txt"), "kept", 0444);
+  EXPECT_EQ(files.openToWriteOver(PathText(at("locked.txt")), handle), dos::kAccessDenied);
+}
+
+TEST_F(PosixFileSystemTest, OnlyARegularFileIsCut) {
+  FileSystem::Handle handle = FileSystem::kNoHandle;
+  ASSERT_EQ(files.openToWriteOver(PathText("/dev/null"), handle), dos::kOk);
+  EXPECT_EQ(files.cutAtPosition(handle), dos::kOk);
+  EXPECT_EQ(files.close(handle), dos::kOk);
+
+  const std::string fifo = at("fifo");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  ASSERT_EQ(files.openToWriteOver(PathText(fifo), handle), dos::kOk);
+  std::size_t put = 0;
+  ASSERT_EQ(files.write(handle, "piped", 5, put), dos::kOk);
+  EXPECT_EQ(files.cutAtPosition(handle), dos::kOk);
+  EXPECT_EQ(files.close(handle), dos::kOk);
+  char got[8] = {};
+  EXPECT_EQ(::read(reader, got, sizeof got), 5);
+  ::close(reader);
 }
 
 TEST_F(PosixFileSystemTest, CreateMakesANewFileUnderTheUmask) {

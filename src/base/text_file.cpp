@@ -93,8 +93,9 @@ int TextWriter::create(const PathText& path) {
   close();
   name_.assign(path.empty() ? std::string_view("standard output") : path.view());
   used_ = 0;
+  namedFile_ = !path.empty();
   FileSystem::Handle handle = FileSystem::kNoHandle;
-  int error = fileSystem().create(path, handle);
+  int error = fileSystem().openToWriteOver(path, handle);
   if (error == dos::kOk) handle_ = handle;
   return error;
 }
@@ -163,9 +164,17 @@ void TextWriter::writeNumber(std::int64_t value) {
   write(NumberText(value).view());
 }
 
-void TextWriter::close() {
+void TextWriter::finish() {
   if (!isOpen()) return;
   flush();
+  if (!namedFile_) return;
+  int error = fileSystem().cutAtPosition(handle_);
+  if (error != dos::kOk) fatalFileError(name_.view(), error, Place{module_, site::kWrite});
+}
+
+void TextWriter::close() {
+  if (!isOpen()) return;
+  finish();
   FileSystem::Handle handle = handle_;
   handle_ = FileSystem::kNoHandle;
   int error = fileSystem().close(handle);

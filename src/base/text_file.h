@@ -91,6 +91,7 @@ class TextWriter {
   TextWriter& operator=(const TextWriter&) = delete;
 
   // Returns 0 or the error number; an open writer is closed first. "" writes standard output.
+  // An existing file is written over from its start and cut to what was written by finish.
   int create(const PathText& path);
   void write(std::string_view text);
   void writeChar(char c);
@@ -102,6 +103,10 @@ class TextWriter {
   // A source that ends early ends the copy.
   void copyFrom(FileSystem::Handle source, std::uint64_t offset, std::uint64_t count,
                 std::uint16_t sourceModule, std::string_view sourceName);
+  // Writes out what is buffered and ends the file there, so that it holds exactly what was
+  // written, whatever it held before; the file stays open.
+  void finish();
+  // finish, then close.
   void close();
   // Writes out what it can and closes, reporting nothing: for a file about to be replaced.
   void closeQuietly();
@@ -118,6 +123,7 @@ class TextWriter {
   std::uint16_t module_;
   PathText name_;
   FileSystem::Handle handle_ = FileSystem::kNoHandle;
+  bool namedFile_ = false;  // opened by name, not standard output, which is never cut
   std::size_t used_ = 0;
 };
 

@@ -410,6 +410,43 @@ TEST_F(TextFileTest, Creating) {
   EXPECT_TRUE(files_.standardOutput().empty());
 }
 
+TEST_F(TextFileTest, AFileIsWrittenOverAndEndsWhereTheWritingStopped) {
+  files_.addFile("out.txt", "old content that is longer");
+  BufferedTextWriter<4> writer(module::kOutput);
+  ASSERT_EQ(writer.create(PathText("out.txt")), dos::kOk);
+  writer.write("new text");
+  // Written over in place: the old bytes beyond are there until the writer finishes.
+  EXPECT_EQ(files_.contents("out.txt"), "new textent that is longer");
+  writer.finish();
+  EXPECT_EQ(files_.contents("out.txt"), "new text");
+  EXPECT_TRUE(writer.isOpen());
+  writer.close();
+  EXPECT_EQ(files_.contents("out.txt"), "new text");
+
+  // A full disk still takes what goes over bytes already there.
+  files_.addFile("full.txt", "0123456789");
+  files_.setDiskRoom(0);
+  BufferedTextWriter<4> over(module::kOutput);
+  ASSERT_EQ(over.create(PathText("full.txt")), dos::kOk);
+  over.write("abcdef");
+  over.close();
+  EXPECT_EQ(files_.contents("full.txt"), "abcdef");
+}
+
+TEST_F(TextFileTest, AFailedCutEndsTheRunAsAWriteFailure) {
+  files_.addFile("out.txt", "old content that is longer");
+  Ending ending = runToEnd(files_, {"out.txt"}, [&] {
+    BufferedTextWriter<8> writer(module::kOutput);
+    if (writer.create(PathText("out.txt")) != dos::kOk) return;
+    writer.write("new");
+    files_.failOperation(FakeFileSystem::Operation::kCut, dos::kWriteFault);
+    writer.close();
+    console().write("went on");
+  });
+  EXPECT_EQ(ending.exitCode, 160);
+  EXPECT_EQ(ending.console, "Runtime error 160 at 0210:0003.\r\n");
+}
+
 TEST_F(TextFileTest, TheEmptyNameWritesStandardOutput) {
   BufferedTextWriter<128> writer(module::kOutput);
   ASSERT_EQ(writer.create(PathText("")), dos::kOk);

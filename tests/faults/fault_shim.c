@@ -5,7 +5,8 @@
  *   OP      open      open, open64, openat, openat64, creat, creat64 (and their _2 forms)
  *           mkostemp  mkostemp, mkostemp64, mkstemp, mkstemp64 (the open inside them is
  *                     internal to the C library and cannot be reached, so the call fails)
- *           read, write, close, fsync (and fdatasync), copy_file_range, flock
+ *           read, write, close, fsync (and fdatasync), copy_file_range, flock,
+ *           ftruncate (and ftruncate64)
  *           ficlone   ioctl FICLONE (other ioctls pass uncounted)
  *                     calls on descriptors 3 and up only: the run's files and directories
  *           unlink    unlink, unlinkat, remove
@@ -71,12 +72,14 @@ enum Op {
   OP_CONWRITE,
   OP_POLL,
   OP_LINK,
+  OP_FTRUNCATE,
   OP_COUNT
 };
 
 static const char* const opNames[OP_COUNT] = {
     "open",    "mkostemp", "read",   "write",  "close",   "fsync",    "copy_file_range",
-    "ficlone", "flock",    "unlink", "rename", "conread", "conwrite", "poll", "link"};
+    "ficlone", "flock",    "unlink", "rename", "conread", "conwrite", "poll", "link",
+    "ftruncate"};
 
 enum Action { ACT_ERRNO, ACT_SHORT, ACT_SIGNAL, ACT_PAUSE, ACT_DELAY };
 
@@ -499,10 +502,11 @@ ssize_t write(int descriptor, const void* buffer, size_t count) {
   return real_write(descriptor, buffer, count);
 }
 
-/* --- close, fsync, copy_file_range, flock */
+/* --- close, fsync, ftruncate, copy_file_range, flock */
 
 typedef int (*DescriptorFunction)(int);
 typedef int (*FlockFunction)(int, int);
+typedef int (*FtruncateFunction)(int, off_t);
 typedef ssize_t (*CopyFileRangeFunction)(int, off_t*, int, off_t*, size_t, unsigned int);
 
 int close(int descriptor) {
@@ -530,6 +534,18 @@ int fdatasync(int descriptor) {
   if (descriptor > 2) verdict = takeDescriptorCall(OP_FSYNC, descriptor, "");
   if (verdict.fail) return failWith(verdict.error);
   return real_fdatasync(descriptor);
+}
+
+int ftruncate(int descriptor, off_t length) {
+  struct Verdict verdict = {0, 0, 0};
+  REAL(ftruncate, FtruncateFunction);
+  if (descriptor > 2) verdict = takeDescriptorCall(OP_FTRUNCATE, descriptor, "");
+  if (verdict.fail) return failWith(verdict.error);
+  return real_ftruncate(descriptor, length);
+}
+
+int ftruncate64(int descriptor, off_t length) {
+  return ftruncate(descriptor, length);
 }
 
 ssize_t copy_file_range(int in, off_t* inOffset, int out, off_t* outOffset, size_t count,

@@ -58,11 +58,13 @@ TEMPLATE = (
 
 def make_body(size, ctrl_z_tail=True):
     """Every byte value but Ctrl-Z in a pattern that repeats only every 251 bytes; with
-    `ctrl_z_tail` a Ctrl-Z and a tail follow, which a text copy would drop."""
+    `ctrl_z_tail` a Ctrl-Z and a tail follow, which a text copy would drop. The tail is longer
+    than what a template adds around the body, so that a body rewritten in place ends up
+    longer than its message and the output must be cut where the message ends."""
     pattern = bytes((i * 7 + 3) % 256 for i in range(251 * 256)).replace(b"\x1a", b"Z")
     body = (pattern * (size // len(pattern) + 1))[:size]
     if ctrl_z_tail:
-        body += b"\x1a\x00tail after Ctrl-Z\r\n"
+        body += b"\x1a\x00" + b"tail after Ctrl-Z\r\n" * 100
     return body
 
 
@@ -180,14 +182,15 @@ class Outcome:
                  if t is not None and t.endswith(b"\n")]
         return noted[0] if len(noted) == 1 else None
 
-    def output_truncated(self):
-        """Whether the run cut in.txt (the output's create, or the restore's)."""
+    def output_opened(self):
+        """Whether the run opened in.txt to write it (the output's open, which writes over it,
+        or the restore's, which cuts it)."""
         return self.output_created_at() is not None
 
     def output_created_at(self):
-        """The index in `calls` of the first open that cut in.txt, or None."""
+        """The index in `calls` of the first open of in.txt to write it, or None."""
         for index, call in enumerate(self.calls):
-            if call.op == "open" and call.target.endswith("in.txt") and call.truncates \
+            if call.op == "open" and call.target.endswith("in.txt") and call.writes \
                     and not call.failed:
                 return index
         return None
@@ -227,7 +230,8 @@ class Call:
         self.detail = detail
         self.actions = []  # steps of the plan taken at this call
         flags = re.search(r"flags=(0x[0-9a-f]+|0)", detail)
-        self.truncates = bool(flags) and int(flags.group(1), 16) & os.O_TRUNC != 0
+        # Write only: the output's open and the restore's; the input is opened to read and write.
+        self.writes = bool(flags) and int(flags.group(1), 16) & os.O_ACCMODE == os.O_WRONLY
 
     @property
     def failed(self):

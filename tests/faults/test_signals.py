@@ -260,7 +260,7 @@ def judge(point, outcome, expansion):
         problems.append(f"the break came at {outcome.calls[signalled].describe()}, before the"
                         " output was created, yet the run went on to cut the output"
                         f" ({outcome.calls[created].describe()})")
-    if not outcome.output_truncated():
+    if not outcome.output_opened():
         if input_now != BODY:
             problems.append("the input was changed though the output was never created")
         if save_lines:
@@ -293,7 +293,7 @@ def phases(calls):
     """Each call of a clean run with the phase it belongs to."""
     staged = next(i for i, c in enumerate(calls) if c.op == "mkostemp")
     created = next(i for i, c in enumerate(calls)
-                   if c.op == "open" and c.target.endswith("in.txt") and c.truncates)
+                   if c.op == "open" and c.target.endswith("in.txt") and c.writes)
     labelled = []
     for i, call in enumerate(calls):
         if call.op in ("poll", "conread"):

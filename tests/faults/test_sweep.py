@@ -29,12 +29,12 @@ from support.checks import Checks  # noqa: E402
 
 ERRNOS = ("EIO", "ENOSPC", "EACCES")
 READS = {"read", "conread", "poll"}
-WRITES = {"write", "conwrite", "close", "fsync", "copy_file_range", "ficlone"}
+WRITES = {"write", "conwrite", "close", "fsync", "copy_file_range", "ficlone", "ftruncate"}
 SHORTENED = {"write", "conwrite", "copy_file_range"}
 CONSOLE_OUT = "conwrite"
 # Everything the fault library can fail.
 WATCHED = ("open", "mkostemp", "read", "write", "close", "fsync", "copy_file_range", "ficlone",
-           "flock", "unlink", "rename", "link", "conread", "conwrite", "poll")
+           "flock", "unlink", "rename", "link", "conread", "conwrite", "poll", "ftruncate")
 
 BODY = fl.make_body(2 * 128 * 1024 + 9000)
 BODY_SHOWN = BODY[:BODY.index(b"\x1a")]  # $I copies up to the first Ctrl-Z
@@ -153,7 +153,7 @@ class Judge:
                 misplaced("after Zorek Done the output does not hold the expansion")
             if temp_now != BODY:
                 misplaced("after Zorek Done Zorek.Tmp does not hold the body")
-        elif not outcome.output_truncated():
+        elif not outcome.output_opened():
             if input_now != BODY:
                 misplaced("the input was changed though the output was never created")
         elif console_dead:
@@ -175,7 +175,7 @@ class Judge:
 
         # The body is away only after a restore that failed, or when nothing could be shown.
         body_home = input_now == BODY or self.holds_expansion(input_now) \
-            or not outcome.output_truncated()
+            or not outcome.output_opened()
         # A restore that reported a failure keeps the copy, even when the bytes did arrive.
         if op != "unlink" and (restore_failed or not console_dead):
             home = body_home and not restore_failed

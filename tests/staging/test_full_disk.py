@@ -1,13 +1,15 @@
 #!/usr/bin/env python3
-"""A disk that fills up while a body is away: the restore cannot put it back, the last lines
-name the kept copy, and the natural retry keeps it safe and says where it is.
+"""A disk that fills up while a body is away.
 
     python3 test_full_disk.py --zorek /path/to/zorek
 
-Needs root, to mount a small tmpfs; skipped otherwise. The run rewrites in.txt in place and
-waits at To with in.txt cut; the disk is then filled to the last byte, so the expansion and
-the restore both fail. A second run on in.txt, still on the full disk, names the copy and
-touches nothing; with room made, the command it shows brings the body back.
+Needs root, to mount a small tmpfs; skipped otherwise. Each run rewrites in.txt in place and
+waits at To; the disk is then filled to the last byte, so the expansion fails once the
+message grows past the body it is written over.
+- The body's own room was never given up, so the restore puts it back.
+- When in.txt has also been made read-only meanwhile, the restore cannot put it back: the last
+  lines name the kept copy, and the natural retry keeps it safe and says where it is; with
+  room made, the command it shows brings the body back.
 """
 
 import argparse
@@ -44,7 +46,9 @@ def fill(path):
                 block = block[:len(block) // 2]
 
 
-def full_disk_at_restore(zorek, base):
+def run_on_full_disk(zorek, base, meanwhile=None):
+    """One in-place run that waits at To while the disk is filled (and `meanwhile` is done);
+    returns (exit code, console lines)."""
     with open(os.path.join(base, "ZOREK.ENV"), "wb") as f:
         f.write(b"To: $@\r\n$I\r\n")
     with open(os.path.join(base, "in.txt"), "wb") as f:
@@ -55,16 +59,38 @@ def full_disk_at_restore(zorek, base):
     deadline = time.time() + 10
     while b"To     :" not in seen and time.time() < deadline:
         seen += os.read(first.stdout.fileno(), 4096)
-    filler = os.path.join(base, "filler")
-    fill(filler)
+    fill(os.path.join(base, "filler"))
+    if meanwhile:
+        meanwhile()
     first.stdin.write(b"someone\r\n")
     first.stdin.close()
     seen += first.stdout.read()
     first.wait(timeout=10)
-    lines = seen.split(b"\r\n")[:-1]
-    kept = [n for n in os.listdir(base) if n.startswith("Zorek.Tmp.") and not n.endswith(".for")]
-    check("the run ends with a failure", first.returncode not in (0, 255),
-          f"exit {first.returncode}")
+    return first.returncode, seen.split(b"\r\n")[:-1]
+
+
+def kept_copies(base):
+    return [n for n in os.listdir(base) if n.startswith("Zorek.Tmp.")]
+
+
+def full_disk_at_expansion(zorek, base):
+    code, lines = run_on_full_disk(zorek, base)
+    check("full disk: the expansion fails with 101", code == 101, f"exit {code}")
+    check("full disk: the restore puts the body back",
+          lines[-2:] == [b"Save to zorek.tmp ->in.txt", b"Runtime error 101 at 0210:0003."]
+          and read(os.path.join(base, "in.txt")) == BODY, repr(lines[-3:]))
+    check("full disk: no kept copy is left", kept_copies(base) == [], repr(kept_copies(base)))
+    os.remove(os.path.join(base, "filler"))
+
+
+def full_disk_at_restore(zorek, base):
+    inside = os.path.join(base, "in.txt")
+    first_code, lines = run_on_full_disk(zorek, base, lambda: os.chmod(inside, 0o444))
+    # The user makes the file writable again, as the retry must open it to read and write.
+    os.chmod(inside, 0o644)
+    filler = os.path.join(base, "filler")
+    kept = [n for n in kept_copies(base) if not n.endswith(".for")]
+    check("the run ends with a failure", first_code not in (0, 255), f"exit {first_code}")
     check("the restore says it could not write", b"Disk write error\x07" in lines,
           repr(lines[-6:]))
     check("one kept copy holds the body", len(kept) == 1 and read(os.path.join(base, kept[0]))
@@ -118,6 +144,7 @@ def main():
         print(f"skipped: mount failed: {mounted.stderr.decode().strip()}")
         return 0
     try:
+        full_disk_at_expansion(zorek, base)
         full_disk_at_restore(zorek, base)
     finally:
         subprocess.run(["umount", base])

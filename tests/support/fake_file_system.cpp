@@ -78,7 +78,7 @@ int FakeFileSystem::openForUpdate(const PathText& path, Handle& handle) {
   return openExisting(path, true, handle);
 }
 
-int FakeFileSystem::create(const PathText& path, Handle& handle) {
+int FakeFileSystem::openToWrite(const PathText& path, bool cut, Handle& handle) {
   handle = kNoHandle;
   if (path.empty()) {
     handle = kStandardOutput;
@@ -91,12 +91,33 @@ int FakeFileSystem::create(const PathText& path, Handle& handle) {
   if (found != files_.end() && found->second->readOnly) return dos::kAccessDenied;
   if (found == files_.end()) {
     addFile(name, "");
-  } else {
+  } else if (cut) {
     diskUsed_ -= std::min(diskUsed_, found->second->bytes.size());
     found->second->bytes.clear();
   }
   ++creations_[name];
   handle = newHandle(files_[name], true);
+  return dos::kOk;
+}
+
+int FakeFileSystem::create(const PathText& path, Handle& handle) {
+  return openToWrite(path, true, handle);
+}
+
+int FakeFileSystem::openToWriteOver(const PathText& path, Handle& handle) {
+  return openToWrite(path, false, handle);
+}
+
+int FakeFileSystem::cutAtPosition(Handle handle) {
+  int error = 0;
+  if (shouldFail(Operation::kCut, error)) return error;
+  OpenFile* file = openFile(handle);
+  if (file == nullptr || !file->file->regular) return dos::kOk;
+  std::string& bytes = file->file->bytes;
+  if (bytes.size() > file->position) {
+    diskUsed_ -= std::min(diskUsed_, bytes.size() - file->position);
+    bytes.resize(file->position);
+  }
   return dos::kOk;
 }
 
@@ -152,16 +173,21 @@ FakeFileSystem::OpenFile* FakeFileSystem::openFile(Handle handle) {
   return found == open_.end() ? nullptr : &found->second;
 }
 
-std::size_t FakeFileSystem::roomFor(std::size_t count) const {
-  return std::min(count, diskRoom_ - std::min(diskRoom_, diskUsed_));
+std::size_t FakeFileSystem::roomFor(const OpenFile& target, std::size_t count) const {
+  // Bytes that go over ones already there need no new room.
+  std::size_t size = target.file->bytes.size();
+  std::size_t over = size > target.position ? size - target.position : 0;
+  return std::min(count, over + (diskRoom_ - std::min(diskRoom_, diskUsed_)));
 }
 
 void FakeFileSystem::put(OpenFile& target, const char* bytes, std::size_t count) {
   std::string& contents = target.file->bytes;
   if (contents.size() < target.position) contents.resize(target.position);
+  std::size_t before = contents.size();
   contents.replace(target.position, count, bytes, count);
   target.position += count;
-  diskUsed_ += count;
+  // Bytes written over take no more room.
+  diskUsed_ += contents.size() - before;
 }
 
 int FakeFileSystem::write(Handle handle, const void* buffer, std::size_t count, std::size_t& put) {
@@ -180,7 +206,7 @@ int FakeFileSystem::write(Handle handle, const void* buffer, std::size_t count, 
   }
   OpenFile* target = openFile(handle);
   if (target == nullptr) return dos::kInvalidHandle;
-  put = roomFor(count);
+  put = roomFor(*target, count);
   this->put(*target, static_cast<const char*>(buffer), put);
   return dos::kOk;
 }
@@ -222,7 +248,7 @@ int FakeFileSystem::copyRange(Handle source, std::uint64_t* sourceOffset, Handle
   const std::string bytes = from->file->bytes;  // the source may be the target's own file
   std::size_t left = bytes.size() - std::min(start, bytes.size());
   std::size_t wanted = std::min(count, left);
-  copied = roomFor(wanted);
+  copied = roomFor(*to, wanted);
   if (wanted > 0 && copied == 0) return dos::kDiskFull;
   put(*to, bytes.data() + start, copied);
   if (sourceOffset != nullptr) {

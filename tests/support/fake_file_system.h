@@ -32,6 +32,7 @@ class FakeFileSystem final : public FileSystem {
     kSync,
     kClone,
     kCopyRange,
+    kCut,
     kCount
   };
 
@@ -59,13 +60,15 @@ class FakeFileSystem final : public FileSystem {
   int openHandles() const { return static_cast<int>(open_.size()); }
   // Files open for writing (or for reading and writing) now.
   int openForWriting() const;
-  // How often `path` was created (cut to nothing or made new).
+  // How often `path` was created (cut to nothing, opened to be written over, or made new).
   int creations(const std::string& path) const;
 
   int openForReading(const PathText& path, Handle& handle) override;
   int openRegularForReading(const PathText& path, Handle& handle) override;
   int openForUpdate(const PathText& path, Handle& handle) override;
   int create(const PathText& path, Handle& handle) override;
+  int openToWriteOver(const PathText& path, Handle& handle) override;
+  int cutAtPosition(Handle handle) override;
   int createPrivate(const PathText& path, Handle& handle) override;
   int createPrivateBeside(const PathText& beside, PathText& createdName, Handle& handle) override;
   int createReplacement(const PathText& target, PathText& createdName, Handle& handle) override;
@@ -109,10 +112,11 @@ class FakeFileSystem final : public FileSystem {
   };
   bool shouldFail(Operation operation, int& error);
   OpenFile* openFile(Handle handle);
-  // The room left on the disk for `count` more bytes.
-  std::size_t roomFor(std::size_t count) const;
+  // How many of `count` bytes written at the position of `target` the disk takes.
+  std::size_t roomFor(const OpenFile& target, std::size_t count) const;
   void put(OpenFile& target, const char* bytes, std::size_t count);
   int openExisting(const PathText& path, bool forWriting, Handle& handle);
+  int openToWrite(const PathText& path, bool cut, Handle& handle);
   Handle newHandle(const std::shared_ptr<File>& file, bool writable);
 
   std::map<std::string, std::shared_ptr<File>> files_;
