@@ -423,6 +423,14 @@ TEST_F(TextFileTest, AFileIsWrittenOverAndEndsWhereTheWritingStopped) {
   writer.close();
   EXPECT_EQ(files_.contents("out.txt"), "new text");
 
+  // Past the old end the file grows as a new one does.
+  files_.addFile("grows.txt", "old");
+  BufferedTextWriter<4> longer(module::kOutput);
+  ASSERT_EQ(longer.create(PathText("grows.txt")), dos::kOk);
+  longer.write("new and longer");
+  longer.close();
+  EXPECT_EQ(files_.contents("grows.txt"), "new and longer");
+
   // A full disk still takes what goes over bytes already there.
   files_.addFile("full.txt", "0123456789");
   files_.setDiskRoom(0);

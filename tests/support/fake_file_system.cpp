@@ -177,7 +177,9 @@ std::size_t FakeFileSystem::roomFor(const OpenFile& target, std::size_t count) c
   // Bytes that go over ones already there need no new room.
   std::size_t size = target.file->bytes.size();
   std::size_t over = size > target.position ? size - target.position : 0;
-  return std::min(count, over + (diskRoom_ - std::min(diskRoom_, diskUsed_)));
+  std::size_t free = diskRoom_ - std::min(diskRoom_, diskUsed_);
+  if (over >= count || free >= count - over) return count;
+  return over + free;
 }
 
 void FakeFileSystem::put(OpenFile& target, const char* bytes, std::size_t count) {
