@@ -134,24 +134,14 @@ int writeKeptNote() {
   return dos::kOk;
 }
 
-void retireKeptNote() {
-  RunState& run = runState();
-  if (run.keptNoted) fileSystem().remove(noteNameOf(run.keptName));
-  run.keptNoted = false;
-}
-
-void noteKeptCopyAgain() {
-  RunState& run = runState();
-  if (run.bodyAway && !run.keptNoted) writeKeptNote();
-}
-
 void releaseKeptCopy() {
   RunState& run = runState();
   if (run.keptName.empty()) return;
   run.stagedReader.abandon();
   run.stagedCopy.abandon();
   // The note goes first: a copy without one is litter that any later run may clear.
-  retireKeptNote();
+  if (run.keptNoted) fileSystem().remove(noteNameOf(run.keptName));
+  run.keptNoted = false;
   fileSystem().remove(linkNameOf(run.keptName));
   fileSystem().remove(run.keptName);
   run.keptName.assign("");

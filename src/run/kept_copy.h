@@ -30,12 +30,6 @@ void showKeptBody(std::string_view before, std::string_view target, std::string_
 // This run's copy is the body's home while the output is cut: the note says for which file.
 // 0, or the error number of the failure (101 when the disk took only part of it).
 int writeKeptNote();
-// The output holds the whole message (written out, not yet closed): the note goes, so that a
-// run that dies from here on leaves no note that would put the bare body back over it.
-void retireKeptNote();
-// The body is to go back over an output whose note was retired (its close failed): the copy
-// is the body's only home again, and a failed restore must leave it noted.
-void noteKeptCopyAgain();
 // This run's copy, its note and its link in the making are removed (the temp path keeps its
 // own name of the body), so a failed staging leaves no litter.
 void releaseKeptCopy();

@@ -16,12 +16,8 @@ void carryOutEnd(const RunEnd& end) {
     console().writeQuietly("\r\n");
   }
   // restoreOutput clears the flag first, so a failure inside it ends the run without a second
-  // restore; that end then names the copy that holds the body, whose note (retired once the
-  // message was whole, should its close have failed) is back first.
-  if (runState().outputCreated) {
-    noteKeptCopyAgain();
-    restoreOutput();
-  }
+  // restore; that end then names the copy that holds the body.
+  if (runState().outputCreated) restoreOutput();
   settleKeptCopy();
   if (end.cause == EndCause::kFailure) {
     char line[64];

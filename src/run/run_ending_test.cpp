@@ -7,7 +7,6 @@
 #include "base/error_numbers.h"
 #include "base/run_end.h"
 #include "console/console.h"
-#include "run/kept_copy.h"
 #include "run/run_state.h"
 #include "support/fixtures.h"
 #include "support/run_to_end.h"
@@ -115,34 +114,6 @@ TEST_F(RunEndingTest, ARestoreThatFailsNamesTheFile) {
     EXPECT_EQ(ending.files["Zorek.Tmp"], kBody);
     files_.setDiskRoom(static_cast<std::size_t>(-1));
   }
-}
-
-// Once the message is whole in the output, the note of an in-place run goes before the close.
-// Should that close fail, the note is back before the body goes back over the output, so that
-// a restore that fails too leaves the copy noted for the next run.
-TEST_F(RunEndingTest, ANoteRetiredBeforeAFailedCloseIsBackForTheRestore) {
-  RunState& run = runState();
-  run.keptName.assign("Zorek.Tmp.abc123");
-  files_.addFile("Zorek.Tmp.abc123", kBody);
-  ASSERT_EQ(writeKeptNote(), dos::kOk);
-  run.bodyAway = true;
-  run.outputWriter.finish();
-  retireKeptNote();
-  EXPECT_FALSE(files_.exists("Zorek.Tmp.abc123.for"));
-  EXPECT_TRUE(run.outputWriter.isOpen());
-
-  files_.failOperation(FakeFileSystem::Operation::kClose, dos::kWriteFault);
-  // The note is made again; the restore's output is not.
-  files_.failOperation(FakeFileSystem::Operation::kCreate, dos::kAccessDenied, 1);
-  Ending ending = runToEnd(files_, {"Zorek.Tmp.abc123", "Zorek.Tmp.abc123.for"},
-                           [] { runState().outputWriter.close(); });
-  EXPECT_EQ(ending.exitCode, dos::kWriteFault);
-  EXPECT_EQ(ending.files["Zorek.Tmp.abc123.for"], "/work/OUT.TXT\n");
-  EXPECT_EQ(ending.files["Zorek.Tmp.abc123"], kBody);
-  EXPECT_NE(ending.console.find("Disk write error\x07\r\nThe body of OUT.TXT is kept in "
-                                "Zorek.Tmp.abc123\r\n"),
-            std::string::npos)
-      << ending.console;
 }
 
 // The end leaves the console on a line of its own and gives the terminal its mode back.

@@ -122,10 +122,6 @@ bool expandTemplate() {
 // after it changes neither the message nor the exit code.
 [[noreturn]] void finishOutput() {
   RunState& run = runState();
-  run.outputWriter.finish();
-  // The note goes before the close: a run killed between the close and the note's removal
-  // would leave a note that puts the bare body back over the finished message.
-  retireKeptNote();
   run.outputWriter.close();
   holdBreaks();
   run.outputCreated = false;
