@@ -166,8 +166,8 @@ TEST_F(PosixFileSystemTest, AFileWrittenOverIsCutWhereTheWritingStopped) {
     if (!c.before.empty()) put(path, c.before, 0640);
     FileSystem::Handle handle = FileSystem::kNoHandle;
     ASSERT_EQ(files.openToWriteOver(PathText(path), handle), dos::kOk);
-    std::size_t put = 0;
-    ASSERT_EQ(files.write(handle, c.written.data(), c.written.size(), put), dos::kOk);
+    std::size_t taken = 0;
+    ASSERT_EQ(files.write(handle, c.written.data(), c.written.size(), taken), dos::kOk);
     std::string untilCut = c.written + c.before.substr(std::min(c.before.size(), c.written.size()));
     EXPECT_EQ(contents(path), untilCut);
     EXPECT_EQ(files.cutAtPosition(handle), dos::kOk);
@@ -190,8 +190,8 @@ TEST_F(PosixFileSystemTest, OnlyARegularFileIsCut) {
   int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
   ASSERT_GE(reader, 0);
   ASSERT_EQ(files.openToWriteOver(PathText(fifo), handle), dos::kOk);
-  std::size_t put = 0;
-  ASSERT_EQ(files.write(handle, "piped", 5, put), dos::kOk);
+  std::size_t taken = 0;
+  ASSERT_EQ(files.write(handle, "piped", 5, taken), dos::kOk);
   EXPECT_EQ(files.cutAtPosition(handle), dos::kOk);
   EXPECT_EQ(files.close(handle), dos::kOk);
   char got[8] = {};

@@ -186,6 +186,9 @@ void TextWriter::closeQuietly() {
   std::size_t put = 0;
   if (used_ > 0) fileSystem().write(handle_, buffer_, used_, put);
   used_ = 0;
+  // Should the file stay as it is (a restore that cannot replace it), it holds what was
+  // written and nothing of what it held before.
+  if (namedFile_) fileSystem().cutAtPosition(handle_);
   FileSystem::Handle handle = handle_;
   handle_ = FileSystem::kNoHandle;
   fileSystem().close(handle);

@@ -108,7 +108,8 @@ class TextWriter {
   void finish();
   // finish, then close.
   void close();
-  // Writes out what it can and closes, reporting nothing: for a file about to be replaced.
+  // Writes out what it can, ends the file there and closes, reporting nothing: for a file about
+  // to be replaced.
   void closeQuietly();
   bool isOpen() const { return handle_ != FileSystem::kNoHandle; }
   // The name it was last created by, for diagnostics.

@@ -423,22 +423,26 @@ TEST_F(TextFileTest, AFileIsWrittenOverAndEndsWhereTheWritingStopped) {
   writer.close();
   EXPECT_EQ(files_.contents("out.txt"), "new text");
 
-  // Past the old end the file grows as a new one does.
-  files_.addFile("grows.txt", "old");
-  BufferedTextWriter<4> longer(module::kOutput);
-  ASSERT_EQ(longer.create(PathText("grows.txt")), dos::kOk);
-  longer.write("new and longer");
-  longer.close();
-  EXPECT_EQ(files_.contents("grows.txt"), "new and longer");
-
-  // A full disk still takes what goes over bytes already there.
-  files_.addFile("full.txt", "0123456789");
-  files_.setDiskRoom(0);
-  BufferedTextWriter<4> over(module::kOutput);
-  ASSERT_EQ(over.create(PathText("full.txt")), dos::kOk);
-  over.write("abcdef");
-  over.close();
-  EXPECT_EQ(files_.contents("full.txt"), "abcdef");
+  struct Case {
+    const char* name;
+    std::string before;
+    std::size_t diskRoom;
+    std::string written;
+  } cases[] = {
+      {"past the old end the file grows as a new one does", "old", static_cast<std::size_t>(-1),
+       "new and longer"},
+      {"a full disk still takes what goes over bytes already there", "0123456789", 0, "abcdef"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    files_.addFile("over.txt", c.before);
+    files_.setDiskRoom(c.diskRoom);
+    BufferedTextWriter<4> over(module::kOutput);
+    ASSERT_EQ(over.create(PathText("over.txt")), dos::kOk);
+    over.write(c.written);
+    over.close();
+    EXPECT_EQ(files_.contents("over.txt"), c.written);
+  }
 }
 
 TEST_F(TextFileTest, AFailedCutEndsTheRunAsAWriteFailure) {

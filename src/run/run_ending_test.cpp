@@ -116,6 +116,36 @@ TEST_F(RunEndingTest, ARestoreThatFailsNamesTheFile) {
   }
 }
 
+// The output is written over in place. A restore that cannot replace it leaves what the
+// expansion wrote, and nothing of the longer file it wrote over.
+TEST_F(RunEndingTest, AnOutputTheRestoreCannotReplaceHoldsWhatWasWritten) {
+  struct Case {
+    const char* name;
+    FakeFileSystem::Operation failing;
+    int error;
+  } cases[] = {
+      {"the output cannot be created", FakeFileSystem::Operation::kCreate, dos::kAccessDenied},
+      {"the temp copy is gone", FakeFileSystem::Operation::kOpen, dos::kFileNotFound},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RunState& run = runState();
+    run.outputWriter.closeQuietly();
+    files_.addFile("OUT.TXT", "an earlier message, longer than half of this one\r\n");
+    ASSERT_EQ(run.outputWriter.create(run.outputName), dos::kOk);
+    run.outputWriter.write("half a message");
+    run.outputCreated = true;
+    // Armed in the run's own process, so that the next case starts unarmed.
+    Ending ending = runToEnd(files_, {"OUT.TXT", "Zorek.Tmp"}, [&] {
+      files_.failOperation(c.failing, c.error);
+      endRun(1);
+    });
+    EXPECT_EQ(ending.exitCode, 1);
+    EXPECT_EQ(ending.files["OUT.TXT"], "half a message");
+    EXPECT_EQ(ending.files["Zorek.Tmp"], kBody);
+  }
+}
+
 // The end leaves the console on a line of its own and gives the terminal its mode back.
 TEST_F(RunEndingTest, TheEndStartsALineAndRestoresTheTerminal) {
   runState().outputCreated = false;

@@ -544,7 +544,7 @@ int ftruncate(int descriptor, off_t length) {
   return real_ftruncate(descriptor, length);
 }
 
-int ftruncate64(int descriptor, off_t length) {
+int ftruncate64(int descriptor, off64_t length) {
   return ftruncate(descriptor, length);
 }
 
