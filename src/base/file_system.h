@@ -49,8 +49,8 @@ class FileSystem {
   virtual int create(const PathText& path, Handle& handle) = 0;
   // Like create, but an existing file keeps its bytes until they are written over, and
   // cutAtPosition then ends it where the writing stopped: its blocks are used again in place
-  // rather than freed and taken anew, which costs a file system that discards freed blocks
-  // or journals the cut as much as the writing itself.
+  // rather than freed and taken anew. On a disk that discards freed blocks the cut alone costs
+  // as much as the writing, and ext4 flushes a file cut to nothing when it is closed.
   virtual int openToWriteOver(const PathText& path, Handle& handle) = 0;
   // Ends a regular file at its position, dropping what lay beyond; anything else (standard
   // output, a pipe, a device) is left as it is.
