@@ -4,36 +4,27 @@
 #include "base/error_numbers.h"
 #include "base/run_end.h"
 
-// Closes what is open, then keeps the handle that `open` gives when it succeeds.
-template <typename Opener>
-int ByteFile::openWith(const PathText& name, Opener&& open) {
-  close();
-  name_.assign(name.view());
-  FileSystem::Handle handle = FileSystem::kNoHandle;
-  int error = open(handle);
-  if (error == dos::kOk) handle_ = handle;
-  return error;
+FileStatus ByteFile::open(const PathText& path) {
+  return openWith(path.view(),
+                  [&](FileSystem::Handle& h) { return fileSystem().openForUpdate(path, h); });
 }
 
-int ByteFile::open(const PathText& path) {
-  return openWith(path, [&](FileSystem::Handle& h) { return fileSystem().openForUpdate(path, h); });
-}
-
-int ByteFile::openForReading(const PathText& path) {
-  return openWith(path,
+FileStatus ByteFile::openForReading(const PathText& path) {
+  return openWith(path.view(),
                   [&](FileSystem::Handle& h) { return fileSystem().openForReading(path, h); });
 }
 
-int ByteFile::create(const PathText& path) {
-  return openWith(path, [&](FileSystem::Handle& h) { return fileSystem().create(path, h); });
+FileStatus ByteFile::create(const PathText& path) {
+  return openWith(path.view(), [&](FileSystem::Handle& h) { return fileSystem().create(path, h); });
 }
 
-int ByteFile::createPrivate(const PathText& path) {
-  return openWith(path, [&](FileSystem::Handle& h) { return fileSystem().createPrivate(path, h); });
+FileStatus ByteFile::createPrivate(const PathText& path) {
+  return openWith(path.view(),
+                  [&](FileSystem::Handle& h) { return fileSystem().createPrivate(path, h); });
 }
 
-int ByteFile::createPrivateBeside(const PathText& path, PathText& createdName) {
-  return openWith(path, [&](FileSystem::Handle& h) {
+FileStatus ByteFile::createPrivateBeside(const PathText& path, PathText& createdName) {
+  return openWith(path.view(), [&](FileSystem::Handle& h) {
     return fileSystem().createPrivateBeside(path, createdName, h);
   });
 }
@@ -41,40 +32,22 @@ int ByteFile::createPrivateBeside(const PathText& path, PathText& createdName) {
 std::size_t ByteFile::readBlock(void* buffer, std::size_t count) {
   std::size_t got = 0;
   if (count == 0) return 0;
-  int error = fileSystem().read(handle_, buffer, count, got);
-  if (error != dos::kOk) fail(error, site::kRead);
+  FileStatus status = fileSystem().read(handle(), buffer, count, got);
+  if (!status.ok()) fail(status, site::kRead);
   return got;
 }
 
 std::size_t ByteFile::writeBlock(const void* buffer, std::size_t count) {
   std::size_t put = 0;
   if (count == 0) return 0;
-  int error = fileSystem().write(handle_, buffer, count, put);
-  if (error != dos::kOk) fail(error, site::kWrite);
+  FileStatus status = fileSystem().write(handle(), buffer, count, put);
+  if (!status.ok()) fail(status, site::kWrite);
   return put;
 }
 
 void ByteFile::syncToDisk() {
-  int error = fileSystem().syncToDisk(handle_);
-  if (error != dos::kOk) fail(error, site::kSync);
-}
-
-void ByteFile::close() {
-  if (!isOpen()) return;
-  FileSystem::Handle handle = handle_;
-  handle_ = FileSystem::kNoHandle;
-  int error = fileSystem().close(handle);
-  if (error != dos::kOk) fail(error, site::kClose);
-}
-
-void ByteFile::fail(int error, std::uint16_t site) const {
-  fatalFileError(name_.view(), error, Place{module_, site});
-}
-
-void ByteFile::abandon() {
-  if (!isOpen()) return;
-  fileSystem().close(handle_);
-  handle_ = FileSystem::kNoHandle;
+  FileStatus status = fileSystem().syncToDisk(handle());
+  if (!status.ok()) fail(status, site::kSync);
 }
 
 bool copyBlocks(ByteFile& source, ByteFile& target, char* buffer, std::size_t capacity) {
@@ -89,14 +62,14 @@ namespace {
 
 // The rest of `source` copied by the kernel: kOk at its end, kKernelCannot where it cannot copy
 // between the two (what it did copy stays, both positions past it), or the failure.
-int copyRestByKernel(ByteFile& source, ByteFile& target, ThenSynced thenSynced) {
+FileStatus copyRestByKernel(ByteFile& source, ByteFile& target, ThenSynced thenSynced) {
   FileSystem& files = fileSystem();
   bool synced = thenSynced == ThenSynced::kYes;
   std::size_t step = synced ? kWritebackStep : FileSystem::kKernelCopyStep;
   for (std::uint64_t done = 0;;) {
     std::size_t copied = 0;
-    int error = files.copyRange(source.handle(), nullptr, target.handle(), step, copied);
-    if (error != dos::kOk) return error;
+    FileStatus status = files.copyRange(source.handle(), nullptr, target.handle(), step, copied);
+    if (!status.ok()) return status;
     // Nothing at all may be an empty file or one whose size the kernel does not know (a
     // pseudo-file); reading it settles which.
     if (copied == 0) return done > 0 ? dos::kOk : FileSystem::kKernelCannot;
@@ -110,10 +83,10 @@ int copyRestByKernel(ByteFile& source, ByteFile& target, ThenSynced thenSynced) 
 
 bool copyByKernel(ByteFile& source, ByteFile& target, char* buffer, std::size_t capacity,
                   ThenSynced thenSynced) {
-  int error = fileSystem().cloneFile(source.handle(), target.handle());
-  if (error == FileSystem::kKernelCannot) error = copyRestByKernel(source, target, thenSynced);
-  if (error == FileSystem::kKernelCannot) return copyBlocks(source, target, buffer, capacity);
-  if (error == dos::kDiskFull) return false;
-  if (error != dos::kOk) fatalFileError(target.name(), error, Place{target.module(), site::kWrite});
+  FileStatus status = fileSystem().cloneFile(source.handle(), target.handle());
+  if (status == FileSystem::kKernelCannot) status = copyRestByKernel(source, target, thenSynced);
+  if (status == FileSystem::kKernelCannot) return copyBlocks(source, target, buffer, capacity);
+  if (status == dos::kDiskFull) return false;
+  if (!status.ok()) fatalFileError(target.name(), status, Place{target.module(), site::kWrite});
   return true;
 }

@@ -11,8 +11,6 @@
 
 namespace {
 
-int keptReason = 0;
-
 // The errno whose text describes an error number that came with no reason of the system's.
 int errnoFor(int errorNumber) {
   switch (errorNumber) {
@@ -40,13 +38,13 @@ int errnoFor(int errorNumber) {
   }
 }
 
-// The reason for `errorNumber`: the kept one when it belongs to this failure.
-void describe(int errorNumber, char* text, std::size_t capacity) {
-  int reason = keptReason;
-  keptReason = 0;
-  if (reason == 0 || !errnoGivesErrorNumber(reason, errorNumber)) reason = errnoFor(errorNumber);
+// The reason for the failure: the system's own when it can be the cause of the number (a status
+// put together by hand may pair a number with a reason of another failure).
+void describe(const FileStatus& status, char* text, std::size_t capacity) {
+  int reason = status.reason;
+  if (reason == 0 || !errnoGivesErrorNumber(reason, status.error)) reason = errnoFor(status.error);
   if (reason == 0) {
-    std::snprintf(text, capacity, "error %d", errorNumber);
+    std::snprintf(text, capacity, "error %d", status.error);
     return;
   }
   std::snprintf(text, capacity, "%s", std::strerror(reason));
@@ -57,7 +55,7 @@ std::string_view shownName(std::string_view path) {
 }
 
 void writeDiagnostic(std::string_view path, std::string_view reason) {
-  static char line[PathText::kCapacity + 256];
+  char line[PathText::kCapacity + 256];
   std::size_t size = 0;
   // Each piece as far as it fits, leaving room for the line end.
   auto add = [&](std::string_view piece) {
@@ -75,30 +73,20 @@ void writeDiagnostic(std::string_view path, std::string_view reason) {
   // failure being reported, not a step of its own.
   holdBreaks();
   std::size_t put = 0;
-  int error = fileSystem().write(FileSystem::kStandardError, line, size, put);
-  releaseBreaks();
   // Nowhere is left to tell of a standard error that fails; the console carries the outcome.
-  (void)error;
+  (void)fileSystem().write(FileSystem::kStandardError, line, size, put);
+  releaseBreaks();
 }
 
 }  // namespace
 
-void keepSystemReason(int errnoValue) {
-  keptReason = errnoValue;
-}
-
-void forgetSystemReason() {
-  keptReason = 0;
-}
-
-void noteFileFailure(std::string_view path, int errorNumber) {
+void noteFileFailure(std::string_view path, const FileStatus& status) {
   char reason[128];
-  describe(errorNumber, reason, sizeof reason);
+  describe(status, reason, sizeof reason);
   writeDiagnostic(shownName(path), reason);
 }
 
 void noteFileRefusal(std::string_view path, std::string_view reason) {
-  keptReason = 0;
   writeDiagnostic(shownName(path), reason);
 }
 
@@ -107,7 +95,7 @@ void noteNotRegularFile(std::string_view path) {
   noteFileRefusal(path, directory ? "Is a directory" : "Not a regular file");
 }
 
-void fatalFileError(std::string_view path, int errorNumber, Place place) {
-  noteFileFailure(path, errorNumber);
-  fatalError(errorNumber, place);
+void fatalFileError(std::string_view path, const FileStatus& status, Place place) {
+  noteFileFailure(path, status);
+  fatalError(status.error, place);
 }

@@ -18,10 +18,6 @@ namespace {
 // earlier test left wired.
 class DiagnosticTest : public FakeRunTest {
  protected:
-  void SetUp() override {
-    FakeRunTest::SetUp();
-    forgetSystemReason();
-  }
   const std::string& written() { return files_.standardError(); }
 };
 
@@ -43,36 +39,35 @@ TEST_F(DiagnosticTest, AnErrorNumberAloneGivesItsUsualReason) {
   };
   for (const Case& c : cases) {
     files_.standardError().clear();
-    noteFileFailure("dir/out.txt", c.errorNumber);
+    noteFileFailure("dir/out.txt", FileStatus{c.errorNumber});
     EXPECT_EQ(written(), std::string("zorek: dir/out.txt: ") + c.reason + "\n") << c.errorNumber;
   }
 }
 
-// The system's own reason is told when it is the cause of the number, and only once: a later
-// failure that came without one does not borrow it.
-TEST_F(DiagnosticTest, TheSystemsReasonIsUsedForItsOwnFailureOnly) {
-  EXPECT_EQ(errorNumberFromErrno(EISDIR, IoDirection::kOpen), dos::kAccessDenied);
-  noteFileFailure("out.txt", dos::kAccessDenied);
-  noteFileFailure("out.txt", dos::kAccessDenied);
+// The system's own reason is told with its failure; the same number without one is told in the
+// number's usual words.
+TEST_F(DiagnosticTest, TheSystemsReasonIsToldWithItsOwnFailure) {
+  FileStatus failure = statusFromErrno(EISDIR, IoDirection::kOpen);
+  EXPECT_EQ(failure, dos::kAccessDenied);
+  noteFileFailure("out.txt", failure);
+  noteFileFailure("out.txt", FileStatus{dos::kAccessDenied});
   EXPECT_EQ(written(), "zorek: out.txt: Is a directory\nzorek: out.txt: Permission denied\n");
 }
 
+// A status put together by hand from a number and another failure's reason.
 TEST_F(DiagnosticTest, AReasonThatCannotCauseTheNumberIsNotTold) {
-  errorNumberFromErrno(EISDIR, IoDirection::kOpen);  // kept, then a different failure comes
-  noteFileFailure("in.txt", dos::kFileNotFound);
+  noteFileFailure("in.txt", FileStatus{dos::kFileNotFound, EISDIR});
   EXPECT_EQ(written(), "zorek: in.txt: No such file or directory\n");
 }
 
 TEST_F(DiagnosticTest, AMissingDirectoryOnThePathIsTheSystemsMissingFile) {
-  keepSystemReason(ENOENT);
-  noteFileFailure("nodir/out.txt", dos::kPathNotFound);
+  noteFileFailure("nodir/out.txt", FileStatus{dos::kPathNotFound, ENOENT});
   EXPECT_EQ(written(), "zorek: nodir/out.txt: No such file or directory\n");
 }
 
 TEST_F(DiagnosticTest, ARefusalIsToldInTheProgramsWords) {
-  keepSystemReason(EIO);
   noteFileRefusal("zorek.id", "holds more than 11 lines");
-  noteFileFailure("zorek.bid", dos::kAccessDenied);
+  noteFileFailure("zorek.bid", FileStatus{dos::kAccessDenied});
   EXPECT_EQ(written(),
             "zorek: zorek.id: holds more than 11 lines\nzorek: zorek.bid: Permission denied\n");
 }
@@ -80,12 +75,12 @@ TEST_F(DiagnosticTest, ARefusalIsToldInTheProgramsWords) {
 // The name goes out byte for byte, a NUL included; one too long for the line is cut, and the
 // line still ends.
 TEST_F(DiagnosticTest, TheNameIsWrittenAsItIsAndTheLineAlwaysEnds) {
-  noteFileFailure(std::string_view("a\0b", 3), dos::kFileNotFound);
+  noteFileFailure(std::string_view("a\0b", 3), FileStatus{dos::kFileNotFound});
   EXPECT_EQ(written(), std::string("zorek: a") + '\0' + "b: No such file or directory\n");
 
   files_.standardError().clear();
   std::string huge(PathText::kCapacity + 1000, 'x');
-  noteFileFailure(huge, dos::kFileNotFound);
+  noteFileFailure(huge, FileStatus{dos::kFileNotFound});
   ASSERT_FALSE(written().empty());
   EXPECT_EQ(written().back(), '\n');
   EXPECT_EQ(written().compare(0, 10, "zorek: xxx"), 0);

@@ -1,8 +1,9 @@
 #include "base/error_numbers.h"
 
 #include <cerrno>
+#include <initializer_list>
 
-#include "base/diagnostic.h"
+#include "base/file_status.h"
 
 namespace {
 
@@ -44,8 +45,11 @@ int mapped(int errnoValue, IoDirection direction) {
 }  // namespace
 
 int errorNumberFromErrno(int errnoValue, IoDirection direction) {
-  keepSystemReason(errnoValue);
   return mapped(errnoValue, direction);
+}
+
+FileStatus statusFromErrno(int errnoValue, IoDirection direction) {
+  return FileStatus{mapped(errnoValue, direction), errnoValue};
 }
 
 bool errnoGivesErrorNumber(int errnoValue, int errorNumber) {

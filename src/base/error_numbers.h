@@ -20,8 +20,7 @@ constexpr int kGeneralFailure = 162;
 enum class IoDirection { kOpen, kRead, kWrite, kClose };
 
 // Maps a system errno onto the numbers above. ENOENT is 2 here; telling a missing directory
-// (3) apart needs the path and is done by the caller that has it. The errno is kept as the
-// reason a diagnostic gives (diagnostic.h).
+// (3) apart needs the path and is done by the caller that has it.
 int errorNumberFromErrno(int errnoValue, IoDirection direction);
 
 // True when the errno can be the cause of the error number, in any direction of operation.

@@ -4,9 +4,11 @@
 #include <cstdint>
 #include <string_view>
 
+#include "base/file_status.h"
 #include "base/path_text.h"
 
-// The program's one door to files. Every result is 0 or an error number (error_numbers.h).
+// The program's one door to files. Every result is 0 or an error number (error_numbers.h),
+// with the system's reason for a failure (file_status.h).
 // One POSIX implementation; an in-memory fake serves the unit tests.
 class FileSystem {
  public:
@@ -38,56 +40,58 @@ class FileSystem {
   virtual ~FileSystem() = default;
 
   // Read only, so a file that may not be written can still be read. "" is standard input.
-  virtual int openForReading(const PathText& path, Handle& handle) = 0;
+  virtual FileStatus openForReading(const PathText& path, Handle& handle) = 0;
   // For a side file: only a regular file opens, and the open never waits (a FIFO or a device
   // is refused, not opened for a blocking read). "" is standard input, which is let through.
-  virtual int openRegularForReading(const PathText& path, Handle& handle) = 0;
+  virtual FileStatus openRegularForReading(const PathText& path, Handle& handle) = 0;
   // Reading and writing together; a file whose owner-write bit is clear gives 5.
-  virtual int openForUpdate(const PathText& path, Handle& handle) = 0;
+  virtual FileStatus openForUpdate(const PathText& path, Handle& handle) = 0;
   // Cuts an existing file to length 0 in place (inode, mode and links stay) or makes a new one.
   // "" is standard output.
-  virtual int create(const PathText& path, Handle& handle) = 0;
+  virtual FileStatus create(const PathText& path, Handle& handle) = 0;
   // Like create, but an existing file keeps its bytes until they are written over, and
   // cutAtPosition then ends it where the writing stopped: its blocks are used again in place
   // rather than freed and taken anew. On a disk that discards freed blocks the cut alone costs
   // as much as the writing, and ext4 flushes a file cut to nothing when it is closed.
-  virtual int openToWriteOver(const PathText& path, Handle& handle) = 0;
+  virtual FileStatus openToWriteOver(const PathText& path, Handle& handle) = 0;
   // Ends a regular file at its position, dropping what lay beyond; anything else (standard
   // output, a pipe, a device) is left as it is.
-  virtual int cutAtPosition(Handle handle) = 0;
+  virtual FileStatus cutAtPosition(Handle handle) = 0;
   // A new file by that name that did not exist (a link there is not followed), mode 0600.
-  virtual int createPrivate(const PathText& path, Handle& handle) = 0;
+  virtual FileStatus createPrivate(const PathText& path, Handle& handle) = 0;
   // A new file that did not exist, mode 0600, in the directory of `beside`; its name is returned.
-  virtual int createPrivateBeside(const PathText& beside, PathText& createdName,
-                                  Handle& handle) = 0;
+  virtual FileStatus createPrivateBeside(const PathText& beside, PathText& createdName,
+                                         Handle& handle) = 0;
   // Up to `count` bytes; `got` 0 only at the end.
   // A new file beside `target` (which need not exist) that is to be renamed over it: the
   // permission bits of `target`, or those of a new file; 5 when `target` is a regular file whose
   // owner-write bit is clear, as it may not be replaced.
-  virtual int createReplacement(const PathText& target, PathText& createdName, Handle& handle) = 0;
-  virtual int read(Handle handle, void* buffer, std::size_t count, std::size_t& got) = 0;
+  virtual FileStatus createReplacement(const PathText& target, PathText& createdName,
+                                       Handle& handle) = 0;
+  virtual FileStatus read(Handle handle, void* buffer, std::size_t count, std::size_t& got) = 0;
   // `put` below `count` with result 0 means the disk is full.
-  virtual int write(Handle handle, const void* buffer, std::size_t count, std::size_t& put) = 0;
+  virtual FileStatus write(Handle handle, const void* buffer, std::size_t count,
+                           std::size_t& put) = 0;
   // Up to `count` bytes from `offset`, leaving the position where it is.
-  virtual int readAt(Handle handle, std::uint64_t offset, void* buffer, std::size_t count,
-                     std::size_t& got) = 0;
+  virtual FileStatus readAt(Handle handle, std::uint64_t offset, void* buffer, std::size_t count,
+                            std::size_t& got) = 0;
   // The empty `target` becomes the whole of `source` by sharing its blocks; neither position
   // moves. kKernelCannot, having changed nothing, where the file system shares no blocks.
-  virtual int cloneFile(Handle source, Handle target) = 0;
+  virtual FileStatus cloneFile(Handle source, Handle target) = 0;
   // Up to `count` bytes copied by the kernel from `source` (at `*sourceOffset`, which moves, or
   // at its position when null) to the position of `target`; `copied` 0 at the source's end. A
   // full disk is 101 once nothing more fits. kKernelCannot keeps what was copied before.
-  virtual int copyRange(Handle source, std::uint64_t* sourceOffset, Handle target,
-                        std::size_t count, std::size_t& copied) = 0;
-  virtual int close(Handle handle) = 0;
-  virtual int syncToDisk(Handle handle) = 0;
+  virtual FileStatus copyRange(Handle source, std::uint64_t* sourceOffset, Handle target,
+                               std::size_t count, std::size_t& copied) = 0;
+  virtual FileStatus close(Handle handle) = 0;
+  virtual FileStatus syncToDisk(Handle handle) = 0;
   // Starts writing `length` bytes from `offset` to the disk and returns without waiting, so that
   // a syncToDisk soon after has less to wait for. Only a hint: a failure shows at that sync.
   virtual void startWriteback(Handle handle, std::uint64_t offset, std::uint64_t length) = 0;
-  virtual int syncDirectoryOf(const PathText& path) = 0;
-  virtual int remove(const PathText& path) = 0;
+  virtual FileStatus syncDirectoryOf(const PathText& path) = 0;
+  virtual FileStatus remove(const PathText& path) = 0;
   // Replaces `to` (a symlink there is replaced, not followed).
-  virtual int rename(const PathText& from, const PathText& to) = 0;
+  virtual FileStatus rename(const PathText& from, const PathText& to) = 0;
   // Follows symbolic links at the last component of `path` until it names something that is no
   // link or nothing at all, so a file shared through a link is replaced where it lives.
   // False (and `path` as far as it got) when the links go round in a circle or get too long.
@@ -100,21 +104,21 @@ class FileSystem {
   // it ignoring the case of a-z, and puts that spelling into `path`. True when something exists.
   virtual bool findIgnoringCase(PathText& path) = 0;
   // An exclusive lock held until unlock, creating no file: the directory of `path` is locked.
-  virtual int lockDirectoryOf(const PathText& path, Handle& handle) = 0;
+  virtual FileStatus lockDirectoryOf(const PathText& path, Handle& handle) = 0;
   virtual void unlock(Handle handle) = 0;
 
   // An exclusive lock on the open file, not waited for: 0, or kLockViolation while another open
   // of the same file (by any name, in any process) holds one. It goes with the handle's close.
-  virtual int tryLock(Handle handle) = 0;
+  virtual FileStatus tryLock(Handle handle) = 0;
   // Opens `path` only to hold a lock on it (never blocking); `createMissing` makes an empty file.
-  virtual int openToLock(const PathText& path, bool createMissing, Handle& handle) = 0;
+  virtual FileStatus openToLock(const PathText& path, bool createMissing, Handle& handle) = 0;
   // A second name `to` for the file `from`; fails when `to` exists.
-  virtual int link(const PathText& from, const PathText& to) = 0;
+  virtual FileStatus link(const PathText& from, const PathText& to) = 0;
   // Calls `visit` with the name of each entry of the directory of `path` but "." and "..".
   using EntryVisitor = void (*)(std::string_view name, void* context);
-  virtual int listDirectoryOf(const PathText& path, EntryVisitor visit, void* context) = 0;
+  virtual FileStatus listDirectoryOf(const PathText& path, EntryVisitor visit, void* context) = 0;
   // The working directory, to name a file in a way that holds from anywhere.
-  virtual int currentDirectory(PathText& path) = 0;
+  virtual FileStatus currentDirectory(PathText& path) = 0;
 };
 
 // The file system of the run, set once at start.

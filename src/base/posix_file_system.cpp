@@ -15,8 +15,8 @@
 #include <cstring>
 
 #include "base/break_flag.h"
-#include "base/diagnostic.h"
 #include "base/error_numbers.h"
+#include "base/file_status.h"
 #include "base/letter_case.h"
 
 namespace {
@@ -49,29 +49,29 @@ PathText directoryOf(const PathText& path) {
 }
 
 // A failure found before asking the system, with the reason the system would have given.
-int refused(int errnoValue, int errorNumber) {
-  keepSystemReason(errnoValue);
-  return errorNumber;
+FileStatus refused(int errnoValue, int errorNumber) {
+  return FileStatus{errorNumber, errnoValue};
 }
 
 // A name the system cannot take (see systemTakes) or the empty name where a file is needed.
-int unusableName(const PathText& path) {
+FileStatus unusableName(const PathText& path) {
   return refused(path.tooLong() ? ENAMETOOLONG : ENOENT, dos::kPathNotFound);
 }
 
-int readOnlyFile() {
+FileStatus readOnlyFile() {
   return refused(EACCES, dos::kAccessDenied);
 }
 
 // DOS tells a missing file (2) from a missing directory on the way (3).
-int openError(const PathText& path, int errnoValue) {
-  keepSystemReason(errnoValue);
+FileStatus openError(const PathText& path, int errnoValue) {
   if (errnoValue == ENOENT) {
     struct stat info;
     PathText directory = directoryOf(path);
-    if (::stat(directory.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return dos::kPathNotFound;
+    if (::stat(directory.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
+      return FileStatus{dos::kPathNotFound, errnoValue};
+    }
   }
-  return errorNumberFromErrno(errnoValue, IoDirection::kOpen);
+  return statusFromErrno(errnoValue, IoDirection::kOpen);
 }
 
 // Read-only is the owner-write bit, whoever runs the program (root passes every permission
@@ -90,7 +90,8 @@ void describe(const struct stat& info, FileSystem::Identity& identity) {
   identity.directory = S_ISDIR(info.st_mode);
 }
 
-int openWith(const PathText& path, int flags, FileSystem::Handle& handle, mode_t mode = 0666) {
+FileStatus openWith(const PathText& path, int flags, FileSystem::Handle& handle,
+                    mode_t mode = 0666) {
   for (;;) {
     int descriptor = ::open(path.c_str(), flags | O_CLOEXEC, mode);
     if (descriptor >= 0) {
@@ -122,21 +123,21 @@ bool kernelCannot(int errnoValue) {
   }
 }
 
-int kernelCopyError(int errnoValue) {
+FileStatus kernelCopyError(int errnoValue) {
   return kernelCannot(errnoValue) ? FileSystem::kKernelCannot
-                                  : errorNumberFromErrno(errnoValue, IoDirection::kWrite);
+                                  : statusFromErrno(errnoValue, IoDirection::kWrite);
 }
 
 }  // namespace
 
-int PosixFileSystem::openForReading(const PathText& path, Handle& handle) {
+FileStatus PosixFileSystem::openForReading(const PathText& path, Handle& handle) {
   handle = kNoHandle;
   if (path.empty()) {
     handle = kStandardInput;
     return dos::kOk;
   }
   if (!systemTakes(path)) return unusableName(path);
-  int error = openWith(path, O_RDONLY, handle);
+  FileStatus error = openWith(path, O_RDONLY, handle);
   // A directory opens on Linux but not on DOS, where it is no file to read.
   struct stat info;
   if (error == dos::kOk && ::fstat(handle, &info) == 0 && S_ISDIR(info.st_mode)) {
@@ -147,7 +148,7 @@ int PosixFileSystem::openForReading(const PathText& path, Handle& handle) {
   return error;
 }
 
-int PosixFileSystem::openRegularForReading(const PathText& path, Handle& handle) {
+FileStatus PosixFileSystem::openRegularForReading(const PathText& path, Handle& handle) {
   handle = kNoHandle;
   if (path.empty()) {
     handle = kStandardInput;
@@ -159,7 +160,7 @@ int PosixFileSystem::openRegularForReading(const PathText& path, Handle& handle)
   struct stat info;
   if (::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) return kNotRegularFile;
   // Without O_NONBLOCK a FIFO would hold the open until some writer came.
-  int error = openWith(path, O_RDONLY | O_NONBLOCK | O_NOCTTY, handle);
+  FileStatus error = openWith(path, O_RDONLY | O_NONBLOCK | O_NOCTTY, handle);
   if (error != dos::kOk) return error;
   if (::fstat(handle, &info) != 0 || !S_ISREG(info.st_mode)) {
     ::close(handle);
@@ -171,7 +172,7 @@ int PosixFileSystem::openRegularForReading(const PathText& path, Handle& handle)
   return dos::kOk;
 }
 
-int PosixFileSystem::openForUpdate(const PathText& path, Handle& handle) {
+FileStatus PosixFileSystem::openForUpdate(const PathText& path, Handle& handle) {
   handle = kNoHandle;
   if (!systemTakes(path) || path.empty()) return unusableName(path);
   if (ownerMayNotWrite(path)) return readOnlyFile();
@@ -185,7 +186,7 @@ int PosixFileSystem::openForUpdate(const PathText& path, Handle& handle) {
 namespace {
 
 // A file to be written, made when missing; "" is standard output.
-int openToWrite(const PathText& path, int flags, FileSystem::Handle& handle) {
+FileStatus openToWrite(const PathText& path, int flags, FileSystem::Handle& handle) {
   handle = FileSystem::kNoHandle;
   if (path.empty()) {
     handle = FileSystem::kStandardOutput;
@@ -198,35 +199,35 @@ int openToWrite(const PathText& path, int flags, FileSystem::Handle& handle) {
 
 }  // namespace
 
-int PosixFileSystem::create(const PathText& path, Handle& handle) {
+FileStatus PosixFileSystem::create(const PathText& path, Handle& handle) {
   return openToWrite(path, O_TRUNC, handle);
 }
 
-int PosixFileSystem::openToWriteOver(const PathText& path, Handle& handle) {
+FileStatus PosixFileSystem::openToWriteOver(const PathText& path, Handle& handle) {
   return openToWrite(path, 0, handle);
 }
 
-int PosixFileSystem::cutAtPosition(Handle handle) {
+FileStatus PosixFileSystem::cutAtPosition(Handle handle) {
   struct stat info;
-  if (::fstat(handle, &info) != 0) return errorNumberFromErrno(errno, IoDirection::kWrite);
+  if (::fstat(handle, &info) != 0) return statusFromErrno(errno, IoDirection::kWrite);
   if (!S_ISREG(info.st_mode)) return dos::kOk;
   off_t end = ::lseek(handle, 0, SEEK_CUR);
-  if (end < 0) return errorNumberFromErrno(errno, IoDirection::kWrite);
+  if (end < 0) return statusFromErrno(errno, IoDirection::kWrite);
   // Nothing lies beyond, so the call is saved: a cut to the same length still costs XFS a
   // millisecond.
   if (end == info.st_size) return dos::kOk;
   if (retryingInterrupted([&] { return ::ftruncate(handle, end); }) == 0) return dos::kOk;
-  return errorNumberFromErrno(errno, IoDirection::kWrite);
+  return statusFromErrno(errno, IoDirection::kWrite);
 }
 
-int PosixFileSystem::createPrivate(const PathText& path, Handle& handle) {
+FileStatus PosixFileSystem::createPrivate(const PathText& path, Handle& handle) {
   handle = kNoHandle;
   if (!systemTakes(path) || path.empty()) return unusableName(path);
   return openWith(path, O_WRONLY | O_CREAT | O_EXCL, handle, 0600);
 }
 
-int PosixFileSystem::createPrivateBeside(const PathText& beside, PathText& createdName,
-                                         Handle& handle) {
+FileStatus PosixFileSystem::createPrivateBeside(const PathText& beside, PathText& createdName,
+                                                Handle& handle) {
   handle = kNoHandle;
   if (!systemTakes(beside) || beside.empty()) return unusableName(beside);
   createdName.assign(beside.view());
@@ -248,14 +249,14 @@ int PosixFileSystem::createPrivateBeside(const PathText& beside, PathText& creat
   }
 }
 
-int PosixFileSystem::createReplacement(const PathText& target, PathText& createdName,
-                                       Handle& handle) {
+FileStatus PosixFileSystem::createReplacement(const PathText& target, PathText& createdName,
+                                              Handle& handle) {
   handle = kNoHandle;
   if (!systemTakes(target) || target.empty()) return dos::kPathNotFound;
   struct stat info;
   bool exists = ::stat(target.c_str(), &info) == 0;
   if (exists && S_ISREG(info.st_mode) && (info.st_mode & S_IWUSR) == 0) return dos::kAccessDenied;
-  int error = createPrivateBeside(target, createdName, handle);
+  FileStatus error = createPrivateBeside(target, createdName, handle);
   if (error != dos::kOk) return error;
   // Whoever shares the file keeps the access they had; a new one gets what creat would give.
   mode_t mode = 0;
@@ -267,7 +268,7 @@ int PosixFileSystem::createReplacement(const PathText& target, PathText& created
     mode = 0666 & ~mask;
   }
   if (::fchmod(handle, mode) != 0) {
-    error = errorNumberFromErrno(errno, IoDirection::kOpen);
+    error = statusFromErrno(errno, IoDirection::kOpen);
     ::close(handle);
     ::unlink(createdName.c_str());
     handle = kNoHandle;
@@ -276,7 +277,7 @@ int PosixFileSystem::createReplacement(const PathText& target, PathText& created
   return dos::kOk;
 }
 
-int PosixFileSystem::read(Handle handle, void* buffer, std::size_t count, std::size_t& got) {
+FileStatus PosixFileSystem::read(Handle handle, void* buffer, std::size_t count, std::size_t& got) {
   got = 0;
   for (;;) {
     pollBreak();
@@ -285,11 +286,12 @@ int PosixFileSystem::read(Handle handle, void* buffer, std::size_t count, std::s
       got = static_cast<std::size_t>(result);
       return dos::kOk;
     }
-    if (errno != EINTR) return errorNumberFromErrno(errno, IoDirection::kRead);
+    if (errno != EINTR) return statusFromErrno(errno, IoDirection::kRead);
   }
 }
 
-int PosixFileSystem::write(Handle handle, const void* buffer, std::size_t count, std::size_t& put) {
+FileStatus PosixFileSystem::write(Handle handle, const void* buffer, std::size_t count,
+                                  std::size_t& put) {
   put = 0;
   const char* bytes = static_cast<const char*>(buffer);
   while (put < count) {
@@ -302,13 +304,13 @@ int PosixFileSystem::write(Handle handle, const void* buffer, std::size_t count,
     if (result < 0 && errno == EINTR) continue;
     // A full disk takes part of the write or none of it: a short count, not a failure.
     if (result == 0 || errno == ENOSPC || errno == EDQUOT) return dos::kOk;
-    return errorNumberFromErrno(errno, IoDirection::kWrite);
+    return statusFromErrno(errno, IoDirection::kWrite);
   }
   return dos::kOk;
 }
 
-int PosixFileSystem::readAt(Handle handle, std::uint64_t offset, void* buffer, std::size_t count,
-                            std::size_t& got) {
+FileStatus PosixFileSystem::readAt(Handle handle, std::uint64_t offset, void* buffer,
+                                   std::size_t count, std::size_t& got) {
   got = 0;
   for (;;) {
     pollBreak();
@@ -317,11 +319,11 @@ int PosixFileSystem::readAt(Handle handle, std::uint64_t offset, void* buffer, s
       got = static_cast<std::size_t>(result);
       return dos::kOk;
     }
-    if (errno != EINTR) return errorNumberFromErrno(errno, IoDirection::kRead);
+    if (errno != EINTR) return statusFromErrno(errno, IoDirection::kRead);
   }
 }
 
-int PosixFileSystem::cloneFile(Handle source, Handle target) {
+FileStatus PosixFileSystem::cloneFile(Handle source, Handle target) {
   for (;;) {
     pollBreak();
     if (::ioctl(target, FICLONE, source) == 0) return dos::kOk;
@@ -329,8 +331,8 @@ int PosixFileSystem::cloneFile(Handle source, Handle target) {
   }
 }
 
-int PosixFileSystem::copyRange(Handle source, std::uint64_t* sourceOffset, Handle target,
-                               std::size_t count, std::size_t& copied) {
+FileStatus PosixFileSystem::copyRange(Handle source, std::uint64_t* sourceOffset, Handle target,
+                                      std::size_t count, std::size_t& copied) {
   copied = 0;
   for (;;) {
     pollBreak();
@@ -346,18 +348,18 @@ int PosixFileSystem::copyRange(Handle source, std::uint64_t* sourceOffset, Handl
   }
 }
 
-int PosixFileSystem::close(Handle handle) {
+FileStatus PosixFileSystem::close(Handle handle) {
   if (handle == kStandardInput || handle == kStandardOutput || handle == kNoHandle) return dos::kOk;
   // Linux releases the descriptor even when close reports EINTR; it must not be retried.
   if (::close(handle) == 0 || errno == EINTR) return dos::kOk;
-  return errorNumberFromErrno(errno, IoDirection::kClose);
+  return statusFromErrno(errno, IoDirection::kClose);
 }
 
-int PosixFileSystem::syncToDisk(Handle handle) {
+FileStatus PosixFileSystem::syncToDisk(Handle handle) {
   if (retryingInterrupted([&] { return ::fsync(handle); }) == 0 || errno == EINVAL ||
       errno == EROFS)
     return dos::kOk;
-  return errorNumberFromErrno(errno, IoDirection::kWrite);
+  return statusFromErrno(errno, IoDirection::kWrite);
 }
 
 void PosixFileSystem::startWriteback(Handle handle, std::uint64_t offset, std::uint64_t length) {
@@ -365,27 +367,27 @@ void PosixFileSystem::startWriteback(Handle handle, std::uint64_t offset, std::u
                     SYNC_FILE_RANGE_WRITE);
 }
 
-int PosixFileSystem::syncDirectoryOf(const PathText& path) {
+FileStatus PosixFileSystem::syncDirectoryOf(const PathText& path) {
   PathText directory = directoryOf(path);
   int descriptor = retryingInterrupted(
       [&] { return ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
-  if (descriptor < 0) return errorNumberFromErrno(errno, IoDirection::kOpen);
-  int result = dos::kOk;
+  if (descriptor < 0) return statusFromErrno(errno, IoDirection::kOpen);
+  FileStatus result = dos::kOk;
   if (retryingInterrupted([&] { return ::fsync(descriptor); }) != 0 && errno != EINVAL) {
-    result = errorNumberFromErrno(errno, IoDirection::kWrite);
+    result = statusFromErrno(errno, IoDirection::kWrite);
   }
   ::close(descriptor);
   return result;
 }
 
-int PosixFileSystem::remove(const PathText& path) {
+FileStatus PosixFileSystem::remove(const PathText& path) {
   if (!systemTakes(path) || path.empty()) return unusableName(path);
   if (ownerMayNotWrite(path, false)) return readOnlyFile();
   if (retryingInterrupted([&] { return ::unlink(path.c_str()); }) == 0) return dos::kOk;
   return openError(path, errno);
 }
 
-int PosixFileSystem::rename(const PathText& from, const PathText& to) {
+FileStatus PosixFileSystem::rename(const PathText& from, const PathText& to) {
   if (!systemTakes(from)) return unusableName(from);
   if (!systemTakes(to)) return unusableName(to);
   if (retryingInterrupted([&] { return ::rename(from.c_str(), to.c_str()); }) == 0) {
@@ -466,7 +468,7 @@ bool PosixFileSystem::findIgnoringCase(PathText& path) {
   return matched;
 }
 
-int PosixFileSystem::lockDirectoryOf(const PathText& path, Handle& handle) {
+FileStatus PosixFileSystem::lockDirectoryOf(const PathText& path, Handle& handle) {
   handle = kNoHandle;
   PathText directory = directoryOf(path);
   int descriptor = retryingInterrupted(
@@ -474,7 +476,7 @@ int PosixFileSystem::lockDirectoryOf(const PathText& path, Handle& handle) {
   if (descriptor < 0) return openError(directory, errno);
   while (::flock(descriptor, LOCK_EX) != 0) {
     if (errno != EINTR) {
-      int error = errorNumberFromErrno(errno, IoDirection::kOpen);
+      FileStatus error = statusFromErrno(errno, IoDirection::kOpen);
       ::close(descriptor);
       return error;
     }
@@ -490,22 +492,22 @@ void PosixFileSystem::unlock(Handle handle) {
   ::close(handle);
 }
 
-int PosixFileSystem::tryLock(Handle handle) {
+FileStatus PosixFileSystem::tryLock(Handle handle) {
   if (retryingInterrupted([&] { return ::flock(handle, LOCK_EX | LOCK_NB); }) == 0) {
     return dos::kOk;
   }
   if (errno == EWOULDBLOCK) return dos::kLockViolation;
-  return errorNumberFromErrno(errno, IoDirection::kOpen);
+  return statusFromErrno(errno, IoDirection::kOpen);
 }
 
-int PosixFileSystem::openToLock(const PathText& path, bool createMissing, Handle& handle) {
+FileStatus PosixFileSystem::openToLock(const PathText& path, bool createMissing, Handle& handle) {
   handle = kNoHandle;
   if (!systemTakes(path) || path.empty()) return dos::kPathNotFound;
   // Not blocking: a FIFO put there meanwhile must not hold the run up.
   return openWith(path, O_RDONLY | O_NONBLOCK | (createMissing ? O_CREAT : 0), handle);
 }
 
-int PosixFileSystem::link(const PathText& from, const PathText& to) {
+FileStatus PosixFileSystem::link(const PathText& from, const PathText& to) {
   if (!systemTakes(from) || !systemTakes(to)) return dos::kPathNotFound;
   if (retryingInterrupted([&] { return ::link(from.c_str(), to.c_str()); }) == 0) {
     return dos::kOk;
@@ -513,7 +515,8 @@ int PosixFileSystem::link(const PathText& from, const PathText& to) {
   return openError(to, errno);
 }
 
-int PosixFileSystem::listDirectoryOf(const PathText& path, EntryVisitor visit, void* context) {
+FileStatus PosixFileSystem::listDirectoryOf(const PathText& path, EntryVisitor visit,
+                                            void* context) {
   if (!systemTakes(path)) return dos::kPathNotFound;
   PathText directory = directoryOf(path);
   DIR* listing = ::opendir(directory.c_str());
@@ -526,10 +529,9 @@ int PosixFileSystem::listDirectoryOf(const PathText& path, EntryVisitor visit, v
   return dos::kOk;
 }
 
-int PosixFileSystem::currentDirectory(PathText& path) {
+FileStatus PosixFileSystem::currentDirectory(PathText& path) {
   char name[PathText::kCapacity];
-  if (::getcwd(name, sizeof name) == nullptr)
-    return errorNumberFromErrno(errno, IoDirection::kOpen);
+  if (::getcwd(name, sizeof name) == nullptr) return statusFromErrno(errno, IoDirection::kOpen);
   path.assign(name);
   return dos::kOk;
 }

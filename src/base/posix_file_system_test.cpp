@@ -202,7 +202,7 @@ TEST_F(PosixFileSystemTest, OnlyARegularFileIsCut) {
 TEST_F(PosixFileSystemTest, CreateMakesANewFileUnderTheUmask) {
   mode_t mask = ::umask(027);
   FileSystem::Handle handle = FileSystem::kNoHandle;
-  int error = files.create(PathText(at("new.txt")), handle);
+  FileStatus error = files.create(PathText(at("new.txt")), handle);
   ::umask(mask);
   ASSERT_EQ(error, dos::kOk);
   EXPECT_EQ(files.close(handle), dos::kOk);
@@ -218,8 +218,8 @@ TEST_F(PosixFileSystemTest, CreatePrivateBesideMakesANewFileOnlyTheOwnerMayRead)
   PathText second;
   FileSystem::Handle one = FileSystem::kNoHandle;
   FileSystem::Handle two = FileSystem::kNoHandle;
-  int firstError = files.createPrivateBeside(PathText(beside), first, one);
-  int secondError = files.createPrivateBeside(PathText(beside), second, two);
+  FileStatus firstError = files.createPrivateBeside(PathText(beside), first, one);
+  FileStatus secondError = files.createPrivateBeside(PathText(beside), second, two);
   ::umask(mask);
   ASSERT_EQ(firstError, dos::kOk);
   ASSERT_EQ(secondError, dos::kOk);
@@ -401,8 +401,8 @@ TEST_F(PosixFileSystemTest, KernelCopiesGiveTheSameBytesOrSayTheyCannot) {
   ASSERT_EQ(files.create(PathText(at("copied")), copied), dos::kOk);
 
   // Only a file system that shares blocks clones; one that does not leaves the target empty.
-  int error = files.cloneFile(source, cloned);
-  ASSERT_TRUE(error == dos::kOk || error == FileSystem::kKernelCannot) << error;
+  FileStatus error = files.cloneFile(source, cloned);
+  ASSERT_TRUE(error == dos::kOk || error == FileSystem::kKernelCannot) << error.error;
   EXPECT_EQ(contents(at("cloned")), error == dos::kOk ? body : "");
 
   // From an offset, which moves; the source's own position stays at its start.

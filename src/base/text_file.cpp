@@ -9,40 +9,24 @@
 #include "base/run_end.h"
 
 // Both openers start from nothing and keep the name, which a failure later names.
-int TextReader::openWith(const PathText& path, bool sideFile) {
-  close();
+FileStatus TextReader::openAs(const PathText& path, bool sideFile) {
   bufferOffset_ = 0;
-  name_.assign(path.empty() ? std::string_view("standard input") : path.view());
   position_ = length_ = 0;
   physicalEnd_ = false;
   bytesLeft_ = sideFile ? kSideFileReadLimit : kUnbounded;
-  FileSystem::Handle handle = FileSystem::kNoHandle;
-  int error = sideFile ? fileSystem().openRegularForReading(path, handle)
-                       : fileSystem().openForReading(path, handle);
-  if (error == dos::kOk) handle_ = handle;
-  return error;
+  std::string_view name = path.empty() ? std::string_view("standard input") : path.view();
+  return openWith(name, [&](FileSystem::Handle& handle) {
+    return sideFile ? fileSystem().openRegularForReading(path, handle)
+                    : fileSystem().openForReading(path, handle);
+  });
 }
 
-int TextReader::open(const PathText& path) {
-  return openWith(path, false);
+FileStatus TextReader::open(const PathText& path) {
+  return openAs(path, false);
 }
 
-int TextReader::openSideFile(const PathText& path) {
-  return openWith(path, true);
-}
-
-void TextReader::close() {
-  if (!isOpen()) return;
-  FileSystem::Handle handle = handle_;
-  handle_ = FileSystem::kNoHandle;
-  int error = fileSystem().close(handle);
-  if (error != dos::kOk) fatalFileError(name_.view(), error, Place{module_, site::kClose});
-}
-
-void TextReader::abandon() {
-  if (!isOpen()) return;
-  fileSystem().close(handle_);
-  handle_ = FileSystem::kNoHandle;
+FileStatus TextReader::openSideFile(const PathText& path) {
+  return openAs(path, true);
 }
 
 bool TextReader::fill() {
@@ -50,8 +34,9 @@ bool TextReader::fill() {
   std::size_t wanted = capacity_;
   if (bytesLeft_ < wanted) wanted = static_cast<std::size_t>(bytesLeft_);
   std::size_t got = 0;
-  int error = wanted == 0 ? dos::kOk : fileSystem().read(handle_, buffer_, wanted, got);
-  if (error != dos::kOk) fatalFileError(name_.view(), error, Place{module_, site::kRead});
+  FileStatus status =
+      wanted == 0 ? FileStatus{} : fileSystem().read(handle(), buffer_, wanted, got);
+  if (!status.ok()) fail(status, site::kRead);
   bufferOffset_ += length_;
   position_ = 0;
   length_ = got;
@@ -89,22 +74,20 @@ TextReader::Span TextReader::skipReadable() {
   return span;
 }
 
-int TextWriter::create(const PathText& path) {
+FileStatus TextWriter::create(const PathText& path) {
   close();
-  name_.assign(path.empty() ? std::string_view("standard output") : path.view());
   used_ = 0;
   namedFile_ = !path.empty();
-  FileSystem::Handle handle = FileSystem::kNoHandle;
-  int error = fileSystem().openToWriteOver(path, handle);
-  if (error == dos::kOk) handle_ = handle;
-  return error;
+  std::string_view name = path.empty() ? std::string_view("standard output") : path.view();
+  return openWith(
+      name, [&](FileSystem::Handle& handle) { return fileSystem().openToWriteOver(path, handle); });
 }
 
 void TextWriter::writeThrough(std::string_view text) {
   std::size_t put = 0;
-  int error = fileSystem().write(handle_, text.data(), text.size(), put);
-  if (error == dos::kOk && put < text.size()) error = dos::kDiskFull;
-  if (error != dos::kOk) fatalFileError(name_.view(), error, Place{module_, site::kWrite});
+  FileStatus status = fileSystem().write(handle(), text.data(), text.size(), put);
+  if (status.ok() && put < text.size()) status = dos::kDiskFull;
+  if (!status.ok()) fail(status, site::kWrite);
 }
 
 void TextWriter::flush() {
@@ -133,21 +116,21 @@ void TextWriter::copyFrom(FileSystem::Handle source, std::uint64_t offset, std::
   FileSystem& files = fileSystem();
   // The kernel copies only within one file system; elsewhere asking it would cost a failed call
   // and a second pass over the bytes.
-  bool byKernel = files.identify(source).device == files.identify(handle_).device;
+  bool byKernel = files.identify(source).device == files.identify(handle()).device;
   while (byKernel && count > 0) {
     std::size_t copied = 0;
-    int error =
-        files.copyRange(source, &offset, handle_,
+    FileStatus status =
+        files.copyRange(source, &offset, handle(),
                         std::min<std::uint64_t>(count, FileSystem::kKernelCopyStep), copied);
-    if (error == FileSystem::kKernelCannot || (error == dos::kOk && copied == 0)) break;
-    if (error != dos::kOk) fatalFileError(name_.view(), error, Place{module_, site::kWrite});
+    if (status == FileSystem::kKernelCannot || (status.ok() && copied == 0)) break;
+    if (!status.ok()) fail(status, site::kWrite);
     count -= copied;
   }
   while (count > 0) {
     std::size_t got = 0;
-    int error =
+    FileStatus status =
         files.readAt(source, offset, buffer_, std::min<std::uint64_t>(count, capacity_), got);
-    if (error != dos::kOk) fatalFileError(sourceName, error, Place{sourceModule, site::kRead});
+    if (!status.ok()) fatalFileError(sourceName, status, Place{sourceModule, site::kRead});
     if (got == 0) return;
     writeThrough(std::string_view(buffer_, got));
     offset += got;
@@ -168,30 +151,25 @@ void TextWriter::finish() {
   if (!isOpen()) return;
   flush();
   if (!namedFile_) return;
-  int error = fileSystem().cutAtPosition(handle_);
-  if (error != dos::kOk) fatalFileError(name_.view(), error, Place{module_, site::kWrite});
+  FileStatus status = fileSystem().cutAtPosition(handle());
+  if (!status.ok()) fail(status, site::kWrite);
 }
 
 void TextWriter::close() {
   if (!isOpen()) return;
   finish();
-  FileSystem::Handle handle = handle_;
-  handle_ = FileSystem::kNoHandle;
-  int error = fileSystem().close(handle);
-  if (error != dos::kOk) fatalFileError(name_.view(), error, Place{module_, site::kClose});
+  NamedFile::close();
 }
 
 void TextWriter::closeQuietly() {
   if (!isOpen()) return;
   std::size_t put = 0;
-  if (used_ > 0) fileSystem().write(handle_, buffer_, used_, put);
+  if (used_ > 0) (void)fileSystem().write(handle(), buffer_, used_, put);
   used_ = 0;
   // Should the file stay as it is (a restore that cannot replace it), it holds what was
   // written and nothing of what it held before.
-  if (namedFile_) fileSystem().cutAtPosition(handle_);
-  FileSystem::Handle handle = handle_;
-  handle_ = FileSystem::kNoHandle;
-  fileSystem().close(handle);
+  if (namedFile_) (void)fileSystem().cutAtPosition(handle());
+  abandon();
 }
 
 void copyReadableText(TextReader& reader, TextWriter& writer) {

@@ -6,6 +6,7 @@
 
 #include "base/bounded_string.h"
 #include "base/file_system.h"
+#include "base/named_file.h"
 #include "base/place_codes.h"
 
 constexpr char kCtrlZ = 0x1A;
@@ -13,27 +14,17 @@ constexpr char kCtrlZ = 0x1A;
 // A text file read line by line or block by block. A line ends at CR LF, at an LF alone (the
 // files of Linux editors) or at a CR alone, and a Ctrl-Z ends the readable text; a block is
 // passed on byte for byte. Read and close failures are fatal at `module`.
-class TextReader {
+class TextReader : public NamedFile {
  public:
   TextReader(char* buffer, std::size_t capacity, std::uint16_t module)
-      : buffer_(buffer), capacity_(capacity), module_(module) {}
-  TextReader(const TextReader&) = delete;
-  TextReader& operator=(const TextReader&) = delete;
+      : NamedFile(module), buffer_(buffer), capacity_(capacity) {}
 
-  // Returns 0 or the error number; an open reader is closed first. "" reads standard input.
-  int open(const PathText& path);
+  // An open reader is closed first. "" reads standard input.
+  FileStatus open(const PathText& path);
   // A side file: only a regular file opens (else FileSystem::kNotRegularFile, and nothing
   // waited for), and no more than kSideFileReadLimit bytes are read from it, so a file that
   // never ends cannot hold up the run. "" reads standard input, under the same bound.
-  int openSideFile(const PathText& path);
-  void close();
-  // Closes without reporting: the reader is being given up after a failure already reported.
-  void abandon();
-  bool isOpen() const { return handle_ != FileSystem::kNoHandle; }
-  FileSystem::Handle handle() const { return handle_; }
-  std::uint16_t module() const { return module_; }
-  // The name it was last opened by, for diagnostics.
-  std::string_view name() const { return name_.view(); }
+  FileStatus openSideFile(const PathText& path);
 
   // At the end when no byte is left or the next byte is a Ctrl-Z; consumes nothing.
   bool atEnd();
@@ -53,14 +44,11 @@ class TextReader {
   Span skipReadable();
 
  private:
-  int openWith(const PathText& path, bool sideFile);
+  FileStatus openAs(const PathText& path, bool sideFile);
   bool fill();  // false at the physical end
 
   char* buffer_;
   std::size_t capacity_;
-  std::uint16_t module_;
-  PathText name_;
-  FileSystem::Handle handle_ = FileSystem::kNoHandle;
   std::uint64_t bufferOffset_ = 0;  // where in the file the buffer's bytes start
   std::size_t position_ = 0;
   std::size_t length_ = 0;
@@ -83,16 +71,14 @@ class BufferedTextReader : public TextReader {
 
 // A DOS text file written through a buffer. A disk that takes only part of a write is error 101;
 // every failure is fatal at `module`.
-class TextWriter {
+class TextWriter : public NamedFile {
  public:
   TextWriter(char* buffer, std::size_t capacity, std::uint16_t module)
-      : buffer_(buffer), capacity_(capacity), module_(module) {}
-  TextWriter(const TextWriter&) = delete;
-  TextWriter& operator=(const TextWriter&) = delete;
+      : NamedFile(module), buffer_(buffer), capacity_(capacity) {}
 
-  // Returns 0 or the error number; an open writer is closed first. "" writes standard output.
-  // An existing file is written over from its start and cut to what was written by finish.
-  int create(const PathText& path);
+  // An open writer is closed first. "" writes standard output. An existing file is written over
+  // from its start and cut to what was written by finish.
+  FileStatus create(const PathText& path);
   void write(std::string_view text);
   void writeChar(char c);
   void writeNumber(std::int64_t value);
@@ -111,9 +97,6 @@ class TextWriter {
   // Writes out what it can, ends the file there and closes, reporting nothing: for a file about
   // to be replaced.
   void closeQuietly();
-  bool isOpen() const { return handle_ != FileSystem::kNoHandle; }
-  // The name it was last created by, for diagnostics.
-  std::string_view name() const { return name_.view(); }
 
  private:
   void flush();
@@ -121,9 +104,6 @@ class TextWriter {
 
   char* buffer_;
   std::size_t capacity_;
-  std::uint16_t module_;
-  PathText name_;
-  FileSystem::Handle handle_ = FileSystem::kNoHandle;
   bool namedFile_ = false;  // opened by name, not standard output, which is never cut
   std::size_t used_ = 0;
 };

@@ -42,7 +42,7 @@ void Console::writeShown(std::string_view shown) {
 void Console::putShown(std::string_view text) {
   if (text.empty()) return;
   std::size_t put = 0;
-  int error = fileSystem().write(FileSystem::kStandardOutput, text.data(), text.size(), put);
+  FileStatus error = fileSystem().write(FileSystem::kStandardOutput, text.data(), text.size(), put);
   if (error == dos::kOk && put < text.size()) error = dos::kDiskFull;
   note(text.substr(0, put));
   if (error != dos::kOk)

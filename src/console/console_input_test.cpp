@@ -26,7 +26,7 @@ class WatchedTerminal final : public Terminal {
     waits.push_back(timeoutMilliseconds);
     return keys_.readByte(timeoutMilliseconds);
   }
-  int lastError() const override { return 0; }
+  FileStatus lastError() const override { return {}; }
   void beginKeyInput() override { keys_.beginKeyInput(); }
   void endKeyInput() override { keys_.endKeyInput(); }
   void restoreMode() override { keys_.restoreMode(); }

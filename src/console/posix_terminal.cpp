@@ -10,6 +10,7 @@
 
 #include "base/break_flag.h"
 #include "base/error_numbers.h"
+#include "base/file_status.h"
 
 namespace {
 
@@ -76,7 +77,7 @@ int PosixTerminal::readByte(int timeoutMilliseconds) {
     int ready = ::poll(&input, 1, slice);
     if (ready < 0) {
       if (errno == EINTR) continue;
-      lastError_ = errorNumberFromErrno(errno, IoDirection::kRead);
+      lastError_ = statusFromErrno(errno, IoDirection::kRead);
       return kFailed;
     }
     if (ready == 0) {
@@ -88,7 +89,7 @@ int PosixTerminal::readByte(int timeoutMilliseconds) {
     if (got == 1) return byte;
     if (got == 0) return kEndOfInput;
     if (errno == EINTR || errno == EAGAIN) continue;
-    lastError_ = errorNumberFromErrno(errno, IoDirection::kRead);
+    lastError_ = statusFromErrno(errno, IoDirection::kRead);
     return kFailed;
   }
 }

@@ -7,7 +7,7 @@
 class PosixTerminal final : public Terminal {
  public:
   int readByte(int timeoutMilliseconds) override;
-  int lastError() const override { return lastError_; }
+  FileStatus lastError() const override { return lastError_; }
   void beginKeyInput() override;
   void endKeyInput() override;
   void restoreMode() override;
@@ -22,7 +22,7 @@ class PosixTerminal final : public Terminal {
   void installResizeHandler();
 
  private:
-  int lastError_ = 0;
+  FileStatus lastError_;
   bool modeSaved_ = false;
   bool rawActive_ = false;
   int keyInputDepth_ = 0;  // key input spans may nest: a menu holds it across its keys

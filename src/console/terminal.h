@@ -1,12 +1,14 @@
 #pragma once
 
+#include "base/file_status.h"
+
 // The program's one door to the keyboard: standard input, and the terminal's modes when it is
 // one. One POSIX implementation; a scripted fake serves the unit tests.
 class Terminal {
  public:
   static constexpr int kEndOfInput = -1;
   static constexpr int kTimedOut = -2;
-  static constexpr int kFailed = -3;   // the error number is in lastError()
+  static constexpr int kFailed = -3;   // lastError() tells why
   static constexpr int kResized = -4;  // the window changed size; see forgetResize
   static constexpr int kWaitForever = -1;
 
@@ -15,7 +17,7 @@ class Terminal {
   // the run while waiting. A change of the window's size, while waiting or since the last
   // kResized, is reported once as kResized, so that a waiting menu can draw itself anew.
   virtual int readByte(int timeoutMilliseconds) = 0;
-  virtual int lastError() const = 0;
+  virtual FileStatus lastError() const = 0;
   // No echo, no line editing, no signal keys, no CR/LF translation, on a terminal only; the
   // terminal's own mode comes back with endKeyInput or restoreMode. Spans nest: only the
   // outermost end gives the mode back.

@@ -12,7 +12,7 @@ bool loadEnv(const PathText& envName, EnvTable& table) {
   // The name stays as settled for the messages; the file may be spelled otherwise on disk.
   PathText path = envName;
   fileSystem().findIgnoringCase(path);
-  int error = reader.openSideFile(path);
+  FileStatus error = reader.openSideFile(path);
   if (error == FileSystem::kNotRegularFile) {
     noteNotRegularFile(envName.view());
     console().writeLine(envName.view(), " is not a regular file\x07");

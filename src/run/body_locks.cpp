@@ -30,7 +30,7 @@ bool lockOutput(bool createMissing) {
   RunState& run = runState();
   FileSystem::Handle handle = FileSystem::kNoHandle;
   if (fileSystem().openToLock(run.outputName, createMissing, handle) != dos::kOk) return true;
-  int error = fileSystem().tryLock(handle);
+  FileStatus error = fileSystem().tryLock(handle);
   if (error == dos::kLockViolation) {
     fileSystem().close(handle);
     return refuseHeldFile(run.outputName.view());

@@ -114,18 +114,15 @@ void showKeptBody(std::string_view before, std::string_view target, std::string_
   say("\r\n", quiet);
 }
 
-int writeKeptNote() {
+FileStatus writeKeptNote() {
   RunState& run = runState();
   run.keptTarget = fullName(run.outputName);
   PathText text(run.keptTarget.view());
   // The line end marks the note whole: a note cut short by a crash names nothing.
   text.append("\n");
-  if (text.tooLong()) {
-    keepSystemReason(ENAMETOOLONG);
-    return dos::kPathNotFound;
-  }
+  if (text.tooLong()) return FileStatus{dos::kPathNotFound, ENAMETOOLONG};
   ByteFile note(module::kStaging);
-  int error = note.create(noteNameOf(run.keptName));
+  FileStatus error = note.create(noteNameOf(run.keptName));
   if (error != dos::kOk) return error;
   run.keptNoted = true;
   if (note.writeBlock(text.c_str(), text.size()) != text.size()) return dos::kDiskFull;

@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "base/file_status.h"
 #include "base/path_text.h"
 
 // Each run keeps its copy of the body under a name of its own beside the temp path (the temp
@@ -28,8 +29,8 @@ void showKeptBody(std::string_view before, std::string_view target, std::string_
                   const PathText& copyName, bool quiet);
 
 // This run's copy is the body's home while the output is cut: the note says for which file.
-// 0, or the error number of the failure (101 when the disk took only part of it).
-int writeKeptNote();
+// 0, or the failure (101 when the disk took only part of it).
+FileStatus writeKeptNote();
 // This run's copy, its note and its link in the making are removed (the temp path keeps its
 // own name of the body), so a failed staging leaves no litter.
 void releaseKeptCopy();

@@ -19,7 +19,7 @@ void restoreOutput() {
   // The run holds its own copy open from staging on, so neither another run's copy at the temp
   // path nor a removed temp file can take the body away; by name only when it is not held.
   ByteFile& copy = run.stagedCopy;
-  int error = copy.isOpen() ? dos::kOk : copy.open(run.tempPath);
+  FileStatus error = copy.isOpen() ? dos::kOk : copy.open(run.tempPath);
   if (error != dos::kOk) {
     noteFileFailure(run.tempPath.view(), error);
     console().writeLineQuietly("Temp. file open error\x07");

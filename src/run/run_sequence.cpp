@@ -102,7 +102,7 @@ void createOutput() {
   // itself) is cut.
   pollBreak();
   if (!lockNewOutput()) endRun(1);
-  int error = run.outputWriter.create(run.outputName);
+  FileStatus error = run.outputWriter.create(run.outputName);
   if (error != dos::kOk) {
     fatalFileError(run.outputName.view(), error, Place{module::kRunSequence, site::kOpen});
   }

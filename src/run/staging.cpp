@@ -44,7 +44,7 @@ bool createKeptCopy() {
   constexpr int kTries = 8;
   for (int attempt = 0; attempt < kTries; ++attempt) {
     PathText name;
-    int error = run.tempFile.createPrivateBeside(run.tempPath, name);
+    FileStatus error = run.tempFile.createPrivateBeside(run.tempPath, name);
     if (error != dos::kOk) {
       noteFileFailure(run.tempPath.view(), error);
       return false;
@@ -77,7 +77,7 @@ bool makeKeptCopy(bool rewritesInput) {
 // Opens the copy for `$I` and for a restore by its own name, which no other run replaces.
 bool openKeptCopy() {
   RunState& run = runState();
-  int error = run.stagedCopy.openForReading(run.keptName);
+  FileStatus error = run.stagedCopy.openForReading(run.keptName);
   if (error == dos::kOk) error = run.stagedReader.open(run.keptName);
   if (error != dos::kOk) {
     noteFileFailure(run.keptName.view(), error);
@@ -92,7 +92,7 @@ bool copyToTempPath(const PathText& linkName) {
   RunState& run = runState();
   ByteFile& source = run.restoredOutput;
   ByteFile target(module::kStaging);
-  int error = source.openForReading(run.keptName);
+  FileStatus error = source.openForReading(run.keptName);
   if (error != dos::kOk) {
     noteFileFailure(run.keptName.view(), error);
     return false;
@@ -123,7 +123,7 @@ bool placeAtTempPath() {
     fileSystem().remove(linkName);
     return failStaging("Temp. file Write error\x07");
   }
-  int error = fileSystem().rename(linkName, run.tempPath);
+  FileStatus error = fileSystem().rename(linkName, run.tempPath);
   if (error != dos::kOk) {
     noteFileFailure(run.tempPath.view(), error);
     fileSystem().remove(linkName);
@@ -162,7 +162,7 @@ bool openInput() {
   RunState& run = runState();
   run.inputName.assign(argument(1));
   if (!refuseInPlaceSpecial(fileSystem().identify(run.inputName))) return false;
-  int error = run.inputFile.open(run.inputName);
+  FileStatus error = run.inputFile.open(run.inputName);
   if (error != dos::kOk) {
     noteFileFailure(argument(1), error);
     console().writeLine(argument(1), " is not found\x07");
@@ -184,7 +184,7 @@ bool stageInput() {
   // The input stays open to the end of the run: its lock keeps other runs off the body.
   if (rewritesInput) {
     run.tempFile.syncToDisk();
-    int error = writeKeptNote();
+    FileStatus error = writeKeptNote();
     if (error != dos::kOk) {
       noteFileFailure(run.tempPath.view(), error);
       return failStaging("Temp. file Write error\x07");
@@ -192,7 +192,7 @@ bool stageInput() {
   }
   if (!openKeptCopy() || !placeAtTempPath()) return false;
   if (rewritesInput) {
-    int error = fileSystem().syncDirectoryOf(run.tempPath);
+    FileStatus error = fileSystem().syncDirectoryOf(run.tempPath);
     if (error != dos::kOk) {
       fatalFileError(run.tempPath.view(), error, Place{module::kStaging, site::kSync});
     }

@@ -41,7 +41,7 @@ struct CounterReading {
 CounterReading readBidCounter(const PathText& path) {
   CounterReading reading;
   TextReader& reader = counterReader();
-  int error = reader.openSideFile(path);
+  FileStatus error = reader.openSideFile(path);
   if (error == FileSystem::kNotRegularFile) {
     noteNotRegularFile(path.view());
     console().writeLine(sideFileDirectory("ZOENV").view(), "ZOREK.BID is not a regular file\x07");
@@ -66,8 +66,8 @@ CounterReading readBidCounter(const PathText& path) {
 }
 
 // Ends the run over a failed step of the replacement, leaving the counter as it was.
-[[noreturn]] void failReplacement(FileSystem::Handle handle, const PathText& fresh, int error,
-                                  std::uint16_t where) {
+[[noreturn]] void failReplacement(FileSystem::Handle handle, const PathText& fresh,
+                                  const FileStatus& error, std::uint16_t where) {
   if (handle != FileSystem::kNoHandle) fileSystem().close(handle);
   fileSystem().remove(fresh);
   fatalFileError(fresh.view(), error, Place{module::kBidCounter, where});
@@ -79,7 +79,7 @@ void writeBidCounter(const PathText& path, std::int16_t value, bool existed) {
   if (!existed) console().writeLine("Creating ZOREK.BID");
   PathText fresh;
   FileSystem::Handle handle = FileSystem::kNoHandle;
-  int error = fileSystem().createReplacement(path, fresh, handle);
+  FileStatus error = fileSystem().createReplacement(path, fresh, handle);
   if (error != dos::kOk) {
     // Going on past a counter that stays would hand this run's BID out again.
     if (existed) fatalFileError(path.view(), error, Place{module::kBidCounter, site::kOpen});
@@ -119,7 +119,7 @@ void writeBidCounter(const PathText& path, std::int16_t value, bool existed) {
 class CounterLock {
  public:
   explicit CounterLock(const PathText& path) {
-    int error = fileSystem().lockDirectoryOf(path, handle_);
+    FileStatus error = fileSystem().lockDirectoryOf(path, handle_);
     if (error != dos::kOk && error != dos::kFileNotFound && error != dos::kPathNotFound) {
       fatalFileError(path.view(), error, Place{module::kBidCounter, site::kLock});
     }

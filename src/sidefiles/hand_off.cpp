@@ -16,7 +16,7 @@ void readHandOff(const FileSystem::Identity& body, Answers& answers) {
   // it is the body, not a hand-off: reading it as one would delete it before anything else
   // holds the text.
   if (fileSystem().identify(path).sameAs(body)) return;
-  int error = reader.openSideFile(path);
+  FileStatus error = reader.openSideFile(path);
   if (error == FileSystem::kNotRegularFile) {
     // Refused, and left where it is: To and Subject are asked for as without a hand-off.
     noteNotRegularFile(path.view());

@@ -33,10 +33,10 @@ BufferedTextReader<4096>& listReader() {
 
 // The list's path, and 0 or the error of opening it. A list that is no regular file is refused
 // with its message and then counts as missing.
-int openList(const ListKind& kind, PathText& path) {
+FileStatus openList(const ListKind& kind, PathText& path) {
   path = sideFilePath("ZOENV", kind.fileName);
   fileSystem().findIgnoringCase(path);
-  int error = listReader().openSideFile(path);
+  FileStatus error = listReader().openSideFile(path);
   if (error == FileSystem::kNotRegularFile) {
     noteNotRegularFile(path.view());
     console().writeLine(sideFileDirectory("ZOENV").view(), kind.notRegular);
@@ -77,7 +77,7 @@ bool readFormList(SelectTable& table, std::size_t& count) {
 bool readIdList(SelectTable& table, std::size_t& count) {
   count = 0;
   static PathText path;
-  int error = openList(kIdList, path);
+  FileStatus error = openList(kIdList, path);
   if (error != dos::kOk) {
     if (error != FileSystem::kNotRegularFile) {
       noteFileFailure(path.view(), error);

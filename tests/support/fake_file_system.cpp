@@ -19,11 +19,11 @@ void FakeFileSystem::addFile(const std::string& path, const std::string& bytes, 
   file->readOnly = readOnly;
 }
 
-void FakeFileSystem::failOperation(Operation operation, int error, int skip) {
+void FakeFileSystem::failOperation(Operation operation, FileStatus error, int skip) {
   failures_[static_cast<int>(operation)] = ArmedFailure{true, error, skip};
 }
 
-bool FakeFileSystem::shouldFail(Operation operation, int& error) {
+bool FakeFileSystem::shouldFail(Operation operation, FileStatus& error) {
   ArmedFailure& failure = failures_[static_cast<int>(operation)];
   if (!failure.armed) return false;
   if (failure.skip-- > 0) return false;
@@ -49,9 +49,9 @@ int FakeFileSystem::creations(const std::string& path) const {
   return found == creations_.end() ? 0 : found->second;
 }
 
-int FakeFileSystem::openExisting(const PathText& path, bool forWriting, Handle& handle) {
+FileStatus FakeFileSystem::openExisting(const PathText& path, bool forWriting, Handle& handle) {
   handle = kNoHandle;
-  int error = 0;
+  FileStatus error;
   if (shouldFail(Operation::kOpen, error)) return error;
   auto found = files_.find(std::string(path.view()));
   if (found == files_.end()) return dos::kFileNotFound;
@@ -60,7 +60,7 @@ int FakeFileSystem::openExisting(const PathText& path, bool forWriting, Handle& 
   return dos::kOk;
 }
 
-int FakeFileSystem::openForReading(const PathText& path, Handle& handle) {
+FileStatus FakeFileSystem::openForReading(const PathText& path, Handle& handle) {
   if (path.empty()) {
     handle = kStandardInput;
     return dos::kOk;
@@ -68,23 +68,23 @@ int FakeFileSystem::openForReading(const PathText& path, Handle& handle) {
   return openExisting(path, false, handle);
 }
 
-int FakeFileSystem::openRegularForReading(const PathText& path, Handle& handle) {
+FileStatus FakeFileSystem::openRegularForReading(const PathText& path, Handle& handle) {
   handle = kNoHandle;
   if (specials_.count(std::string(path.view())) != 0) return kNotRegularFile;
   return openForReading(path, handle);
 }
 
-int FakeFileSystem::openForUpdate(const PathText& path, Handle& handle) {
+FileStatus FakeFileSystem::openForUpdate(const PathText& path, Handle& handle) {
   return openExisting(path, true, handle);
 }
 
-int FakeFileSystem::openToWrite(const PathText& path, bool cut, Handle& handle) {
+FileStatus FakeFileSystem::openToWrite(const PathText& path, bool cut, Handle& handle) {
   handle = kNoHandle;
   if (path.empty()) {
     handle = kStandardOutput;
     return dos::kOk;
   }
-  int error = 0;
+  FileStatus error;
   if (shouldFail(Operation::kCreate, error)) return error;
   std::string name(path.view());
   auto found = files_.find(name);
@@ -100,16 +100,16 @@ int FakeFileSystem::openToWrite(const PathText& path, bool cut, Handle& handle) 
   return dos::kOk;
 }
 
-int FakeFileSystem::create(const PathText& path, Handle& handle) {
+FileStatus FakeFileSystem::create(const PathText& path, Handle& handle) {
   return openToWrite(path, true, handle);
 }
 
-int FakeFileSystem::openToWriteOver(const PathText& path, Handle& handle) {
+FileStatus FakeFileSystem::openToWriteOver(const PathText& path, Handle& handle) {
   return openToWrite(path, false, handle);
 }
 
-int FakeFileSystem::cutAtPosition(Handle handle) {
-  int error = 0;
+FileStatus FakeFileSystem::cutAtPosition(Handle handle) {
+  FileStatus error;
   if (shouldFail(Operation::kCut, error)) return error;
   OpenFile* file = openFile(handle);
   if (file == nullptr || !file->file->regular) return dos::kOk;
@@ -121,7 +121,7 @@ int FakeFileSystem::cutAtPosition(Handle handle) {
   return dos::kOk;
 }
 
-int FakeFileSystem::createPrivate(const PathText& path, Handle& handle) {
+FileStatus FakeFileSystem::createPrivate(const PathText& path, Handle& handle) {
   handle = kNoHandle;
   if (exists(std::string(path.view())) || links_.count(std::string(path.view())) != 0) {
     return dos::kAccessDenied;
@@ -129,8 +129,8 @@ int FakeFileSystem::createPrivate(const PathText& path, Handle& handle) {
   return create(path, handle);
 }
 
-int FakeFileSystem::createPrivateBeside(const PathText& beside, PathText& createdName,
-                                        Handle& handle) {
+FileStatus FakeFileSystem::createPrivateBeside(const PathText& beside, PathText& createdName,
+                                               Handle& handle) {
   // Unique names of six letters and digits after the dot, as mkostemp makes them.
   char suffix[16];
   std::snprintf(suffix, sizeof suffix, ".fake%02d", ++privateCopies_ % 100);
@@ -139,17 +139,17 @@ int FakeFileSystem::createPrivateBeside(const PathText& beside, PathText& create
   return create(createdName, handle);
 }
 
-int FakeFileSystem::createReplacement(const PathText& target, PathText& createdName,
-                                      Handle& handle) {
+FileStatus FakeFileSystem::createReplacement(const PathText& target, PathText& createdName,
+                                             Handle& handle) {
   handle = kNoHandle;
   auto found = files_.find(std::string(target.view()));
   if (found != files_.end() && found->second->readOnly) return dos::kAccessDenied;
   return createPrivateBeside(target, createdName, handle);
 }
 
-int FakeFileSystem::read(Handle handle, void* buffer, std::size_t count, std::size_t& got) {
+FileStatus FakeFileSystem::read(Handle handle, void* buffer, std::size_t count, std::size_t& got) {
   got = 0;
-  int error = 0;
+  FileStatus error;
   if (shouldFail(Operation::kRead, error)) return error;
   const std::string* source = nullptr;
   std::size_t* position = nullptr;
@@ -192,14 +192,15 @@ void FakeFileSystem::put(OpenFile& target, const char* bytes, std::size_t count)
   diskUsed_ += contents.size() - before;
 }
 
-int FakeFileSystem::write(Handle handle, const void* buffer, std::size_t count, std::size_t& put) {
+FileStatus FakeFileSystem::write(Handle handle, const void* buffer, std::size_t count,
+                                 std::size_t& put) {
   put = 0;
   if (handle == kStandardError) {
     standardError_.append(static_cast<const char*>(buffer), count);
     put = count;
     return dos::kOk;
   }
-  int error = 0;
+  FileStatus error;
   if (shouldFail(Operation::kWrite, error)) return error;
   if (handle == kStandardOutput) {
     standardOutput_.append(static_cast<const char*>(buffer), count);
@@ -213,10 +214,10 @@ int FakeFileSystem::write(Handle handle, const void* buffer, std::size_t count, 
   return dos::kOk;
 }
 
-int FakeFileSystem::readAt(Handle handle, std::uint64_t offset, void* buffer, std::size_t count,
-                           std::size_t& got) {
+FileStatus FakeFileSystem::readAt(Handle handle, std::uint64_t offset, void* buffer,
+                                  std::size_t count, std::size_t& got) {
   got = 0;
-  int error = 0;
+  FileStatus error;
   if (shouldFail(Operation::kRead, error)) return error;
   OpenFile* source = openFile(handle);
   if (source == nullptr) return dos::kInvalidHandle;
@@ -227,8 +228,8 @@ int FakeFileSystem::readAt(Handle handle, std::uint64_t offset, void* buffer, st
   return dos::kOk;
 }
 
-int FakeFileSystem::cloneFile(Handle source, Handle target) {
-  int error = 0;
+FileStatus FakeFileSystem::cloneFile(Handle source, Handle target) {
+  FileStatus error;
   if (shouldFail(Operation::kClone, error)) return error;
   OpenFile* from = openFile(source);
   OpenFile* to = openFile(target);
@@ -238,10 +239,10 @@ int FakeFileSystem::cloneFile(Handle source, Handle target) {
   return dos::kOk;
 }
 
-int FakeFileSystem::copyRange(Handle source, std::uint64_t* sourceOffset, Handle target,
-                              std::size_t count, std::size_t& copied) {
+FileStatus FakeFileSystem::copyRange(Handle source, std::uint64_t* sourceOffset, Handle target,
+                                     std::size_t count, std::size_t& copied) {
   copied = 0;
-  int error = 0;
+  FileStatus error;
   if (shouldFail(Operation::kCopyRange, error)) return error;
   OpenFile* from = openFile(source);
   OpenFile* to = openFile(target);
@@ -261,19 +262,19 @@ int FakeFileSystem::copyRange(Handle source, std::uint64_t* sourceOffset, Handle
   return dos::kOk;
 }
 
-int FakeFileSystem::close(Handle handle) {
+FileStatus FakeFileSystem::close(Handle handle) {
   if (handle == kStandardInput || handle == kStandardOutput) return dos::kOk;
   if (open_.erase(handle) == 0) return dos::kInvalidHandle;
   for (auto lock = locks_.begin(); lock != locks_.end();) {
     lock = lock->second == handle ? locks_.erase(lock) : std::next(lock);
   }
-  int error = 0;
+  FileStatus error;
   if (shouldFail(Operation::kClose, error)) return error;
   return dos::kOk;
 }
 
-int FakeFileSystem::syncToDisk(Handle) {
-  int error = 0;
+FileStatus FakeFileSystem::syncToDisk(Handle) {
+  FileStatus error;
   return shouldFail(Operation::kSync, error) ? error : dos::kOk;
 }
 
@@ -281,13 +282,13 @@ void FakeFileSystem::startWriteback(Handle handle, std::uint64_t offset, std::ui
   if (OpenFile* file = openFile(handle)) file->file->writebacks.emplace_back(offset, length);
 }
 
-int FakeFileSystem::syncDirectoryOf(const PathText&) {
-  int error = 0;
+FileStatus FakeFileSystem::syncDirectoryOf(const PathText&) {
+  FileStatus error;
   return shouldFail(Operation::kSync, error) ? error : dos::kOk;
 }
 
-int FakeFileSystem::remove(const PathText& path) {
-  int error = 0;
+FileStatus FakeFileSystem::remove(const PathText& path) {
+  FileStatus error;
   if (shouldFail(Operation::kRemove, error)) return error;
   auto found = files_.find(std::string(path.view()));
   if (found == files_.end()) return dos::kFileNotFound;
@@ -297,8 +298,8 @@ int FakeFileSystem::remove(const PathText& path) {
   return dos::kOk;
 }
 
-int FakeFileSystem::rename(const PathText& from, const PathText& to) {
-  int error = 0;
+FileStatus FakeFileSystem::rename(const PathText& from, const PathText& to) {
+  FileStatus error;
   if (shouldFail(Operation::kRename, error)) return error;
   auto found = files_.find(std::string(from.view()));
   if (found == files_.end()) return dos::kFileNotFound;
@@ -366,26 +367,26 @@ bool FakeFileSystem::findIgnoringCase(PathText& path) {
   return false;
 }
 
-int FakeFileSystem::lockDirectoryOf(const PathText&, Handle& handle) {
+FileStatus FakeFileSystem::lockDirectoryOf(const PathText&, Handle& handle) {
   handle = kNoHandle;
   return dos::kOk;
 }
 
 void FakeFileSystem::unlock(Handle) {}
 
-int FakeFileSystem::tryLock(Handle handle) {
+FileStatus FakeFileSystem::tryLock(Handle handle) {
   auto found = open_.find(handle);
   if (found == open_.end()) return dos::kInvalidHandle;
   auto [lock, made] = locks_.emplace(found->second.file->inode, handle);
   return made || lock->second == handle ? dos::kOk : dos::kLockViolation;
 }
 
-int FakeFileSystem::openToLock(const PathText& path, bool createMissing, Handle& handle) {
+FileStatus FakeFileSystem::openToLock(const PathText& path, bool createMissing, Handle& handle) {
   if (createMissing && !exists(std::string(path.view()))) addFile(std::string(path.view()), "");
   return openExisting(path, false, handle);
 }
 
-int FakeFileSystem::link(const PathText& from, const PathText& to) {
+FileStatus FakeFileSystem::link(const PathText& from, const PathText& to) {
   auto found = files_.find(std::string(from.view()));
   if (found == files_.end()) return dos::kFileNotFound;
   if (exists(std::string(to.view()))) return dos::kAccessDenied;
@@ -393,7 +394,8 @@ int FakeFileSystem::link(const PathText& from, const PathText& to) {
   return dos::kOk;
 }
 
-int FakeFileSystem::listDirectoryOf(const PathText& path, EntryVisitor visit, void* context) {
+FileStatus FakeFileSystem::listDirectoryOf(const PathText& path, EntryVisitor visit,
+                                           void* context) {
   std::string wanted(path.view());
   std::size_t slash = wanted.rfind('/');
   std::string prefix = slash == std::string::npos ? "" : wanted.substr(0, slash + 1);
@@ -409,7 +411,7 @@ int FakeFileSystem::listDirectoryOf(const PathText& path, EntryVisitor visit, vo
   return dos::kOk;
 }
 
-int FakeFileSystem::currentDirectory(PathText& path) {
+FileStatus FakeFileSystem::currentDirectory(PathText& path) {
   path.assign("/work");
   return dos::kOk;
 }

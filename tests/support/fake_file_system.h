@@ -54,7 +54,7 @@ class FakeFileSystem final : public FileSystem {
   // The next `operation` (after `skip` that succeed) fails with `error`, which may be
   // kKernelCannot for a clone or a kernel copy. Unarmed, both work as on a file system that
   // shares blocks. Each operation has one failure armed at a time.
-  void failOperation(Operation operation, int error, int skip = 0);
+  void failOperation(Operation operation, FileStatus error, int skip = 0);
   // Writes beyond this many bytes in all files are cut short, as on a full disk.
   void setDiskRoom(std::size_t bytes) { diskRoom_ = bytes; }
   int openHandles() const { return static_cast<int>(open_.size()); }
@@ -63,40 +63,42 @@ class FakeFileSystem final : public FileSystem {
   // How often `path` was created (cut to nothing, opened to be written over, or made new).
   int creations(const std::string& path) const;
 
-  int openForReading(const PathText& path, Handle& handle) override;
-  int openRegularForReading(const PathText& path, Handle& handle) override;
-  int openForUpdate(const PathText& path, Handle& handle) override;
-  int create(const PathText& path, Handle& handle) override;
-  int openToWriteOver(const PathText& path, Handle& handle) override;
-  int cutAtPosition(Handle handle) override;
-  int createPrivate(const PathText& path, Handle& handle) override;
-  int createPrivateBeside(const PathText& beside, PathText& createdName, Handle& handle) override;
-  int createReplacement(const PathText& target, PathText& createdName, Handle& handle) override;
-  int read(Handle handle, void* buffer, std::size_t count, std::size_t& got) override;
-  int write(Handle handle, const void* buffer, std::size_t count, std::size_t& put) override;
-  int readAt(Handle handle, std::uint64_t offset, void* buffer, std::size_t count,
-             std::size_t& got) override;
-  int cloneFile(Handle source, Handle target) override;
-  int copyRange(Handle source, std::uint64_t* sourceOffset, Handle target, std::size_t count,
-                std::size_t& copied) override;
-  int close(Handle handle) override;
-  int syncToDisk(Handle handle) override;
+  FileStatus openForReading(const PathText& path, Handle& handle) override;
+  FileStatus openRegularForReading(const PathText& path, Handle& handle) override;
+  FileStatus openForUpdate(const PathText& path, Handle& handle) override;
+  FileStatus create(const PathText& path, Handle& handle) override;
+  FileStatus openToWriteOver(const PathText& path, Handle& handle) override;
+  FileStatus cutAtPosition(Handle handle) override;
+  FileStatus createPrivate(const PathText& path, Handle& handle) override;
+  FileStatus createPrivateBeside(const PathText& beside, PathText& createdName,
+                                 Handle& handle) override;
+  FileStatus createReplacement(const PathText& target, PathText& createdName,
+                               Handle& handle) override;
+  FileStatus read(Handle handle, void* buffer, std::size_t count, std::size_t& got) override;
+  FileStatus write(Handle handle, const void* buffer, std::size_t count, std::size_t& put) override;
+  FileStatus readAt(Handle handle, std::uint64_t offset, void* buffer, std::size_t count,
+                    std::size_t& got) override;
+  FileStatus cloneFile(Handle source, Handle target) override;
+  FileStatus copyRange(Handle source, std::uint64_t* sourceOffset, Handle target, std::size_t count,
+                       std::size_t& copied) override;
+  FileStatus close(Handle handle) override;
+  FileStatus syncToDisk(Handle handle) override;
   void startWriteback(Handle handle, std::uint64_t offset, std::uint64_t length) override;
-  int syncDirectoryOf(const PathText& path) override;
-  int remove(const PathText& path) override;
-  int rename(const PathText& from, const PathText& to) override;
+  FileStatus syncDirectoryOf(const PathText& path) override;
+  FileStatus remove(const PathText& path) override;
+  FileStatus rename(const PathText& from, const PathText& to) override;
   bool followLinks(PathText& path) override;
   Identity identify(const PathText& path) override;
   Identity identify(Handle handle) override;
   bool isDirectory(const PathText& path) override;
   bool findIgnoringCase(PathText& path) override;
-  int lockDirectoryOf(const PathText& path, Handle& handle) override;
+  FileStatus lockDirectoryOf(const PathText& path, Handle& handle) override;
   void unlock(Handle handle) override;
-  int tryLock(Handle handle) override;
-  int openToLock(const PathText& path, bool createMissing, Handle& handle) override;
-  int link(const PathText& from, const PathText& to) override;
-  int listDirectoryOf(const PathText& path, EntryVisitor visit, void* context) override;
-  int currentDirectory(PathText& path) override;
+  FileStatus tryLock(Handle handle) override;
+  FileStatus openToLock(const PathText& path, bool createMissing, Handle& handle) override;
+  FileStatus link(const PathText& from, const PathText& to) override;
+  FileStatus listDirectoryOf(const PathText& path, EntryVisitor visit, void* context) override;
+  FileStatus currentDirectory(PathText& path) override;
 
   // Marks `path` as a pipe or device rather than a plain file.
   void makeSpecial(const std::string& path) { files_.at(path)->regular = false; }
@@ -110,13 +112,13 @@ class FakeFileSystem final : public FileSystem {
     std::size_t position = 0;
     bool writable = false;
   };
-  bool shouldFail(Operation operation, int& error);
+  bool shouldFail(Operation operation, FileStatus& error);
   OpenFile* openFile(Handle handle);
   // How many of `count` bytes written at the position of `target` the disk takes.
   std::size_t roomFor(const OpenFile& target, std::size_t count) const;
   void put(OpenFile& target, const char* bytes, std::size_t count);
-  int openExisting(const PathText& path, bool forWriting, Handle& handle);
-  int openToWrite(const PathText& path, bool cut, Handle& handle);
+  FileStatus openExisting(const PathText& path, bool forWriting, Handle& handle);
+  FileStatus openToWrite(const PathText& path, bool cut, Handle& handle);
   Handle newHandle(const std::shared_ptr<File>& file, bool writable);
 
   std::map<std::string, std::shared_ptr<File>> files_;
@@ -137,7 +139,7 @@ class FakeFileSystem final : public FileSystem {
   std::size_t diskUsed_ = 0;
   struct ArmedFailure {
     bool armed = false;
-    int error = 0;
+    FileStatus error;
     int skip = 0;
   };
   ArmedFailure failures_[static_cast<int>(Operation::kCount)];

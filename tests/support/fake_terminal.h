@@ -52,7 +52,7 @@ class FakeTerminal final : public Terminal {
     }
     return static_cast<unsigned char>(script_[position_++]);
   }
-  int lastError() const override { return 0; }
+  FileStatus lastError() const override { return {}; }
   void beginKeyInput() override {
     if (depth_++ == 0) ++keyModeEntries_;
     keyMode_ = true;
