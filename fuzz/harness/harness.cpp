@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "base/arguments.h"
 #include "base/environment.h"
 #include "base/run_end.h"
 #include "run/wiring.h"
@@ -41,7 +40,7 @@ ClockReading clockFromBytes(std::string_view bytes) {
 }
 
 Session::Session() {
-  wireRun(RunWiring{files, keys});
+  wireRun(RunWiring{files, keys}, *record_);
   setExitFunction(&throwRunEnded);
   fixedClock() = clockFromBytes({});
   setArguments({});
@@ -54,7 +53,8 @@ void Session::setArguments(const std::vector<std::string>& words) {
   argumentPointers_.clear();
   for (const std::string& word : argumentStore_) argumentPointers_.push_back(word.c_str());
   argumentPointers_.push_back(nullptr);
-  useArguments(static_cast<int>(argumentStore_.size()), argumentPointers_.data());
+  record_->commandLine =
+      CommandLine(static_cast<int>(argumentStore_.size()), argumentPointers_.data());
 }
 
 void Session::setEnvironment(const std::vector<std::string>& entries) {

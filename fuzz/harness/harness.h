@@ -6,11 +6,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "base/system_clock.h"
+#include "run/run_state.h"
 #include "support/fake_file_system.h"
 #include "support/fake_terminal.h"
 
@@ -26,8 +28,9 @@ ClockReading& fixedClock();
 // A valid clock reading drawn from up to seven bytes; the default when there are none.
 ClockReading clockFromBytes(std::string_view bytes);
 
-// One run's world. Constructing it wires a run as the program does (run/wiring.h) on the fakes,
-// every piece of process-wide state back at its start; only one may exist at a time.
+// One run's world: its record and the fakes. Constructing it wires the run as the program does
+// (run/wiring.h), every piece of process-wide state back at its start; only one may exist at a
+// time.
 class Session {
  public:
   Session();
@@ -50,10 +53,14 @@ class Session {
     return -1;
   }
 
+  // The run's record, as runProgram owns it.
+  RunState& record() { return *record_; }
+
   FakeFileSystem files;
   FakeTerminal keys;
 
  private:
+  std::unique_ptr<RunState> record_{new RunState};
   std::vector<std::string> argumentStore_;
   std::vector<const char*> argumentPointers_;
   std::vector<std::string> environmentStore_;

@@ -67,7 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string path = directory + ((flags & 8) != 0 ? "ZOREK.BID" : "zorek.bid");
   if (present) session.files.addFile(path, std::string(content), readOnly);
 
-  RunState& run = runState();
+  RunState& run = session.record();
   FUZZ_CHECK(run.outputWriter.create(PathText("out.txt")) == 0, "output not created");
   int exitCode = session.run([&] {
     run.outputWriter.write(takeBid(run.answers));

@@ -39,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   fuzz::Session session;
   if (present) session.files.addFile(path, std::string(content), readOnly);
-  RunState& run = runState();
+  RunState& run = session.record();
   // What the stage must leave alone when there is no file, and clear in any case.
   run.answers.to.assign("earlier To");
   run.answers.subject.assign("earlier Subject");

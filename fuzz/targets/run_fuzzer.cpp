@@ -93,7 +93,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // disk keeps it.
   bool comparable = bodyKnown && !isFakeKeptCopyName(inputName);
 
-  int exitCode = session.run([] { runSequence(); });
+  int exitCode = session.run([&] { runSequence(session.record()); });
   const std::string& screen = session.files.standardOutput();
   auto context = [&] {
     return "exit " + std::to_string(exitCode) + "\nconsole: " + fuzz::printable(screen);
@@ -111,7 +111,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(exitCode == 0 || exitCode == 1 || exitCode == 255 || (exitCode == 5 && anyReadOnly),
              context());
 
-  RunState& run = runState();
+  RunState& run = session.record();
   if (comparable) {
     bool inputKept = session.files.exists(inputName) && session.files.contents(inputName) == body;
     std::string tempName(run.tempPath.view());

@@ -5,6 +5,7 @@
 namespace {
 
 EndHandler endHandler = nullptr;
+void* endContext = nullptr;
 ExitFunction exitFunction = nullptr;
 bool ending = false;
 
@@ -12,15 +13,16 @@ bool ending = false;
   ending = true;
   // A failure inside the handler (during the restore, say) comes back here and ends the run
   // with its own code; the handler sees that the body is no longer owed.
-  if (endHandler != nullptr) endHandler(end);
+  if (endHandler != nullptr) endHandler(end, endContext);
   if (exitFunction != nullptr) exitFunction(end.exitCode);
   std::exit(end.exitCode);
 }
 
 }  // namespace
 
-void setEndHandler(EndHandler handler) {
+void setEndHandler(EndHandler handler, void* context) {
   endHandler = handler;
+  endContext = context;
 }
 
 void setExitFunction(ExitFunction function) {
@@ -29,6 +31,8 @@ void setExitFunction(ExitFunction function) {
 
 void resetRunEnd() {
   ending = false;
+  endHandler = nullptr;
+  endContext = nullptr;
 }
 
 bool runEnding() {

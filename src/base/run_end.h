@@ -15,8 +15,9 @@ struct RunEnd {
   int exitCode = 0;
   Place place{};  // where a failure happened
 };
-using EndHandler = void (*)(const RunEnd& end);
-void setEndHandler(EndHandler handler);
+// The handler gets back the `context` it was installed with: the run whose end it carries out.
+using EndHandler = void (*)(const RunEnd& end, void* context);
+void setEndHandler(EndHandler handler, void* context);
 
 [[noreturn]] void endRun(int exitCode);
 [[noreturn]] void fatalError(int errorNumber, Place place);
@@ -29,5 +30,6 @@ bool runEnding();
 // does not return either.
 using ExitFunction = void (*)(int exitCode);
 void setExitFunction(ExitFunction exitFunction);
-// Back to a run that has not begun to end, for a harness that runs again in the same process.
+// Back to a run that has not begun to end, with no handler, for a harness that runs again in
+// the same process; the exit function stays.
 void resetRunEnd();

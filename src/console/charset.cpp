@@ -7,8 +7,6 @@
 #include <clocale>
 #include <cstring>
 
-#include "base/environment.h"
-#include "console/console.h"
 #include "console/display_width.h"
 
 namespace {
@@ -176,24 +174,16 @@ bool terminalTakesUtf8() {
 }
 
 std::string_view localeCharacterSet() {
-  static bool localeSet = false;
-  if (!localeSet) {
-    std::setlocale(LC_CTYPE, "");
-    localeSet = true;
-  }
+  std::setlocale(LC_CTYPE, "");
   return ::nl_langinfo(CODESET);
 }
 
-bool startSetupCharacterSet() {
+bool startSetupCharacterSet(std::string_view setupSet) {
   std::string_view terminalSet = localeCharacterSet();
-  std::string_view setupSet = envLookup("ZOCHARSET");
-  if (setupSet.empty()) return true;
-  if (startCharsetConversion(setupSet, terminalSet)) return true;
-  console().writeLine(setupSet, " is not a character set this system converts (ZOCHARSET)\x07");
-  return false;
+  return setupSet.empty() || startCharsetConversion(setupSet, terminalSet);
 }
 
-std::size_t toTerminalText(std::string_view& text, char* buffer, std::size_t capacity) {
+std::size_t convertForScreen(std::string_view& text, char* buffer, std::size_t capacity) {
   if (!charsetConverts()) {
     std::size_t put = text.size() < capacity ? text.size() : capacity;
     text.copy(buffer, put);
@@ -211,10 +201,6 @@ std::size_t toTerminalText(std::string_view& text, char* buffer, std::size_t cap
     text.remove_prefix(taken);
   }
   return put;
-}
-
-std::size_t showableText(std::string_view text, char* buffer, std::size_t capacity) {
-  return toTerminalText(text, buffer, capacity);
 }
 
 int terminalCharacterColumns(std::string_view shown) {

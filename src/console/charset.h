@@ -18,23 +18,23 @@ bool charsetConverts();
 
 // Whether the terminal's set, the locale's codeset as it stands, is UTF-8.
 bool terminalTakesUtf8();
-// The locale's codeset, after setting the locale's character type from the environment once.
+// The locale's codeset, after setting the locale's character type from the environment.
 std::string_view localeCharacterSet();
-// ZOCHARSET against the locale, when it is set: false after writing why it cannot be used.
-bool startSetupCharacterSet();
+// The setup's set (ZOCHARSET's value) against the locale's, when there is one: false when it
+// cannot be converted, and nothing is converted then.
+bool startSetupCharacterSet(std::string_view setupSet);
 
 // Setup-set text for the screen, into `buffer` of `capacity` bytes: as many whole characters
 // of `text` as fit are converted and taken off its front; returns the bytes put. A character
 // that does not convert, or that converts to a C1 control (U+0080 to U+009F, which a terminal
 // would obey), shows as one replacement (U+FFFD, or "?" on a terminal without it);
 // without a conversion the bytes are copied as they are. Four bytes of room per byte of text
-// always hold the whole text.
-std::size_t toTerminalText(std::string_view& text, char* buffer, std::size_t capacity);
-// The same for a whole label: what fits of it, converted. E.g.
+// always hold the whole text. E.g.
 //   char shown[4 * 80];
-//   std::size_t length = showableText(label, shown, sizeof shown);
-//   console().writeShown(std::string_view(shown, length));
-std::size_t showableText(std::string_view text, char* buffer, std::size_t capacity);
+//   std::string_view rest = label;
+//   std::size_t length = convertForScreen(rest, shown, sizeof shown);
+//   console().writeToScreen(std::string_view(shown, length));
+std::size_t convertForScreen(std::string_view& text, char* buffer, std::size_t capacity);
 
 // The columns a character in the terminal's set takes on the screen.
 int terminalCharacterColumns(std::string_view shown);

@@ -17,7 +17,7 @@ const std::string kReplacement = "\xEF\xBF\xBD";
 
 std::string shownFor(std::string_view text, std::size_t capacity = 256) {
   char buffer[256];
-  std::size_t length = toTerminalText(text, buffer, capacity);
+  std::size_t length = convertForScreen(text, buffer, capacity);
   return std::string(buffer, length);
 }
 
@@ -78,10 +78,11 @@ TEST_F(CharsetTest, AFullBufferEndsOnACharacterBoundary) {
   startShiftJisOnUtf8();
   std::string_view text = "a\x93\xFA\x96\x7B";
   char buffer[6];
-  std::size_t length = toTerminalText(text, buffer, sizeof buffer);
+  std::size_t length = convertForScreen(text, buffer, sizeof buffer);
   EXPECT_EQ(std::string(buffer, length), "a" + kDayInUtf8);
   EXPECT_EQ(text, kBookInSjis);
-  EXPECT_EQ(showableText("a\x93\xFA", buffer, 3), 1u);
+  std::string_view cut = "a\x93\xFA";
+  EXPECT_EQ(convertForScreen(cut, buffer, 3), 1u);
 }
 
 TEST_F(CharsetTest, SetsThatCannotServeAreRefused) {
@@ -99,7 +100,7 @@ TEST_F(CharsetTest, SetsThatCannotServeAreRefused) {
 TEST_F(CharsetTest, ConsoleTextIsConvertedButShownBytesAreNot) {
   startShiftJisOnUtf8();
   console().writeLine("$C ", kDayInSjis);
-  console().writeShown(kDayInUtf8);
+  console().writeToScreen(kDayInUtf8);
   EXPECT_EQ(shown(), "$C " + kDayInUtf8 + "\r\n" + kDayInUtf8);
   EXPECT_EQ(console().column(), 2u);
 }

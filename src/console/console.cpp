@@ -26,20 +26,20 @@ void Console::convertAndPut(std::string_view text, void (Console::*putPiece)(std
   }
   char shown[1024];
   while (!text.empty()) {
-    std::size_t length = toTerminalText(text, shown, sizeof shown);
+    std::size_t length = convertForScreen(text, shown, sizeof shown);
     (this->*putPiece)(std::string_view(shown, length));
   }
 }
 
 void Console::write(std::string_view text) {
-  convertAndPut(text, &Console::putShown);
+  convertAndPut(text, &Console::putOnScreen);
 }
 
-void Console::writeShown(std::string_view shown) {
-  putShown(shown);
+void Console::writeToScreen(std::string_view shown) {
+  putOnScreen(shown);
 }
 
-void Console::putShown(std::string_view text) {
+void Console::putOnScreen(std::string_view text) {
   if (text.empty()) return;
   std::size_t put = 0;
   FileStatus error = fileSystem().write(FileSystem::kStandardOutput, text.data(), text.size(), put);
@@ -80,10 +80,10 @@ void Console::writeLine(std::string_view text, std::string_view more) {
 }
 
 void Console::writeQuietly(std::string_view text) {
-  convertAndPut(text, &Console::putShownQuietly);
+  convertAndPut(text, &Console::putOnScreenQuietly);
 }
 
-void Console::putShownQuietly(std::string_view text) {
+void Console::putOnScreenQuietly(std::string_view text) {
   std::size_t put = 0;
   if (fileSystem().write(FileSystem::kStandardOutput, text.data(), text.size(), put) == dos::kOk) {
     note(text.substr(0, put));

@@ -10,7 +10,7 @@ class Console {
   // Text in the setup's character set, shown in the terminal's (console/charset.h).
   void write(std::string_view text);
   // Bytes already in the terminal's set: typed characters echoed, cursor movement.
-  void writeShown(std::string_view shown);
+  void writeToScreen(std::string_view shown);
   void writeChar(char c);
   void writeLineEnd();
   // The texts one after the other, then a line end, in one piece.
@@ -28,8 +28,8 @@ class Console {
 
  private:
   void note(std::string_view text);
-  void putShown(std::string_view shown);
-  void putShownQuietly(std::string_view shown);
+  void putOnScreen(std::string_view shown);
+  void putOnScreenQuietly(std::string_view shown);
   void convertAndPut(std::string_view text, void (Console::*putPiece)(std::string_view));
   void writeJoinedLine(std::string_view text, std::string_view more,
                        void (Console::*writePiece)(std::string_view));

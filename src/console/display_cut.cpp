@@ -43,7 +43,7 @@ std::size_t displayCut(std::string_view text, std::size_t columns) {
   return bytes;
 }
 
-std::size_t cutToColumns(char* text, std::size_t length, std::size_t columns) {
+std::size_t cutToScreenColumns(char* text, std::size_t length, std::size_t columns) {
   std::string_view whole(text, length);
   std::size_t kept = displayCut(whole, columns);
   // What is cut off starts on a character boundary, so its escapes are found as they stand.

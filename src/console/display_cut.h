@@ -15,6 +15,6 @@
 std::size_t displayCut(std::string_view text, std::size_t columns);
 // `text` cut in place as displayCut cuts it, followed by the escape sequences of the part cut
 // off, so that a colour the text ends is still ended; returns the new length.
-std::size_t cutToColumns(char* text, std::size_t length, std::size_t columns);
+std::size_t cutToScreenColumns(char* text, std::size_t length, std::size_t columns);
 // The columns the whole text takes on one line.
 std::size_t displayWidth(std::string_view text);

@@ -84,7 +84,7 @@ TEST_F(DisplayCutTest, ACutKeepsTheSequencesOfWhatItCutsOff) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     std::string text = c.text;
-    text.resize(cutToColumns(text.data(), text.size(), c.columns));
+    text.resize(cutToScreenColumns(text.data(), text.size(), c.columns));
     EXPECT_EQ(text, c.kept);
   }
 }

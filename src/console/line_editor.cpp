@@ -34,7 +34,7 @@ LineEditor::LineEditor(std::string_view previousAnswer, std::size_t startColumn,
 }
 
 void LineEditor::ringBell() {
-  console().writeShown("\x07");
+  console().writeToScreen("\x07");
 }
 
 // Where the line ends now: after its last character, or where the prompt left the cursor.
@@ -68,12 +68,12 @@ void LineEditor::moveCursorTo(Spot target) {
   bool heldAtRowEnd = screenColumns_ > 0 && cursor_.column >= screenColumns_;
   if (target.row == cursor_.row && target.column < cursor_.column && !heldAtRowEnd) {
     for (std::size_t column = cursor_.column; column > target.column; --column) {
-      console().writeShown("\b");
+      console().writeToScreen("\b");
     }
   } else {
-    for (std::size_t row = cursor_.row; row > target.row; --row) console().writeShown("\x1B[A");
-    for (std::size_t row = cursor_.row; row < target.row; ++row) console().writeShown("\x1B[B");
-    console().writeShown("\r");
+    for (std::size_t row = cursor_.row; row > target.row; --row) console().writeToScreen("\x1B[A");
+    for (std::size_t row = cursor_.row; row < target.row; ++row) console().writeToScreen("\x1B[B");
+    console().writeToScreen("\r");
     if (target.column > 0) {
       NumberText count(static_cast<std::int64_t>(target.column));
       char sequence[16] = "\x1B[";
@@ -81,7 +81,7 @@ void LineEditor::moveCursorTo(Spot target) {
       count.view().copy(sequence + length, count.view().size());
       length += count.view().size();
       sequence[length++] = 'C';
-      console().writeShown(std::string_view(sequence, length));
+      console().writeToScreen(std::string_view(sequence, length));
     }
   }
   cursor_ = target;
@@ -89,7 +89,7 @@ void LineEditor::moveCursorTo(Spot target) {
 
 // Writes at the cursor and follows it: a row written to its end holds the cursor there.
 void LineEditor::showAt(std::string_view shown, std::size_t columns) {
-  console().writeShown(shown);
+  console().writeToScreen(shown);
   cursor_.column += columns;
 }
 
@@ -172,7 +172,7 @@ void LineEditor::recallPrevious() {
   eraseAll();
   char shown[kShownLineRoom];
   std::string_view rest = previous_;
-  std::size_t length = toTerminalText(rest, shown, sizeof shown);
+  std::size_t length = convertForScreen(rest, shown, sizeof shown);
   for (char c : std::string_view(shown, length)) insertByte(c, false);
   settlePending();
 }
@@ -187,11 +187,11 @@ LineEditor::Outcome LineEditor::feed(const KeyEvent& key) {
   switch (key.code) {
     case '\r':
       settlePending();
-      console().writeShown("\r");
+      console().writeToScreen("\r");
       return Outcome::kEnteredByCr;
     case '\n':
       settlePending();
-      console().writeShown("\r");
+      console().writeToScreen("\r");
       return Outcome::kEnteredByLf;
     case kCtrlC:
       return Outcome::kBreak;
@@ -212,5 +212,5 @@ LineEditor::Outcome LineEditor::feed(const KeyEvent& key) {
 
 void LineEditor::finish() {
   settlePending();
-  console().writeShown("\r");
+  console().writeToScreen("\r");
 }

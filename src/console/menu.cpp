@@ -29,8 +29,10 @@ bool isUpKey(std::uint8_t key) {
 class ScreenLabel {
  public:
   ScreenLabel(std::string_view label, int columns) {
-    std::size_t length = showableText(label, bytes_, sizeof bytes_);
-    if (columns > 0) length = cutToColumns(bytes_, length, static_cast<std::size_t>(columns - 1));
+    std::string_view rest = label;
+    std::size_t length = convertForScreen(rest, bytes_, sizeof bytes_);
+    if (columns > 0)
+      length = cutToScreenColumns(bytes_, length, static_cast<std::size_t>(columns - 1));
     shown_ = std::string_view(bytes_, length);
   }
   std::string_view view() const { return shown_; }
@@ -42,7 +44,7 @@ class ScreenLabel {
 };
 
 void writeLabelLine(std::string_view label, int columns) {
-  console().writeShown(ScreenLabel(label, columns).view());
+  console().writeToScreen(ScreenLabel(label, columns).view());
   console().writeLineEnd();
 }
 
@@ -128,7 +130,7 @@ void MenuScreen::drawRow(std::size_t row, bool highlighted) {
   add(shown);
   if (highlighted) add("\x1B[0m");
   console().write("\x1B[s");
-  console().writeShown(std::string_view(piece, length));
+  console().writeToScreen(std::string_view(piece, length));
   console().write("\x1B[u");
 }
 
@@ -144,7 +146,7 @@ void MenuScreen::redrawShownRows(std::size_t oldOffset) {
   cursorUp(oldOffset);
   for (std::size_t row = top_; row < top_ + shown_; ++row) {
     console().write("\x1B[0m");
-    console().writeShown(ScreenLabel(labels_[row], columns_).view());
+    console().writeToScreen(ScreenLabel(labels_[row], columns_).view());
     console().write("\x1B[K\r\n");
   }
   cursorUp(linesToBottom());

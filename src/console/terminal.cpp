@@ -8,6 +8,6 @@ Terminal& terminal() {
   return *currentTerminal;
 }
 
-void useTerminal(Terminal& keyboard) {
-  currentTerminal = &keyboard;
+void useTerminal(Terminal& installed) {
+  currentTerminal = &installed;
 }

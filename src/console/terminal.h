@@ -35,4 +35,4 @@ class Terminal {
 };
 
 Terminal& terminal();
-void useTerminal(Terminal& keyboard);
+void useTerminal(Terminal& installed);

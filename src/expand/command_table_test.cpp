@@ -23,7 +23,7 @@ class CommandTableTest : public ExpansionTest {
 
   // The clock reading of the run: 09:07:03 on the date given, in Japan.
   static void setClock(int year = 1994, int month = 3, int day = 1, int dayOfWeek = 2) {
-    ClockReading& clock = runState().clock;
+    ClockReading& clock = runUnderTest().clock;
     clock.year = year;
     clock.month = month;
     clock.day = day;
@@ -37,7 +37,7 @@ class CommandTableTest : public ExpansionTest {
   // The body staged for `$I`.
   void stage(const std::string& body) {
     files_.addFile(kTempName, body);
-    ASSERT_EQ(runState().stagedReader.open(PathText(kTempName)), 0);
+    ASSERT_EQ(runUnderTest().stagedReader.open(PathText(kTempName)), 0);
   }
 
   // Runs the command letters in turn; "|", "[" and "]" are written as they are, to mark where
@@ -45,7 +45,7 @@ class CommandTableTest : public ExpansionTest {
   std::string commands(std::string_view letters) {
     for (char letter : letters) {
       if (letter == '|' || letter == '[' || letter == ']') {
-        runState().outputWriter.writeChar(letter);
+        runUnderTest().outputWriter.writeChar(letter);
       } else {
         EXPECT_EQ(runCommand(letter), CommandResult::kDone) << letter;
       }
@@ -67,7 +67,7 @@ void PrintTo(const RowCase& row, std::ostream* out) {
 class CommandRowTest : public CommandTableTest, public testing::WithParamInterface<RowCase> {};
 
 TEST_P(CommandRowTest, WritesItsTextWithNoLineEnd) {
-  RunState& run = runState();
+  RunState& run = runUnderTest();
   run.answers.to.assign("ann@example.org");
   run.answers.toKnown = true;
   run.answers.subject.assign("Minutes");
@@ -128,7 +128,7 @@ std::string rowName(const testing::TestParamInfo<RowCase>& info) {
 INSTANTIATE_TEST_SUITE_P(EveryRow, CommandRowTest, testing::ValuesIn(kRows), rowName);
 
 TEST_F(CommandTableTest, ProcessedByCarriesTheHandOffSuffix) {
-  runState().answers.processedBySuffix.assign(" & MIRAL.EXE");
+  runUnderTest().answers.processedBySuffix.assign(" & MIRAL.EXE");
   EXPECT_EQ(commands("P"), "processed by ZOREK Ver1.05 & MIRAL.EXE");
 }
 
@@ -154,9 +154,9 @@ TEST_F(CommandTableTest, DateLineEndsInTheZoneOffsetOfTheReading) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.zone);
-    resetRunState();
+    freshRunRecord();
     setClock();
-    runState().clock.zoneOffsetMinutes = c.offsetMinutes;
+    runUnderTest().clock.zoneOffsetMinutes = c.offsetMinutes;
     openOutput();
     EXPECT_EQ(commands("8"), std::string("Date: Tue,  1 Mar 94 09:07:03 ") + c.zone);
   }
@@ -177,7 +177,7 @@ TEST_F(CommandTableTest, DateFormsOverYearsDaysAndMonths) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.year << "-" << c.month << "-" << c.day);
-    resetRunState();
+    freshRunRecord();
     setClock(c.year, c.month, c.day, 2);
     openOutput();
     EXPECT_EQ(this->commands("8|D|J"),
@@ -219,7 +219,7 @@ TEST_F(CommandTableTest, InputCopyStopsAtTheFirstCtrlZ) {
   const std::size_t stops[] = {0, 1, block - 1, block, block + 1, 2 * block, body.size()};
   for (std::size_t stop : stops) {
     SCOPED_TRACE(stop);
-    resetRunState();
+    freshRunRecord();
     openOutput();
     std::string staged = body.substr(0, stop);
     if (stop < body.size()) staged += std::string("\x1A", 1) + "after the end\r\n";

@@ -3,24 +3,21 @@
 #include "base/diagnostic.h"
 #include "base/error_numbers.h"
 #include "base/text_file.h"
-#include "console/console.h"
 #include "expand/env_error.h"
+#include "sidefiles/side_file.h"
 
 bool loadEnv(const PathText& envName, EnvTable& table) {
-  static BufferedTextReader<4096> reader(module::kEnvLoader);
+  BufferedTextReader<4096> reader(module::kEnvLoader);
   table.rowCount = 0;
   // The name stays as settled for the messages; the file may be spelled otherwise on disk.
   PathText path = envName;
   fileSystem().findIgnoringCase(path);
-  FileStatus error = reader.openSideFile(path);
-  if (error == FileSystem::kNotRegularFile) {
-    noteNotRegularFile(envName.view());
-    console().writeLine(envName.view(), " is not a regular file\x07");
-    return false;
-  }
-  if (error != dos::kOk) {
+  FileStatus status =
+      openSideFile(reader, path, envName.view(), {envName.view(), " is not a regular file\x07"});
+  if (status == FileSystem::kNotRegularFile) return false;
+  if (!status.ok()) {
     // The run refuses the template as not found; this says why.
-    noteFileFailure(envName.view(), error);
+    noteFileFailure(envName.view(), status);
     return true;
   }
   while (!reader.atEnd()) {

@@ -68,7 +68,7 @@ TEST_F(LineExpansionTest, RowsBecomeOutputLines) {
   for (const ExpansionCase& c : cases) {
     SCOPED_TRACE(c.name);
     files_.standardOutput().clear();
-    ASSERT_EQ(runState().outputWriter.create(PathText(kOutputName)), 0);
+    ASSERT_EQ(runUnderTest().outputWriter.create(PathText(kOutputName)), 0);
     EXPECT_EQ(expand(c.rows), c.output);
     EXPECT_EQ(shown(), c.console);
   }
@@ -123,7 +123,7 @@ TEST_F(LineExpansionDeathTest, TemplateErrorsReportRestoreAndExitWithOne) {
   for (const ErrorCase& c : cases) {
     SCOPED_TRACE(c.name);
     Ending ending = runToEnd(files_, {kOutputName}, [&] {
-      runState().outputCreated = true;
+      runUnderTest().outputCreated = true;
       setRows(c.rows);
       if (!expandEnv()) endRun(1);
     });

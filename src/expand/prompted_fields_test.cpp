@@ -35,7 +35,7 @@ TEST_F(PromptedFieldsTest, ToIsAskedOnceAndEchoed) {
   askTo();
   EXPECT_EQ(shown(), "To     :ann@example.org\r\r\n");
   EXPECT_EQ(written(), "ann@example.organn@example.org");
-  EXPECT_TRUE(runState().answers.toKnown);
+  EXPECT_TRUE(runUnderTest().answers.toKnown);
 }
 
 TEST_F(PromptedFieldsTest, SubjectIsAskedOnceAndEchoed) {
@@ -44,7 +44,7 @@ TEST_F(PromptedFieldsTest, SubjectIsAskedOnceAndEchoed) {
   askSubject();
   EXPECT_EQ(shown(), "Subject:Minutes of May\r\r\n");
   EXPECT_EQ(written(), "Minutes of MayMinutes of May");
-  EXPECT_TRUE(runState().answers.subjectKnown);
+  EXPECT_TRUE(runUnderTest().answers.subjectKnown);
 }
 
 TEST_F(PromptedFieldsTest, EmptyAnswersAreKeptAndNotAskedAgain) {
@@ -61,7 +61,7 @@ TEST_F(PromptedFieldsTest, OnlyALoneQuestionMarkOpensTheIdList) {
   const char* addresses[] = {"??", " ?", "? "};
   for (const char* address : addresses) {
     SCOPED_TRACE(address);
-    resetRunState();
+    freshRunRecord();
     openOutput();
     files_.standardOutput().clear();
     keys_.setScript(std::string(address) + "\r");
@@ -92,7 +92,7 @@ TEST_F(PromptedFieldsTest, TheIdMenuGivesTheChosenAddress) {
   const char* scripts[] = {"?\r2\r", "?\r\n2\r\n", "?\n2\r"};
   for (const char* script : scripts) {
     SCOPED_TRACE(printable(script));
-    resetRunState();
+    freshRunRecord();
     resetConsoleInput();
     openOutput();
     files_.standardOutput().clear();
@@ -121,7 +121,7 @@ TEST_F(PromptedFieldsTest, CancelInTheIdMenuAsksAgain) {
 
 // The hand-off file gave To and Subject: they are written whatever they hold, nothing is asked.
 TEST_F(PromptedFieldsTest, PresetFieldsAskNothing) {
-  RunState& run = runState();
+  RunState& run = runUnderTest();
   run.answers.to.assign("?");
   run.answers.toKnown = true;
   run.answers.subject.clear();
@@ -142,7 +142,7 @@ TEST_F(PromptedFieldsTest, PostScriptIsAskedAtEveryCommand) {
   keys_.setScript("first\rsecond\r\r");
   EXPECT_TRUE(askPostScript());
   EXPECT_TRUE(askPostScript());
-  EXPECT_EQ(runState().answers.postScript.view(), "second");
+  EXPECT_EQ(runUnderTest().answers.postScript.view(), "second");
   // An empty answer writes nothing and says so; the expander decides the line end.
   EXPECT_FALSE(askPostScript());
   EXPECT_EQ(shown(),
@@ -170,7 +170,7 @@ TEST_F(PromptedFieldsTest, EmptyPostScriptAtTheRowStartDropsTheLineEnd) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.rows[0] + " answered " + printable(c.answers));
-    resetRunState();
+    freshRunRecord();
     resetConsoleInput();
     openOutput();
     setRows(c.rows);

@@ -16,8 +16,7 @@ bool refuseHeldFile(std::string_view name) {
 }
 
 // Only a plain file is locked: the standard output, a pipe or a device is nobody's body.
-bool isSeparateDiskOutput() {
-  RunState& run = runState();
+bool isSeparateDiskOutput(const RunState& run) {
   if (run.outputName.empty()) return false;
   FileSystem::Identity output = fileSystem().identify(run.outputName);
   if (output.exists && !output.regular) return false;
@@ -26,13 +25,11 @@ bool isSeparateDiskOutput() {
 
 // False when another run holds `name`; a file that cannot be locked at all (a file system
 // without locks) is let be.
-bool lockOutput(bool createMissing) {
-  RunState& run = runState();
+bool lockOutput(RunState& run, bool createMissing) {
   FileSystem::Handle handle = FileSystem::kNoHandle;
   if (fileSystem().openToLock(run.outputName, createMissing, handle) != dos::kOk) return true;
-  FileStatus error = fileSystem().tryLock(handle);
-  if (error == dos::kLockViolation) {
-    fileSystem().close(handle);
+  if (fileSystem().tryLock(handle) == dos::kLockViolation) {
+    (void)fileSystem().close(handle);
     return refuseHeldFile(run.outputName.view());
   }
   run.outputLock = handle;
@@ -41,18 +38,16 @@ bool lockOutput(bool createMissing) {
 
 }  // namespace
 
-bool lockBody() {
-  RunState& run = runState();
+bool lockBody(RunState& run) {
   FileSystem::Identity input = fileSystem().identify(run.inputFile.handle());
   if (input.regular && fileSystem().tryLock(run.inputFile.handle()) == dos::kLockViolation) {
     return refuseHeldFile(run.inputName.view());
   }
-  if (!isSeparateDiskOutput() || !fileSystem().identify(run.outputName).exists) return true;
-  return lockOutput(false);
+  if (!isSeparateDiskOutput(run) || !fileSystem().identify(run.outputName).exists) return true;
+  return lockOutput(run, false);
 }
 
-bool lockNewOutput() {
-  RunState& run = runState();
-  if (run.outputLock != FileSystem::kNoHandle || !isSeparateDiskOutput()) return true;
-  return lockOutput(true);
+bool lockNewOutput(RunState& run) {
+  if (run.outputLock != FileSystem::kNoHandle || !isSeparateDiskOutput(run)) return true;
+  return lockOutput(run, true);
 }

@@ -1,12 +1,14 @@
 #pragma once
 
+#include "run/run_state.h"
+
 // One run per body: the input is locked, and the output too when it is another file, from
 // before staging to the end of the run (the locks go with the process, however it ends).
 // A file that another run holds is refused at once, naming it, before anything is touched.
 
-// The input (already open) and an output that exists and is not the input. False after the
-// refusal's message.
-bool lockBody();
+// The input (already open) and an output that exists and is not the input; the output's lock
+// is kept in `run.outputLock`. False after the refusal's message.
+bool lockBody(RunState& run);
 // An output that did not exist at the start is locked as it is made, before it is cut. False
 // after the refusal's message; nothing has been cut.
-bool lockNewOutput();
+bool lockNewOutput(RunState& run);

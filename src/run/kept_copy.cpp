@@ -4,10 +4,10 @@
 
 #include "base/byte_file.h"
 #include "base/diagnostic.h"
-#include "base/environment.h"
 #include "base/error_numbers.h"
 #include "base/file_system.h"
 #include "base/letter_case.h"
+#include "base/own_file_names.h"
 #include "console/console.h"
 #include "run/run_state.h"
 
@@ -84,7 +84,7 @@ KeptName classifyKeptName(std::string_view entry, std::string_view tempName) {
 }
 
 PathText findTempPath() {
-  PathText path = sideFilePath("ZOTMP", "Zorek.Tmp");
+  PathText path = ownFilePath(own::kTempFile);
   fileSystem().findIgnoringCase(path);
   return path;
 }
@@ -114,8 +114,7 @@ void showKeptBody(std::string_view before, std::string_view target, std::string_
   say("\r\n", quiet);
 }
 
-FileStatus writeKeptNote() {
-  RunState& run = runState();
+FileStatus writeKeptNote(RunState& run) {
   run.keptTarget = fullName(run.outputName);
   PathText text(run.keptTarget.view());
   // The line end marks the note whole: a note cut short by a crash names nothing.
@@ -125,32 +124,33 @@ FileStatus writeKeptNote() {
   FileStatus error = note.create(noteNameOf(run.keptName));
   if (error != dos::kOk) return error;
   run.keptNoted = true;
-  if (note.writeBlock(text.c_str(), text.size()) != text.size()) return dos::kDiskFull;
+  if (note.writeBlock(text.c_str(), text.size()) != text.size()) {
+    note.abandon();
+    return dos::kDiskFull;
+  }
   note.syncToDisk();
   note.close();
   return dos::kOk;
 }
 
-void releaseKeptCopy() {
-  RunState& run = runState();
+void releaseKeptCopy(RunState& run) {
   if (run.keptName.empty()) return;
   run.stagedReader.abandon();
   run.stagedCopy.abandon();
   // The note goes first: a copy without one is litter that any later run may clear.
-  if (run.keptNoted) fileSystem().remove(noteNameOf(run.keptName));
+  if (run.keptNoted) (void)fileSystem().remove(noteNameOf(run.keptName));
   run.keptNoted = false;
-  fileSystem().remove(linkNameOf(run.keptName));
-  fileSystem().remove(run.keptName);
+  (void)fileSystem().remove(linkNameOf(run.keptName));
+  (void)fileSystem().remove(run.keptName);
   run.keptName.assign("");
   run.tempFile.abandon();
 }
 
-void settleKeptCopy() {
-  RunState& run = runState();
+void settleKeptCopy(RunState& run) {
   if (run.keptName.empty()) return;
   if (run.bodyAway) {
     showKeptBody("The body of ", run.outputName.view(), " is kept in ", run.keptName, true);
     return;
   }
-  releaseKeptCopy();
+  releaseKeptCopy(run);
 }

@@ -4,6 +4,7 @@
 
 #include "base/file_status.h"
 #include "base/path_text.h"
+#include "run/run_state.h"
 
 // Each run keeps its copy of the body under a name of its own beside the temp path (the temp
 // name, a dot and six letters or digits), locked while the run lives. While the output that the
@@ -16,7 +17,7 @@
 enum class KeptName { kOther, kCopy, kNote, kLinkInMaking };
 KeptName classifyKeptName(std::string_view entry, std::string_view tempName);
 
-// Where the temp file is: "Zorek.Tmp" in ZOTMP, spelled as it is found on the disk.
+// Where the temp file (own::kTempFile) is, spelled as it is found on the disk.
 PathText findTempPath();
 
 PathText noteNameOf(const PathText& copyName);
@@ -28,12 +29,15 @@ PathText linkNameOf(const PathText& copyName);
 void showKeptBody(std::string_view before, std::string_view target, std::string_view between,
                   const PathText& copyName, bool quiet);
 
-// This run's copy is the body's home while the output is cut: the note says for which file.
-// 0, or the failure (101 when the disk took only part of it).
-FileStatus writeKeptNote();
+// This run's copy (`run.keptName`) is the body's home while the output is cut: the note says
+// for which file (`run.keptTarget`, set here), and `run.keptNoted` from then on. 0, or the
+// failure (101 when the disk took only part of it).
+FileStatus writeKeptNote(RunState& run);
 // This run's copy, its note and its link in the making are removed (the temp path keeps its
-// own name of the body), so a failed staging leaves no litter.
-void releaseKeptCopy();
+// own name of the body), so a failed staging leaves no litter; the run's files on the copy are
+// closed and `run.keptName` emptied.
+void releaseKeptCopy(RunState& run);
 // The run's end: a body that is home lets its copy go (the temp path keeps its other name);
-// one that is not has its copy named in the last lines, with the way to put it back.
-void settleKeptCopy();
+// one that is not (`run.bodyAway`) has its copy named in the last lines, with the way to put
+// it back.
+void settleKeptCopy(RunState& run);

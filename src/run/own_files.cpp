@@ -3,26 +3,14 @@
 #include <string_view>
 
 #include "base/diagnostic.h"
-#include "base/environment.h"
 #include "base/file_system.h"
 #include "base/letter_case.h"
+#include "base/own_file_names.h"
 #include "console/console.h"
 #include "run/kept_copy.h"
 #include "run/run_state.h"
 
 namespace {
-
-struct OwnFile {
-  const char* variable;  // the directory's variable, or nullptr for the current directory
-  const char* name;
-  const char* role;
-};
-
-constexpr OwnFile kOwnFiles[] = {
-    {"ZOENV", "zorek.bid", "BID counter"}, {nullptr, "zorek.cmd", "hand-off file"},
-    {"ZOTMP", "Zorek.Tmp", "temp file"},   {"ZOENV", "ZOREK.ENV", "env file"},
-    {"ZOENV", "zorek.sct", "form list"},   {"ZOENV", "zorek.id", "ID list"},
-};
 
 std::string_view lastComponent(std::string_view path) {
   std::size_t slash = path.rfind('/');
@@ -44,15 +32,14 @@ bool sameEntry(std::string_view path, const FileSystem::Identity& identity,
          directoryIdentity(path).sameAs(directoryIdentity(ownPath.view()));
 }
 
-PathText ownPath(const OwnFile& file) {
-  PathText path =
-      file.variable == nullptr ? PathText(file.name) : sideFilePath(file.variable, file.name);
+PathText ownPath(const OwnFileName& file) {
+  PathText path = ownFilePath(file);
   fileSystem().findIgnoringCase(path);
   return path;
 }
 
 bool isKeptCopy(std::string_view path) {
-  PathText temp = ownPath(kOwnFiles[2]);
+  PathText temp = ownPath(own::kTempFile);
   return classifyKeptName(lastComponent(path), lastComponent(temp.view())) != KeptName::kOther &&
          directoryIdentity(path).sameAs(directoryIdentity(temp.view()));
 }
@@ -69,7 +56,7 @@ bool refuse(std::string_view name, std::string_view role) {
 // The role of the own file that `path` is, or empty.
 std::string_view ownRole(std::string_view path, const FileSystem::Identity& identity) {
   if (path.empty()) return {};
-  for (const OwnFile& file : kOwnFiles) {
+  for (const OwnFileName& file : own::kAll) {
     if (sameEntry(path, identity, ownPath(file))) return file.role;
   }
   if (isKeptCopy(path)) return "kept copy of a body";
@@ -78,8 +65,7 @@ std::string_view ownRole(std::string_view path, const FileSystem::Identity& iden
 
 }  // namespace
 
-bool refuseOwnFiles() {
-  RunState& run = runState();
+bool refuseOwnFiles(const RunState& run) {
   std::string_view role =
       ownRole(run.inputName.view(), fileSystem().identify(run.inputFile.handle()));
   if (!role.empty()) return refuse(run.inputName.view(), role);
@@ -88,9 +74,8 @@ bool refuseOwnFiles() {
   return true;
 }
 
-bool refuseEnvFileAsBody(const PathText& envName) {
-  RunState& run = runState();
-  FileSystem::Identity env = fileSystem().identify(envName);
+bool refuseEnvFileAsBody(const RunState& run) {
+  FileSystem::Identity env = fileSystem().identify(run.envName);
   if (!env.exists) return true;
   if (env.sameAs(fileSystem().identify(run.inputFile.handle()))) {
     return refuse(run.inputName.view(), "env file");

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "base/path_text.h"
+#include "run/run_state.h"
 
 // The program's own files are never a message: the counter, the hand-off file, the temp file
 // and the kept copies beside it, the env file and the lists. An input or output that is one of
@@ -9,6 +9,6 @@
 
 // The input (open) and the output against every own file known before the form stage. False
 // after the refusal's message.
-bool refuseOwnFiles();
-// The env file chosen in the form stage against the input and the output.
-bool refuseEnvFileAsBody(const PathText& envName);
+bool refuseOwnFiles(const RunState& run);
+// The env file chosen in the form stage (`run.envName`) against the input and the output.
+bool refuseEnvFileAsBody(const RunState& run);

@@ -13,6 +13,16 @@
 namespace {
 
 struct Scan {
+  Scan(RunState& scanningRun, const PathText& temp) : run(scanningRun), tempPath(temp) {
+    std::string_view path = tempPath.view();
+    std::size_t slash = path.rfind('/');
+    directory = slash == std::string_view::npos ? std::string_view() : path.substr(0, slash + 1);
+    tempName = path.substr(directory.size());
+  }
+  Scan(const Scan&) = delete;
+  Scan& operator=(const Scan&) = delete;
+
+  RunState& run;  // the input and output this run holds; its copy buffer to compare with
   PathText tempPath;
   std::string_view directory;  // the temp path up to its last '/', or empty
   std::string_view tempName;   // its last component
@@ -27,7 +37,7 @@ PathText entryPath(const Scan& scan, std::string_view entry) {
 
 // The note's target when the note is whole (one line, ended by its line end).
 bool readNote(const PathText& copyName, PathText& target) {
-  static char text[PathText::kCapacity + 1];
+  char text[PathText::kCapacity + 1];
   ByteFile note(module::kStaging);
   if (note.openForReading(noteNameOf(copyName)) != dos::kOk) return false;
   std::size_t got = 0;
@@ -42,18 +52,16 @@ bool readNote(const PathText& copyName, PathText& target) {
 }
 
 // The name of this run's input or output when the body in the copy belongs to it.
-std::string_view fileOfThisRun(const PathText& target) {
-  RunState& run = runState();
+std::string_view fileOfThisRun(const RunState& run, const PathText& target) {
   FileSystem::Identity identity = fileSystem().identify(target);
   if (identity.sameAs(fileSystem().identify(run.inputFile.handle()))) return run.inputName.view();
   if (identity.sameAs(fileSystem().identify(run.outputName))) return run.outputName.view();
   return {};
 }
 
-// Whether the file the body was for holds it whole: the run died before it cut the file, or
-// after the file got the body back, so the copy is no longer needed.
-bool holdsCopy(const PathText& target, FileSystem::Handle copy) {
-  RunState& run = runState();
+// Whether the file the body was for holds exactly what the copy holds: the run died before it
+// cut the file, or after the file got the body back, so the copy is no longer needed.
+bool fileEqualsCopy(RunState& run, const PathText& target, FileSystem::Handle copy) {
   ByteFile file(module::kStaging);
   if (file.openForReading(target) != dos::kOk) return false;
   constexpr std::size_t kHalf = sizeof run.copyBuffer / 2;
@@ -62,7 +70,10 @@ bool holdsCopy(const PathText& target, FileSystem::Handle copy) {
   bool same = true;
   for (;;) {
     std::size_t got = 0;
-    if (fileSystem().read(copy, mine, kHalf, got) != dos::kOk) return false;
+    if (fileSystem().read(copy, mine, kHalf, got) != dos::kOk) {
+      file.abandon();
+      return false;
+    }
     std::size_t filled = 0;
     while (filled < got) {
       std::size_t more = file.readBlock(theirs + filled, got - filled);
@@ -83,47 +94,47 @@ bool holdsCopy(const PathText& target, FileSystem::Handle copy) {
 }
 
 // A copy no run holds: a body to show when its note is whole, else litter to clear.
-void lookAtCopy(Scan& scan, const PathText& copyName) {
+void showOrClearCopy(Scan& scan, const PathText& copyName) {
   FileSystem::Handle handle = FileSystem::kNoHandle;
   if (fileSystem().openForReading(copyName, handle) != dos::kOk) return;
   // Held while it is looked at, so two runs never clear or show one copy at once.
   if (fileSystem().tryLock(handle) != dos::kOk) {
-    fileSystem().close(handle);
+    (void)fileSystem().close(handle);
     return;
   }
   PathText target;
-  if (readNote(copyName, target) && !holdsCopy(target, handle)) {
+  if (readNote(copyName, target) && !fileEqualsCopy(scan.run, target, handle)) {
     showKeptBody("A run that did not finish left the body of ", target.view(), " in ", copyName,
                  false);
-    std::string_view mine = fileOfThisRun(target);
+    std::string_view mine = fileOfThisRun(scan.run, target);
     if (!mine.empty()) scan.heldBack = mine;
   } else {
-    fileSystem().remove(noteNameOf(copyName));
-    fileSystem().remove(linkNameOf(copyName));
-    fileSystem().remove(copyName);
+    (void)fileSystem().remove(noteNameOf(copyName));
+    (void)fileSystem().remove(linkNameOf(copyName));
+    (void)fileSystem().remove(copyName);
   }
-  fileSystem().close(handle);
+  (void)fileSystem().close(handle);
 }
 
 // A note or a link in the making whose copy is gone: the remains of a clearing or a staging
 // that was cut short.
-void lookAtRemains(const Scan& scan, std::string_view entry, std::size_t suffixSize) {
+void clearRemainsWithoutCopy(const Scan& scan, std::string_view entry, std::size_t suffixSize) {
   PathText copyName = entryPath(scan, entry.substr(0, entry.size() - suffixSize));
   if (fileSystem().identify(copyName).exists) return;
-  fileSystem().remove(entryPath(scan, entry));
+  (void)fileSystem().remove(entryPath(scan, entry));
 }
 
 void visitEntry(std::string_view entry, void* context) {
   Scan& scan = *static_cast<Scan*>(context);
   switch (classifyKeptName(entry, scan.tempName)) {
     case KeptName::kCopy:
-      lookAtCopy(scan, entryPath(scan, entry));
+      showOrClearCopy(scan, entryPath(scan, entry));
       break;
     case KeptName::kNote:
-      lookAtRemains(scan, entry, noteNameOf(PathText()).size());
+      clearRemainsWithoutCopy(scan, entry, noteNameOf(PathText()).size());
       break;
     case KeptName::kLinkInMaking:
-      lookAtRemains(scan, entry, linkNameOf(PathText()).size());
+      clearRemainsWithoutCopy(scan, entry, linkNameOf(PathText()).size());
       break;
     case KeptName::kOther:
       break;
@@ -132,15 +143,10 @@ void visitEntry(std::string_view entry, void* context) {
 
 }  // namespace
 
-bool reportLeftCopies() {
-  Scan scan;
-  scan.tempPath = findTempPath();
-  std::string_view path = scan.tempPath.view();
-  std::size_t slash = path.rfind('/');
-  scan.directory = slash == std::string_view::npos ? std::string_view() : path.substr(0, slash + 1);
-  scan.tempName = path.substr(scan.directory.size());
+bool reportLeftCopies(RunState& run) {
+  Scan scan(run, findTempPath());
   if (scan.tempName.empty()) return true;
-  fileSystem().listDirectoryOf(scan.tempPath, &visitEntry, &scan);
+  (void)fileSystem().listDirectoryOf(scan.tempPath, &visitEntry, &scan);
   if (scan.heldBack.empty()) return true;
   noteFileRefusal(scan.heldBack, "its body is in a copy left by a run that did not finish");
   console().writeLine(scan.heldBack,

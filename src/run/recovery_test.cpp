@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "base/arguments.h"
 #include "base/file_system.h"
 #include "run/body_locks.h"
 #include "run/staging.h"
@@ -28,10 +27,10 @@ class RecoveryTest : public FakeRunTest {
  protected:
   void SetUp() override {
     FakeRunTest::SetUp();
-    useArguments(2, arguments_);
+    runUnderTest().commandLine = CommandLine(2, arguments_);
     files_.addFile("/work/IN.TXT", "");  // cut by the run that died
     files_.addFile("/work/OTHER.TXT", "");
-    ASSERT_TRUE(openInput());
+    ASSERT_TRUE(openInput(runUnderTest()));
   }
 
  private:
@@ -41,7 +40,7 @@ class RecoveryTest : public FakeRunTest {
 TEST_F(RecoveryTest, ACopyWithAWholeNoteIsNamedAndKept) {
   files_.addFile(kCopy, kBody);
   files_.addFile(kNote, "/work/OTHER.TXT\n");
-  EXPECT_TRUE(reportLeftCopies());
+  EXPECT_TRUE(reportLeftCopies(runUnderTest()));
   EXPECT_EQ(shown(), kNamed);
   EXPECT_TRUE(files_.exists(kCopy));
   EXPECT_TRUE(files_.exists(kNote));
@@ -50,7 +49,7 @@ TEST_F(RecoveryTest, ACopyWithAWholeNoteIsNamedAndKept) {
 TEST_F(RecoveryTest, ACopyOfThisRunsOwnBodyHoldsTheRunBack) {
   files_.addFile(kCopy, kBody);
   files_.addFile(kNote, "/work/IN.TXT\n");
-  EXPECT_FALSE(reportLeftCopies());
+  EXPECT_FALSE(reportLeftCopies(runUnderTest()));
   EXPECT_TRUE(shown().ends_with(
       "/work/IN.TXT is left as it is until that copy is put back or cleared\x07\r\n"));
   EXPECT_EQ(files_.contents(kCopy), kBody);
@@ -78,7 +77,7 @@ TEST_F(RecoveryTest, LitterIsClearedAndLiveCopiesLetBe) {
     if (c.note != nullptr) files_.addFile(kNote, c.note);
     files_.addFile("/work/OTHER.TXT", c.target);
     FileSystem::Handle live = c.live ? files_.lockAsAnotherRun(kCopy) : FileSystem::kNoHandle;
-    EXPECT_TRUE(reportLeftCopies());
+    EXPECT_TRUE(reportLeftCopies(runUnderTest()));
     EXPECT_EQ(shown(), "");
     EXPECT_EQ(files_.exists(kCopy), !c.cleared);
     EXPECT_EQ(files_.exists(kNote), !c.cleared && c.note != nullptr);
@@ -91,14 +90,14 @@ TEST_F(RecoveryTest, LitterIsClearedAndLiveCopiesLetBe) {
 TEST_F(RecoveryTest, ANoteWhoseCopyWasRemovedGoes) {
   files_.addFile(kNote, "/work/OTHER.TXT\n");
   files_.addFile("Zorek.Tmp.bak", "the user's own file");
-  EXPECT_TRUE(reportLeftCopies());
+  EXPECT_TRUE(reportLeftCopies(runUnderTest()));
   EXPECT_FALSE(files_.exists(kNote));
   EXPECT_TRUE(files_.exists("Zorek.Tmp.bak"));
 }
 
 TEST_F(RecoveryTest, ASecondRunOnTheSameBodyIsRefused) {
   FileSystem::Handle other = files_.lockAsAnotherRun("/work/IN.TXT");
-  EXPECT_FALSE(lockBody());
+  EXPECT_FALSE(lockBody(runUnderTest()));
   EXPECT_EQ(shown(), "/work/IN.TXT is being prepared by another run\x07\r\n");
   fileSystem().close(other);
 }

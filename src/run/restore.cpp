@@ -8,8 +8,7 @@
 // The restore's own lines are written quietly: a console that has gone away (a closed
 // terminal) must not stop the body from going back. It runs inside the run's end, where a
 // break noted meanwhile no longer stops anything.
-void restoreOutput() {
-  RunState& run = runState();
+void restoreOutput(RunState& run) {
   console().writeLineQuietly("Save to zorek.tmp ->", run.outputName.view());
   // What the expansion wrote reaches the file if it can; a failure here (a full disk, the usual
   // reason for a restore) must not stop the body from going back over it.
@@ -25,7 +24,7 @@ void restoreOutput() {
     console().writeLineQuietly("Temp. file open error\x07");
     return;
   }
-  ByteFile& output = run.restoredOutput;
+  ByteFile output(module::kRestore);
   error = output.create(run.outputName);
   if (error != dos::kOk) {
     noteFileFailure(run.outputName.view(), error);
@@ -42,6 +41,6 @@ void restoreOutput() {
     return;
   }
   output.close();
-  runState().bodyAway = false;
+  run.bodyAway = false;
   copy.abandon();
 }

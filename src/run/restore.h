@@ -1,5 +1,8 @@
 #pragma once
 
-// Writes the temp copy back over the output file, so it holds the input again. Only the run's
+#include "run/run_state.h"
+
+// Writes the run's copy of the body back over the output file, so it holds the input again, and
+// clears `run.outputCreated` first (and `run.bodyAway` once the body is home). Only the run's
 // end (run_ending.cpp) calls it, once, when the output was created and is not yet whole.
-void restoreOutput();
+void restoreOutput(RunState& run);

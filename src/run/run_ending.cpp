@@ -8,7 +8,7 @@
 #include "run/restore.h"
 #include "run/run_state.h"
 
-void carryOutEnd(const RunEnd& end) {
+void carryOutEnd(const RunEnd& end, RunState& run) {
   console().releaseCursor();
   terminal().restoreMode();
   // The restore's lines and the error line each stand on a line of their own.
@@ -17,8 +17,8 @@ void carryOutEnd(const RunEnd& end) {
   }
   // restoreOutput clears the flag first, so a failure inside it ends the run without a second
   // restore; that end then names the copy that holds the body.
-  if (runState().outputCreated) restoreOutput();
-  settleKeptCopy();
+  if (run.outputCreated) restoreOutput(run);
+  settleKeptCopy(run);
   if (end.cause == EndCause::kFailure) {
     char line[64];
     std::snprintf(line, sizeof line, "Runtime error %03d at %04X:%04X.", end.exitCode % 1000,

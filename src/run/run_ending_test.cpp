@@ -20,7 +20,7 @@ class RunEndingTest : public FakeRunTest {
  protected:
   void SetUp() override {
     FakeRunTest::SetUp();
-    RunState& run = runState();
+    RunState& run = runUnderTest();
     run.outputName.assign("OUT.TXT");
     run.tempPath.assign("Zorek.Tmp");
     files_.addFile("Zorek.Tmp", kBody);
@@ -57,8 +57,8 @@ TEST_F(RunEndingTest, EveryEndPutsTheBodyBack) {
 }
 
 TEST_F(RunEndingTest, AWholeOutputIsNeverTakenBack) {
-  runState().outputWriter.close();
-  runState().outputCreated = false;
+  runUnderTest().outputWriter.close();
+  runUnderTest().outputCreated = false;
   Ending ending = runToEnd(files_, {"OUT.TXT"}, [] { endRun(0); });
   EXPECT_EQ(ending.exitCode, 0);
   EXPECT_EQ(ending.console, "");
@@ -129,7 +129,7 @@ TEST_F(RunEndingTest, AnOutputTheRestoreCannotReplaceHoldsWhatWasWritten) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    RunState& run = runState();
+    RunState& run = runUnderTest();
     run.outputWriter.closeQuietly();
     files_.addFile("OUT.TXT", "an earlier message, longer than half of this one\r\n");
     ASSERT_EQ(run.outputWriter.create(run.outputName), dos::kOk);
@@ -148,7 +148,7 @@ TEST_F(RunEndingTest, AnOutputTheRestoreCannotReplaceHoldsWhatWasWritten) {
 
 // The end leaves the console on a line of its own and gives the terminal its mode back.
 TEST_F(RunEndingTest, TheEndStartsALineAndRestoresTheTerminal) {
-  runState().outputCreated = false;
+  runUnderTest().outputCreated = false;
   keys_.beginKeyInput();
   Ending ending = runToEnd(files_, {}, [this] {
     console().write("To     :ab");

@@ -1,10 +1,10 @@
 #include "run/run_sequence.h"
 
-#include "base/arguments.h"
 #include "base/break_flag.h"
 #include "base/diagnostic.h"
 #include "base/environment.h"
 #include "base/error_numbers.h"
+#include "base/own_file_names.h"
 #include "base/run_end.h"
 #include "base/version_text.h"
 #include "console/charset.h"
@@ -56,9 +56,9 @@ void showHelp() {
 }
 
 // --help, -h and --version as the only argument; a message file by such a name is unlikely.
-bool answeredInformationRequest() {
-  if (argumentCount() != 1) return false;
-  std::string_view first = argument(1);
+bool answeredInformationRequest(const CommandLine& commandLine) {
+  if (commandLine.count() != 1) return false;
+  std::string_view first = commandLine.argument(1);
   if (first == "--version") {
     showVersion();
     return true;
@@ -70,9 +70,8 @@ bool answeredInformationRequest() {
 
 // The env file: ZOREK.ENV in ZOENV, or the form chosen from the form list. False after the
 // list's format error.
-bool chooseEnvFile() {
-  RunState& run = runState();
-  run.envName = sideFilePath("ZOENV", "ZOREK.ENV");
+bool chooseEnvFile(RunState& run) {
+  run.envName = ownFilePath(own::kEnvFile);
   std::size_t count = 0;
   if (!readFormList(run.lists, count)) return false;
   if (count > 0) {
@@ -84,8 +83,7 @@ bool chooseEnvFile() {
 }
 
 // False after the report of a template that is refused or not there.
-bool loadTemplate() {
-  RunState& run = runState();
+bool loadTemplate(RunState& run) {
   console().writeLine("Reading Env file ", run.envName.view());
   if (!loadEnv(run.envName, run.env)) return false;
   console().writeLineEnd();
@@ -96,12 +94,11 @@ bool loadTemplate() {
   return true;
 }
 
-void createOutput() {
-  RunState& run = runState();
+void createOutput(RunState& run) {
   // A break that came during staging ends the run here, before the output (often the input
   // itself) is cut.
   pollBreak();
-  if (!lockNewOutput()) endRun(1);
+  if (!lockNewOutput(run)) endRun(1);
   FileStatus error = run.outputWriter.create(run.outputName);
   if (error != dos::kOk) {
     fatalFileError(run.outputName.view(), error, Place{module::kRunSequence, site::kOpen});
@@ -111,22 +108,19 @@ void createOutput() {
   run.bodyAway = run.keptNoted;
 }
 
-bool expandTemplate() {
-  RunState& run = runState();
-  Expansion expansion{run.env,          run.envName.view(), run.outputName.view(), run.outputWriter,
-                      run.stagedReader, run.clock,          run.answers,           run.lists};
+bool expandTemplate(RunState& run) {
+  Expansion expansion = expansionOf(run);
   return expandEnv(expansion);
 }
 
 // Once the output is closed whole the run is done: a break or a failure closing the copies
 // after it changes neither the message nor the exit code.
-[[noreturn]] void finishOutput() {
-  RunState& run = runState();
+[[noreturn]] void finishOutput(RunState& run) {
   run.outputWriter.close();
   holdBreaks();
   run.outputCreated = false;
   run.bodyAway = false;
-  releaseKeptCopy();
+  releaseKeptCopy(run);
   console().writeLineQuietly("Zorek Done");
   // Nothing of the body is at stake any more: the locks go with their files.
   run.inputFile.abandon();
@@ -135,34 +129,41 @@ bool expandTemplate() {
   endRun(0);
 }
 
+// ZOCHARSET against the locale, when it is set: false after writing why it cannot be used. A
+// setup set that cannot be converted would put typed answers in another set than the message
+// around them.
+bool startCharacterSet() {
+  std::string_view setupSet = envLookup("ZOCHARSET");
+  if (startSetupCharacterSet(setupSet)) return true;
+  console().writeLine(setupSet, " is not a character set this system converts (ZOCHARSET)\x07");
+  return false;
+}
+
 }  // namespace
 
-void runSequence() {
-  RunState& run = runState();
-  if (answeredInformationRequest()) endRun(0);
+void runSequence(RunState& run) {
+  if (answeredInformationRequest(run.commandLine)) endRun(0);
   showBanner();
-  // A setup set that cannot be converted would put typed answers in another set than the
-  // message around them.
-  if (!startSetupCharacterSet()) endRun(1);
-  if (!checkArguments()) endRun(1);
+  if (!startCharacterSet()) endRun(1);
+  if (!checkArguments(run)) endRun(1);
   std::string_view envDirectory = envLookup("zoenv");
   if (!envDirectory.empty()) {
     console().writeLine("ZOENV File Dir->", envDirectory);
   }
-  if (!openInput()) endRun(1);
+  if (!openInput(run)) endRun(1);
   // Nothing is changed before these: another run's body, the program's own files and the
   // bodies that earlier runs left are all told of first.
-  if (!refuseOwnFiles() || !lockBody() || !reportLeftCopies()) endRun(1);
+  if (!refuseOwnFiles(run) || !lockBody(run) || !reportLeftCopies(run)) endRun(1);
   readHandOff(fileSystem().identify(run.inputFile.handle()), run.answers);
   // Nothing has been written yet at these steps, so a failure has nothing to restore.
-  if (!chooseEnvFile()) endRun(1);
-  if (!refuseEnvFileAsBody(run.envName)) endRun(1);
-  if (!loadTemplate()) endRun(1);
-  if (!stageInput()) endRun(1);
-  createOutput();
+  if (!chooseEnvFile(run)) endRun(1);
+  if (!refuseEnvFileAsBody(run)) endRun(1);
+  if (!loadTemplate(run)) endRun(1);
+  if (!stageInput(run)) endRun(1);
+  createOutput(run);
   // One reading serves the date, the time and the seconds, so they always agree.
   run.clock = readSystemClock();
   // A template error ends the run after the output was created: the end puts the body back.
-  if (!expandTemplate()) endRun(1);
-  finishOutput();
+  if (!expandTemplate(run)) endRun(1);
+  finishOutput(run);
 }

@@ -5,6 +5,8 @@
 #include "base/system_clock.h"
 #include "base/text_file.h"
 #include "expand/env_table.h"
+#include "expand/expansion.h"
+#include "run/command_line.h"
 #include "sidefiles/answers.h"
 #include "sidefiles/select_table.h"
 
@@ -13,8 +15,10 @@ constexpr std::size_t kCopyBufferSize = 128 * 1024;
 constexpr std::size_t kStreamBufferSize = 128 * 1024;
 
 // What the run owns: the names and files that staging and restore hold, and the tables and
-// answers it lends to the lower layers as arguments. Only run/ sees this record.
+// answers it lends to the lower layers as arguments. runProgram makes one for the run and hands
+// it to every step of run/; only run/ sees it.
 struct RunState {
+  CommandLine commandLine;
   // File names are kept whole (never cut), so they always name the file the user meant.
   PathText inputName;
   PathText outputName;
@@ -44,12 +48,13 @@ struct RunState {
   // This run's own copy, held open from staging on: a restore reads it even when another run
   // has since put its copy at the temp path.
   ByteFile stagedCopy{module::kRestore};
-  ByteFile restoredOutput{module::kRestore};  // the output written anew from the copy
   BufferedTextReader<kStreamBufferSize> stagedReader{module::kStagedInput};
   BufferedTextWriter<kStreamBufferSize> outputWriter{module::kOutput};
   char copyBuffer[kCopyBufferSize];
 };
 
-RunState& runState();
-// Starts a fresh record; part of resetRun (run/wiring.h).
-void resetRunState();
+// What the expansion of the template works with, lent from the run's record.
+inline Expansion expansionOf(RunState& run) {
+  return Expansion{run.env,          run.envName.view(), run.outputName.view(), run.outputWriter,
+                   run.stagedReader, run.clock,          run.answers,           run.lists};
+}

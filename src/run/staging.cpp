@@ -1,10 +1,10 @@
 #include "run/staging.h"
 
-#include "base/arguments.h"
 #include "base/diagnostic.h"
 #include "base/environment.h"
 #include "base/error_numbers.h"
 #include "base/letter_case.h"
+#include "base/own_file_names.h"
 #include "base/run_end.h"
 #include "console/console.h"
 #include "run/kept_copy.h"
@@ -23,15 +23,15 @@ PathText upperCased(std::string_view text) {
 }
 
 bool namesTempFile(std::string_view first) {
-  PathText comparedTemp = sideFilePath("ZOTMP", "ZOREK.TMP");
+  PathText comparedTemp = ownFilePath(own::kTempFile);
   if (upperCased(first).view() == upperCased(comparedTemp.view()).view()) return true;
   // The same file under another name (./Zorek.Tmp, a link to it) would be staged over itself.
   return fileSystem().identify(PathText(first)).sameAs(fileSystem().identify(findTempPath()));
 }
 
 // A staging step failed: the half-made copy goes, the message is shown.
-bool failStaging(std::string_view message) {
-  releaseKeptCopy();
+bool failStaging(RunState& run, std::string_view message) {
+  releaseKeptCopy(run);
   console().writeLine(message);
   return false;
 }
@@ -39,8 +39,7 @@ bool failStaging(std::string_view message) {
 // A fresh private file beside the temp path, locked at once. Another run that clears litter
 // may take a new unlocked file for its own in the instant between, and remove it: then this
 // run simply makes another.
-bool createKeptCopy() {
-  RunState& run = runState();
+bool createKeptCopy(RunState& run) {
   constexpr int kTries = 8;
   for (int attempt = 0; attempt < kTries; ++attempt) {
     PathText name;
@@ -63,34 +62,31 @@ bool createKeptCopy() {
 
 // The body goes into this run's own copy; false when it could not be made or took less than
 // the whole input (a full disk).
-bool makeKeptCopy(bool rewritesInput) {
-  RunState& run = runState();
-  if (!createKeptCopy()) return failStaging("Temp. file Write error\x07");
+bool makeKeptCopy(RunState& run, bool rewritesInput) {
+  if (!createKeptCopy(run)) return failStaging(run, "Temp. file Write error\x07");
   if (!copyByKernel(run.inputFile, run.tempFile, run.copyBuffer, sizeof run.copyBuffer,
                     rewritesInput ? ThenSynced::kYes : ThenSynced::kNo)) {
     noteFileFailure(run.tempPath.view(), dos::kDiskFull);
-    return failStaging("Temp. file Write error\x07");
+    return failStaging(run, "Temp. file Write error\x07");
   }
   return true;
 }
 
 // Opens the copy for `$I` and for a restore by its own name, which no other run replaces.
-bool openKeptCopy() {
-  RunState& run = runState();
+bool openKeptCopy(RunState& run) {
   FileStatus error = run.stagedCopy.openForReading(run.keptName);
   if (error == dos::kOk) error = run.stagedReader.open(run.keptName);
   if (error != dos::kOk) {
     noteFileFailure(run.keptName.view(), error);
-    return failStaging("Temp. file open error\x07");
+    return failStaging(run, "Temp. file open error\x07");
   }
   return true;
 }
 
 // Where links cannot be made (a FAT stick, say), the temp path gets a copy of its own, as
 // private as the kept one. A failure is noted against the temp path, the name the user knows.
-bool copyToTempPath(const PathText& linkName) {
-  RunState& run = runState();
-  ByteFile& source = run.restoredOutput;
+bool copyToTempPath(RunState& run, const PathText& linkName) {
+  ByteFile source(module::kStaging);
   ByteFile target(module::kStaging);
   FileStatus error = source.openForReading(run.keptName);
   if (error != dos::kOk) {
@@ -116,31 +112,30 @@ bool copyToTempPath(const PathText& linkName) {
 
 // The temp path gets the body too, as a second name of the copy made under a name of this run
 // and then renamed over it, so a stale file or a symlink there is replaced, not followed.
-bool placeAtTempPath() {
-  RunState& run = runState();
+bool placeAtTempPath(RunState& run) {
   PathText linkName = linkNameOf(run.keptName);
-  if (fileSystem().link(run.keptName, linkName) != dos::kOk && !copyToTempPath(linkName)) {
-    fileSystem().remove(linkName);
-    return failStaging("Temp. file Write error\x07");
+  if (fileSystem().link(run.keptName, linkName) != dos::kOk && !copyToTempPath(run, linkName)) {
+    (void)fileSystem().remove(linkName);
+    return failStaging(run, "Temp. file Write error\x07");
   }
   FileStatus error = fileSystem().rename(linkName, run.tempPath);
   if (error != dos::kOk) {
     noteFileFailure(run.tempPath.view(), error);
-    fileSystem().remove(linkName);
-    return failStaging("Temp. file Write error\x07");
+    (void)fileSystem().remove(linkName);
+    return failStaging(run, "Temp. file Write error\x07");
   }
   return true;
 }
 
 }  // namespace
 
-bool checkArguments() {
-  if (argumentCount() == 0) {
+bool checkArguments(const RunState& run) {
+  if (run.commandLine.count() == 0) {
     console().writeLine("No Parameters on command line\x07");
     console().writeLine(kUsageLine);
     return false;
   }
-  std::string_view first = argument(1);
+  std::string_view first = run.commandLine.argument(1);
   if (namesTempFile(first)) {
     noteFileRefusal(first, "is the temp copy that each run writes over");
     console().writeLine(upperCased(first).view(), " is can not proc.\x07");
@@ -151,46 +146,49 @@ bool checkArguments() {
 
 // Rewritten in place, a pipe or a device would be its own reader and writer (and a FIFO would
 // block the run at its open): only a plain file can be both ends.
-bool refuseInPlaceSpecial(const FileSystem::Identity& input) {
-  if (argumentCount() != 1 || !input.exists || input.regular || input.directory) return true;
-  noteFileRefusal(argument(1), "Not a regular file, so it cannot be rewritten in place");
-  console().writeLine(argument(1), " is not a plain file; name an output file for it\x07");
+bool refuseInPlaceSpecial(const CommandLine& commandLine, const FileSystem::Identity& input) {
+  if (commandLine.count() != 1 || !input.exists || input.regular || input.directory) return true;
+  std::string_view name = commandLine.argument(1);
+  noteFileRefusal(name, "Not a regular file, so it cannot be rewritten in place");
+  console().writeLine(name, " is not a plain file; name an output file for it\x07");
   return false;
 }
 
-bool openInput() {
-  RunState& run = runState();
-  run.inputName.assign(argument(1));
-  if (!refuseInPlaceSpecial(fileSystem().identify(run.inputName))) return false;
+bool openInput(RunState& run) {
+  const CommandLine& commandLine = run.commandLine;
+  std::string_view first = commandLine.argument(1);
+  run.inputName.assign(first);
+  if (!refuseInPlaceSpecial(commandLine, fileSystem().identify(run.inputName))) return false;
   FileStatus error = run.inputFile.open(run.inputName);
   if (error != dos::kOk) {
-    noteFileFailure(argument(1), error);
-    console().writeLine(argument(1), " is not found\x07");
+    noteFileFailure(first, error);
+    console().writeLine(first, " is not found\x07");
     return false;
   }
-  if (!refuseInPlaceSpecial(fileSystem().identify(run.inputFile.handle()))) return false;
-  run.outputName.assign(argumentCount() == 1 ? argument(1) : argument(2));
+  if (!refuseInPlaceSpecial(commandLine, fileSystem().identify(run.inputFile.handle()))) {
+    return false;
+  }
+  run.outputName.assign(commandLine.count() == 1 ? first : commandLine.argument(2));
   return true;
 }
 
-bool stageInput() {
-  RunState& run = runState();
+bool stageInput(RunState& run) {
   run.tempPath = findTempPath();
   // When the output is the input itself, the copy is the only other home of the body once the
   // output is cut: it, and the note that says whose it is, must be on the disk first.
   bool rewritesInput =
       fileSystem().identify(run.outputName).sameAs(fileSystem().identify(run.inputFile.handle()));
-  if (!makeKeptCopy(rewritesInput)) return false;
+  if (!makeKeptCopy(run, rewritesInput)) return false;
   // The input stays open to the end of the run: its lock keeps other runs off the body.
   if (rewritesInput) {
     run.tempFile.syncToDisk();
-    FileStatus error = writeKeptNote();
+    FileStatus error = writeKeptNote(run);
     if (error != dos::kOk) {
       noteFileFailure(run.tempPath.view(), error);
-      return failStaging("Temp. file Write error\x07");
+      return failStaging(run, "Temp. file Write error\x07");
     }
   }
-  if (!openKeptCopy() || !placeAtTempPath()) return false;
+  if (!openKeptCopy(run) || !placeAtTempPath(run)) return false;
   if (rewritesInput) {
     FileStatus error = fileSystem().syncDirectoryOf(run.tempPath);
     if (error != dos::kOk) {

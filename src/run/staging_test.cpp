@@ -7,7 +7,6 @@
 #include <utility>
 #include <vector>
 
-#include "base/arguments.h"
 #include "base/byte_file.h"
 #include "base/error_numbers.h"
 #include "base/file_system.h"
@@ -32,7 +31,8 @@ class StagingTest : public FakeRunTest {
   void setArguments(std::initializer_list<const char*> words) {
     arguments_.assign(1, "zorek");
     arguments_.insert(arguments_.end(), words.begin(), words.end());
-    useArguments(static_cast<int>(arguments_.size()), arguments_.data());
+    runUnderTest().commandLine =
+        CommandLine(static_cast<int>(arguments_.size()), arguments_.data());
   }
 
   // Names beside the temp path that a run leaves behind: kept copies, notes, links.
@@ -51,7 +51,7 @@ class StagingTest : public FakeRunTest {
 
   // What the staged reader gives for `$I` (the bodies here fit its buffer).
   static std::string stagedText() {
-    return std::string(runState().stagedReader.skipReadable().held);
+    return std::string(runUnderTest().stagedReader.skipReadable().held);
   }
 
  private:
@@ -59,16 +59,16 @@ class StagingTest : public FakeRunTest {
 };
 
 TEST_F(StagingTest, TheBodyIsCopiedToTheTempPathAndReadBackFromIt) {
-  ASSERT_TRUE(openInput());
-  ASSERT_TRUE(lockBody());
-  ASSERT_TRUE(stageInput());
+  ASSERT_TRUE(openInput(runUnderTest()));
+  ASSERT_TRUE(lockBody(runUnderTest()));
+  ASSERT_TRUE(stageInput(runUnderTest()));
   EXPECT_EQ(files_.contents("Zorek.Tmp"), kBody);
   EXPECT_EQ(stagedText(), kBody);
   EXPECT_EQ(files_.contents("IN.TXT"), kBody);
   EXPECT_EQ(shown(), "");
   // The run keeps a copy under a name of its own (the temp path is a second name of it); with
   // a separate output the input always holds the body, so no note claims the copy.
-  const std::string kept(runState().keptName.view());
+  const std::string kept(runUnderTest().keptName.view());
   EXPECT_EQ(leftovers(), std::vector<std::string>{kept});
   EXPECT_EQ(fileSystem().identify(PathText(kept)).inode,
             fileSystem().identify(PathText("Zorek.Tmp")).inode);
@@ -79,9 +79,9 @@ TEST_F(StagingTest, TheBodyIsCopiedToTheTempPathAndReadBackFromIt) {
 
 TEST_F(StagingTest, InPlaceTheNoteSaysWhoseBodyTheCopyHolds) {
   setArguments({"IN.TXT"});
-  ASSERT_TRUE(openInput());
-  ASSERT_TRUE(stageInput());
-  const std::string kept(runState().keptName.view());
+  ASSERT_TRUE(openInput(runUnderTest()));
+  ASSERT_TRUE(stageInput(runUnderTest()));
+  const std::string kept(runUnderTest().keptName.view());
   EXPECT_EQ(leftovers(), (std::vector<std::string>{kept, kept + ".for"}));
   EXPECT_EQ(files_.contents(kept + ".for"), "/work/IN.TXT\n");
   EXPECT_EQ(files_.contents(kept), kBody);
@@ -90,12 +90,12 @@ TEST_F(StagingTest, InPlaceTheNoteSaysWhoseBodyTheCopyHolds) {
 TEST_F(StagingTest, InPlaceNeedsAPlainFile) {
   files_.makeSpecial("IN.TXT");
   setArguments({"IN.TXT"});
-  EXPECT_FALSE(openInput());
+  EXPECT_FALSE(openInput(runUnderTest()));
   EXPECT_EQ(shown(), "IN.TXT is not a plain file; name an output file for it\x07\r\n");
   // With an output named, a pipe or device is read to its end.
   files_.standardOutput().clear();
   setArguments({"IN.TXT", "OUT.TXT"});
-  EXPECT_TRUE(openInput());
+  EXPECT_TRUE(openInput(runUnderTest()));
   EXPECT_EQ(shown(), "");
 }
 
@@ -114,12 +114,12 @@ TEST_F(StagingTest, AFailedStepLeavesNoLitterAndTheBodyWhole) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    startOnFakes(files_, keys_);
+    startOnFakes(files_, keys_, runUnderTest());
     setArguments({"IN.TXT"});
     files_.addFile("Zorek.Tmp", "an earlier run's copy\r\n");
-    ASSERT_TRUE(openInput());
+    ASSERT_TRUE(openInput(runUnderTest()));
     files_.failOperation(c.failing, dos::kAccessDenied);
-    EXPECT_FALSE(stageInput());
+    EXPECT_FALSE(stageInput(runUnderTest()));
     EXPECT_EQ(shown(), c.message);
     EXPECT_EQ(leftovers(), std::vector<std::string>{});
     EXPECT_EQ(files_.contents("Zorek.Tmp"), "an earlier run's copy\r\n");
@@ -131,8 +131,8 @@ TEST_F(StagingTest, AFullDiskStopsTheCopyBeforeItIsPutInPlace) {
   // A clone would share the blocks and take no room: this disk copies.
   files_.failOperation(FakeFileSystem::Operation::kClone, FileSystem::kKernelCannot);
   files_.setDiskRoom(5);
-  ASSERT_TRUE(openInput());
-  EXPECT_FALSE(stageInput());
+  ASSERT_TRUE(openInput(runUnderTest()));
+  EXPECT_FALSE(stageInput(runUnderTest()));
   EXPECT_EQ(shown(), "Temp. file Write error\x07\r\n");
   EXPECT_FALSE(files_.exists("Zorek.Tmp"));
   EXPECT_EQ(leftovers(), std::vector<std::string>{});
@@ -154,12 +154,12 @@ TEST_F(StagingTest, TheCopyOfAnInPlaceRunIsSentToTheDiskAsItIsMade) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    startOnFakes(files_, keys_);
+    startOnFakes(files_, keys_, runUnderTest());
     setArguments(c.words);
     files_.addFile("IN.TXT", body);
     files_.failOperation(FakeFileSystem::Operation::kClone, FileSystem::kKernelCannot);
-    ASSERT_TRUE(openInput());
-    ASSERT_TRUE(stageInput());
+    ASSERT_TRUE(openInput(runUnderTest()));
+    ASSERT_TRUE(stageInput(runUnderTest()));
     EXPECT_TRUE(files_.contents("Zorek.Tmp") == body);
     EXPECT_EQ(files_.file("Zorek.Tmp").writebacks, c.writebacks);
   }
@@ -170,8 +170,8 @@ TEST_F(StagingTest, TheCopyOfAnInPlaceRunIsSentToTheDiskAsItIsMade) {
 TEST_F(StagingTest, AFullDiskAtTheNoteStopsStagingWithItsReason) {
   setArguments({"IN.TXT"});
   files_.setDiskRoom(0);  // the clone takes no room, the note's line does
-  ASSERT_TRUE(openInput());
-  EXPECT_FALSE(stageInput());
+  ASSERT_TRUE(openInput(runUnderTest()));
+  EXPECT_FALSE(stageInput(runUnderTest()));
   EXPECT_EQ(shown(), "Temp. file Write error\x07\r\n");
   EXPECT_EQ(files_.standardError(), "zorek: Zorek.Tmp: No space left on device\n");
   EXPECT_EQ(leftovers(), std::vector<std::string>{});
@@ -194,17 +194,17 @@ TEST_F(StagingTest, TheCommandLineIsChecked) {
     SCOPED_TRACE(c.shown);
     files_.standardOutput().clear();
     setArguments(c.words);
-    EXPECT_EQ(checkArguments(), c.accepted);
+    EXPECT_EQ(checkArguments(runUnderTest()), c.accepted);
     EXPECT_EQ(shown(), c.shown);
   }
 }
 
 TEST_F(StagingTest, TheOutputIsTheInputUnlessNamed) {
   setArguments({"IN.TXT"});
-  ASSERT_TRUE(openInput());
-  EXPECT_EQ(runState().outputName.view(), "IN.TXT");
+  ASSERT_TRUE(openInput(runUnderTest()));
+  EXPECT_EQ(runUnderTest().outputName.view(), "IN.TXT");
   setArguments({"MISSING.TXT"});
-  EXPECT_FALSE(openInput());
+  EXPECT_FALSE(openInput(runUnderTest()));
   EXPECT_EQ(shown(), "MISSING.TXT is not found\x07\r\n");
 }
 

@@ -1,27 +1,33 @@
 #include "run/wiring.h"
 
-#include "base/arguments.h"
 #include "base/break_flag.h"
 #include "base/environment.h"
 #include "base/run_end.h"
+#include "console/charset.h"
 #include "console/console.h"
 #include "console/console_input.h"
 #include "run/run_ending.h"
-#include "run/run_state.h"
 
-void resetRun() {
-  resetRunState();
+namespace {
+
+void endTheRun(const RunEnd& end, void* run) {
+  carryOutEnd(end, *static_cast<RunState*>(run));
+}
+
+}  // namespace
+
+void resetProcessState() {
   resetConsoleInput();
   console() = Console();
+  stopCharsetConversion();
   resetRunEnd();
   resetBreaks();
 }
 
-void wireRun(const RunWiring& wiring) {
-  resetRun();
+void wireRun(const RunWiring& wiring, RunState& run) {
+  resetProcessState();
   useFileSystem(wiring.files);
   useTerminal(wiring.terminal);
   useEnvironment(wiring.environment);
-  useArguments(wiring.argumentCount, wiring.arguments);
-  setEndHandler(&carryOutEnd);
+  setEndHandler(&endTheRun, &run);
 }

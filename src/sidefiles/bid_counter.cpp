@@ -5,16 +5,13 @@
 #include "base/environment.h"
 #include "base/error_numbers.h"
 #include "base/number_text.h"
+#include "base/own_file_names.h"
 #include "base/run_end.h"
 #include "base/text_file.h"
 #include "console/console.h"
+#include "sidefiles/side_file.h"
 
 namespace {
-
-BufferedTextReader<512>& counterReader() {
-  static BufferedTextReader<512> reader(module::kBidCounter);
-  return reader;
-}
 
 // Wraps like the 16-bit arithmetic of the counter, without signed overflow.
 std::int16_t wrap16(std::int32_t value) {
@@ -24,7 +21,7 @@ std::int16_t wrap16(std::int32_t value) {
 // Where the counter lives: a counter shared through a symbolic link is read and replaced at its
 // target, so every setup that links to it goes on counting in the one file.
 PathText counterPath() {
-  PathText path = sideFilePath("ZOENV", "zorek.bid");
+  PathText path = ownFilePath(own::kCounter);
   fileSystem().findIgnoringCase(path);
   if (!fileSystem().followLinks(path)) {
     fatalFileError(path.view(), dos::kPathNotFound, Place{module::kBidCounter, site::kOpen});
@@ -40,17 +37,17 @@ struct CounterReading {
 
 CounterReading readBidCounter(const PathText& path) {
   CounterReading reading;
-  TextReader& reader = counterReader();
-  FileStatus error = reader.openSideFile(path);
+  BufferedTextReader<512> reader(module::kBidCounter);
+  PathText directory = sideFileDirectory(own::kCounter.variable);
+  FileStatus error = openSideFile(reader, path, path.view(),
+                                  {directory.view(), "ZOREK.BID is not a regular file\x07"});
   if (error == FileSystem::kNotRegularFile) {
-    noteNotRegularFile(path.view());
-    console().writeLine(sideFileDirectory("ZOENV").view(), "ZOREK.BID is not a regular file\x07");
     reading.refused = true;
     return reading;
   }
   if (error == dos::kFileNotFound || error == dos::kPathNotFound) {
     noteFileFailure(path.view(), error);
-    console().writeLine(sideFileDirectory("ZOENV").view(), "ZOREK.BID Not found ");
+    console().writeLine(directory.view(), "ZOREK.BID Not found ");
     return reading;
   }
   // A counter that is there but cannot be read is no missing one: starting again at 1 would
@@ -68,8 +65,8 @@ CounterReading readBidCounter(const PathText& path) {
 // Ends the run over a failed step of the replacement, leaving the counter as it was.
 [[noreturn]] void failReplacement(FileSystem::Handle handle, const PathText& fresh,
                                   const FileStatus& error, std::uint16_t where) {
-  if (handle != FileSystem::kNoHandle) fileSystem().close(handle);
-  fileSystem().remove(fresh);
+  if (handle != FileSystem::kNoHandle) (void)fileSystem().close(handle);
+  (void)fileSystem().remove(fresh);
   fatalFileError(fresh.view(), error, Place{module::kBidCounter, where});
 }
 

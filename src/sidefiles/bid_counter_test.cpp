@@ -16,13 +16,13 @@ namespace {
 
 // What the run had put into the output so far reaches its file, so it can be seen.
 std::string closeOutput() {
-  runState().outputWriter.close();
+  runUnderTest().outputWriter.close();
   return "";
 }
 
 // `$B` as the command table writes it.
 void writeBid() {
-  RunState& run = runState();
+  RunState& run = runUnderTest();
   run.outputWriter.write(takeBid(run.answers));
 }
 
@@ -101,18 +101,18 @@ class BidCounterTest : public FakeRunTest {
     startRun();
   }
   void TearDown() override {
-    runState().outputWriter.closeQuietly();
+    runUnderTest().outputWriter.closeQuietly();
     useEnvironment(nullptr);
   }
 
   // A new run: a fresh record and an output file to write the BID into.
   void startRun() {
-    runState().outputWriter.closeQuietly();
-    resetRunState();
-    ASSERT_EQ(runState().outputWriter.create(PathText("out.txt")), dos::kOk);
+    runUnderTest().outputWriter.closeQuietly();
+    freshRunRecord();
+    ASSERT_EQ(runUnderTest().outputWriter.create(PathText("out.txt")), dos::kOk);
   }
   std::string output() {
-    runState().outputWriter.close();
+    runUnderTest().outputWriter.close();
     return files_.contents("out.txt");
   }
   void setZoenv(const char* value) {
@@ -166,11 +166,11 @@ TEST_F(BidCounterTest, WorkedValues) {
     if (c.before) fresh.addFile("zorek.bid", *c.before);
     startRun();
     writeBid();
-    runState().outputWriter.close();
+    runUnderTest().outputWriter.close();
     const std::string label = c.before.value_or("absent");
     EXPECT_EQ(fresh.contents("out.txt"), c.bid) << label;
-    EXPECT_EQ(runState().answers.bid.view(), c.bid) << label;
-    EXPECT_TRUE(runState().answers.bidDrawn) << label;
+    EXPECT_EQ(runUnderTest().answers.bid.view(), c.bid) << label;
+    EXPECT_TRUE(runUnderTest().answers.bidDrawn) << label;
     EXPECT_EQ(fresh.exists("zorek.bid") ? fresh.contents("zorek.bid") : "(absent)", c.after)
         << label;
     EXPECT_EQ(fresh.standardOutput(), c.console) << label;
@@ -254,7 +254,7 @@ TEST_F(BidCounterTest, AFailedCreateOfANewCounterLeavesTheBidAndNoCounter) {
     fresh.failOperation(FakeFileSystem::Operation::kCreate, dos::kPathNotFound);
     writeBid();
     writeBid();
-    runState().outputWriter.close();
+    runUnderTest().outputWriter.close();
     EXPECT_EQ(fresh.contents("out.txt"), std::string(c.bid) + c.bid);
     EXPECT_EQ(fresh.standardOutput(), c.console);
     EXPECT_FALSE(fresh.exists("/nodir/zorek.bid"));
@@ -294,25 +294,25 @@ TEST_F(BidCounterTest, ACounterFailureEndsTheRunWithTheCounterAsItWas) {
     fresh.addFile("zorek.bid", "41\r\n", c.readOnly);
     startRun();
     if (c.error != 0) fresh.failOperation(c.failing, c.error, c.skip);
-    runState().outputWriter.write("before ");
+    runUnderTest().outputWriter.write("before ");
     Ending ending = runToEnd(fresh, {"out.txt", "zorek.bid", "zorek.bid.private"}, closeOutput, [] {
       writeBid();
-      runState().outputWriter.write(" after");
+      runUnderTest().outputWriter.write(" after");
     });
     EXPECT_EQ(ending.exitCode, c.error != 0 ? c.error : dos::kAccessDenied) << c.name;
     EXPECT_EQ(ending.console, c.console) << c.name;
     EXPECT_EQ(ending.files["out.txt"], "before ") << c.name;
     EXPECT_EQ(ending.files["zorek.bid"], "41\r\n") << c.name;
     EXPECT_EQ(ending.files.count("zorek.bid.private"), 0u) << c.name << ": replacement left behind";
-    runState().outputWriter.closeQuietly();
+    runUnderTest().outputWriter.closeQuietly();
   }
 }
 
 TEST_F(BidCounterTest, ACounterThatIsNoRegularFileIsRefused) {
   setZoenv("/env/");
   files_.addSpecial("/env/zorek.bid");
-  EXPECT_TRUE(takeBid(runState().answers).empty());
-  EXPECT_FALSE(runState().answers.bidDrawn);
+  EXPECT_TRUE(takeBid(runUnderTest().answers).empty());
+  EXPECT_FALSE(runUnderTest().answers.bidDrawn);
   EXPECT_EQ(files_.standardOutput(), "/env/ZOREK.BID is not a regular file\x07\r\n");
   EXPECT_EQ(files_.creations("/env/zorek.bid"), 0);
 }

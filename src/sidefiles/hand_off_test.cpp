@@ -15,7 +15,7 @@ namespace {
 
 // The hand-off read in a run whose body is no file named zorek.cmd.
 void readHandOff() {
-  ::readHandOff(FileSystem::Identity{}, runState().answers);
+  ::readHandOff(FileSystem::Identity{}, runUnderTest().answers);
 }
 
 class HandOffTest : public FakeRunTest {
@@ -23,13 +23,13 @@ class HandOffTest : public FakeRunTest {
   void SetUp() override {
     FakeRunTest::SetUp();
     // Left over from elsewhere; the stage must clear it whether or not the file is there.
-    runState().answers.processedBySuffix.assign("stale");
+    runUnderTest().answers.processedBySuffix.assign("stale");
   }
 };
 
 TEST_F(HandOffTest, NoFileLeavesEverythingAsItWas) {
   readHandOff();
-  const RunState& run = runState();
+  const RunState& run = runUnderTest();
   EXPECT_EQ(files_.standardOutput(), "");
   EXPECT_FALSE(run.answers.toKnown);
   EXPECT_FALSE(run.answers.subjectKnown);
@@ -62,9 +62,9 @@ TEST_F(HandOffTest, TheFirstTwoLinesAreToAndSubject) {
     FakeFileSystem fresh;
     useFileSystem(fresh);
     fresh.addFile("zorek.cmd", c.file);
-    resetRunState();
+    freshRunRecord();
     readHandOff();
-    const RunState& run = runState();
+    const RunState& run = runUnderTest();
     EXPECT_EQ(fresh.standardOutput(),
               "Found ZOREK.CMD\r\nTo      <= " + c.to + "\r\nSubject <= " + c.subject + "\r\n")
         << c.file;
@@ -84,35 +84,35 @@ TEST_F(HandOffTest, ControlBytesReachTheScreenAsEscapesAndTheAnswersUnchanged) {
   EXPECT_EQ(files_.standardOutput(),
             "Found ZOREK.CMD\r\nTo      <= evil^[]0;title^G@host\r\n"
             "Subject <= ^[[2J^[[8mhidden^?^Iend\r\n");
-  EXPECT_EQ(runState().answers.to.view(), "evil\x1B]0;title\x07@host");
-  EXPECT_EQ(runState().answers.subject.view(), "\x1B[2J\x1B[8mhidden\x7F\tend");
+  EXPECT_EQ(runUnderTest().answers.to.view(), "evil\x1B]0;title\x07@host");
+  EXPECT_EQ(runUnderTest().answers.subject.view(), "\x1B[2J\x1B[8mhidden\x7F\tend");
 }
 
 TEST_F(HandOffTest, OneThatIsNoRegularFileIsRefusedAndLeftAlone) {
   files_.addSpecial("zorek.cmd");
   readHandOff();
   EXPECT_EQ(files_.standardOutput(), "ZOREK.CMD is not a regular file\x07\r\n");
-  EXPECT_FALSE(runState().answers.toKnown);
-  EXPECT_FALSE(runState().answers.subjectKnown);
-  EXPECT_TRUE(runState().answers.processedBySuffix.empty());
+  EXPECT_FALSE(runUnderTest().answers.toKnown);
+  EXPECT_FALSE(runUnderTest().answers.subjectKnown);
+  EXPECT_TRUE(runUnderTest().answers.processedBySuffix.empty());
 }
 
 TEST_F(HandOffTest, ServesOneRunOnly) {
   files_.addFile("zorek.cmd", "to\r\nsubject\r\n");
   readHandOff();
-  EXPECT_TRUE(runState().answers.toKnown);
+  EXPECT_TRUE(runUnderTest().answers.toKnown);
   files_.standardOutput().clear();
-  resetRunState();
+  freshRunRecord();
   readHandOff();
-  EXPECT_FALSE(runState().answers.toKnown);
-  EXPECT_FALSE(runState().answers.subjectKnown);
+  EXPECT_FALSE(runUnderTest().answers.toKnown);
+  EXPECT_FALSE(runUnderTest().answers.subjectKnown);
   EXPECT_EQ(files_.standardOutput(), "");
 }
 
 TEST_F(HandOffTest, TheDosSpellingIsFoundAndDeleted) {
   files_.addFile("ZOREK.CMD", "to\r\nsubject\r\n");
   readHandOff();
-  EXPECT_EQ(runState().answers.to.view(), "to");
+  EXPECT_EQ(runUnderTest().answers.to.view(), "to");
   EXPECT_FALSE(files_.exists("ZOREK.CMD"));
 }
 
@@ -121,9 +121,9 @@ TEST_F(HandOffTest, TheBodyIsNoHandOff) {
   files_.addFile("zorek.cmd", "to\r\nsubject\r\n");
   FileSystem::Handle body = FileSystem::kNoHandle;
   ASSERT_EQ(files_.openForReading(PathText("zorek.cmd"), body), dos::kOk);
-  ::readHandOff(files_.identify(body), runState().answers);
+  ::readHandOff(files_.identify(body), runUnderTest().answers);
   EXPECT_EQ(shown(), "");
-  EXPECT_FALSE(runState().answers.toKnown);
+  EXPECT_FALSE(runUnderTest().answers.toKnown);
   EXPECT_TRUE(files_.exists("zorek.cmd"));
   files_.close(body);
 }

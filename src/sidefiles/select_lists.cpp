@@ -3,51 +3,45 @@
 #include "base/diagnostic.h"
 #include "base/environment.h"
 #include "base/error_numbers.h"
+#include "base/own_file_names.h"
 #include "base/text_file.h"
 #include "console/console.h"
+#include "sidefiles/side_file.h"
 
 namespace {
 
 struct ListKind {
-  std::string_view fileName;
+  const OwnFileName& file;
   std::string_view foundLine;
   std::string_view modeLine;
   std::string_view formatError;
   std::string_view notRegular;
 };
 
-constexpr ListKind kFormList = {"zorek.sct", "Found ZOREK.SCT",
+constexpr ListKind kFormList = {own::kFormList, "Found ZOREK.SCT",
                                 "=====Select Form mode.=====", "ZOREK.SCT file Format Err.\x07",
                                 "ZOREK.SCT is not a regular file\x07"};
-constexpr ListKind kIdList = {"zorek.id", "Found ZOREK.ID",
+constexpr ListKind kIdList = {own::kIdList, "Found ZOREK.ID",
                               "=====Select ID mode.=====", "ZOREK.ID file Format Err.\x07",
                               "ZOREK.ID is not a regular file\x07"};
 
 constexpr std::string_view kListTooLong = "holds more than 11 lines";
 static_assert(kListRows == 11, "the refusal names the number of rows");
 
-BufferedTextReader<4096>& listReader() {
-  static BufferedTextReader<4096> reader(module::kSelectList);
-  return reader;
-}
+using ListReader = BufferedTextReader<4096>;
 
-// The list's path, and 0 or the error of opening it. A list that is no regular file is refused
-// with its message and then counts as missing.
-FileStatus openList(const ListKind& kind, PathText& path) {
-  path = sideFilePath("ZOENV", kind.fileName);
+// Opens the list at `path` (set here), or gives the error of opening it. A list that is no
+// regular file is refused with its message and then counts as missing.
+FileStatus openList(const ListKind& kind, ListReader& reader, PathText& path) {
+  path = ownFilePath(kind.file);
   fileSystem().findIgnoringCase(path);
-  FileStatus error = listReader().openSideFile(path);
-  if (error == FileSystem::kNotRegularFile) {
-    noteNotRegularFile(path.view());
-    console().writeLine(sideFileDirectory("ZOENV").view(), kind.notRegular);
-  }
-  return error;
+  PathText directory = sideFileDirectory(kind.file.variable);
+  return openSideFile(reader, path, path.view(), {directory.view(), kind.notRegular});
 }
 
 // Reads the raw lines; false when there are more than the table holds.
-bool readListLines(const ListKind& kind, const PathText& path, SelectTable& table,
-                   std::size_t& count) {
-  TextReader& reader = listReader();
+bool readListLines(const ListKind& kind, ListReader& reader, const PathText& path,
+                   SelectTable& table, std::size_t& count) {
   console().writeLine(kind.foundLine);
   console().writeLine(kind.modeLine);
   count = 0;
@@ -69,21 +63,23 @@ bool readListLines(const ListKind& kind, const PathText& path, SelectTable& tabl
 
 bool readFormList(SelectTable& table, std::size_t& count) {
   count = 0;
-  static PathText path;
-  if (openList(kFormList, path) != dos::kOk) return true;
-  return readListLines(kFormList, path, table, count);
+  ListReader reader(module::kSelectList);
+  PathText path;
+  if (openList(kFormList, reader, path) != dos::kOk) return true;
+  return readListLines(kFormList, reader, path, table, count);
 }
 
 bool readIdList(SelectTable& table, std::size_t& count) {
   count = 0;
-  static PathText path;
-  FileStatus error = openList(kIdList, path);
-  if (error != dos::kOk) {
-    if (error != FileSystem::kNotRegularFile) {
-      noteFileFailure(path.view(), error);
+  ListReader reader(module::kSelectList);
+  PathText path;
+  FileStatus status = openList(kIdList, reader, path);
+  if (!status.ok()) {
+    if (status != FileSystem::kNotRegularFile) {
+      noteFileFailure(path.view(), status);
       console().writeLine("ID file not found\x07");
     }
     return true;
   }
-  return readListLines(kIdList, path, table, count);
+  return readListLines(kIdList, reader, path, table, count);
 }

@@ -34,11 +34,11 @@ class SelectListsTest : public FakeRunTest {
     markTable();
   }
   void TearDown() override {
-    runState().outputWriter.closeQuietly();
+    runUnderTest().outputWriter.closeQuietly();
     useEnvironment(nullptr);
   }
 
-  static SelectTable& table() { return runState().lists; }
+  static SelectTable& table() { return runUnderTest().lists; }
 
   // A list that keeps within its limits: the rows it filled.
   static int readForms() {
@@ -158,7 +158,7 @@ TEST_F(SelectListsTest, AFormListOfTwelveLinesEndsTheRun) {
 }
 
 TEST_F(SelectListsTest, AnIdListOfTwelveLinesRestoresTheOutputAndEndsTheRun) {
-  RunState& run = runState();
+  RunState& run = runUnderTest();
   run.outputName.assign("out.txt");
   run.tempPath.assign("Zorek.Tmp");
   files_.addFile("Zorek.Tmp", "the body\r\n");

@@ -9,7 +9,7 @@ namespace {
 
 std::size_t chooseRow(std::string_view heading, const SelectTable& table, std::size_t rows) {
   // The labels as the screen may show them; the rows keep their bytes for what is chosen.
-  static ScreenSafeText shown[kListRows + 1];
+  ScreenSafeText shown[kListRows + 1];
   std::string_view labels[kListRows + 1];
   for (std::size_t i = 0; i < rows; ++i) {
     shown[i] = ScreenSafeText(table.rows[i].label.view(), ScreenTextKind::kLabel);

@@ -1,13 +1,30 @@
 #include "support/fixtures.h"
 
+#include <new>
+
 #include "console/console.h"
 #include "expand/line_expansion.h"
 #include "expand/prompted_fields.h"
 #include "run/run_state.h"
 #include "run/wiring.h"
 
-void startOnFakes(FakeFileSystem& files, Terminal& keys) {
-  wireRun(RunWiring{files, keys});
+namespace {
+RunState* recordUnderTest = nullptr;
+}  // namespace
+
+RunState& runUnderTest() {
+  return *recordUnderTest;
+}
+
+void freshRunRecord() {
+  recordUnderTest->~RunState();
+  new (recordUnderTest) RunState;
+}
+
+void startOnFakes(FakeFileSystem& files, Terminal& keys, RunState& run) {
+  recordUnderTest = &run;
+  freshRunRecord();
+  wireRun(RunWiring{files, keys}, run);
   console().write("\r\n");  // the console starts at a line start
   files.standardOutput().clear();
 }
@@ -18,7 +35,7 @@ void ExpansionTest::SetUp() {
 }
 
 void ExpansionTest::openOutput() {
-  RunState& run = runState();
+  RunState& run = runUnderTest();
   run.envName.assign("ZOREK.ENV");
   run.outputName.assign(kOutputName);
   run.tempPath.assign(kTempName);
@@ -26,29 +43,27 @@ void ExpansionTest::openOutput() {
 }
 
 Expansion ExpansionTest::expansion() {
-  RunState& run = runState();
-  return Expansion{run.env,          run.envName.view(), run.outputName.view(), run.outputWriter,
-                   run.stagedReader, run.clock,          run.answers,           run.lists};
+  return expansionOf(runUnderTest());
 }
 
 void ExpansionTest::setRows(const std::vector<std::string>& rows) {
-  EnvTable& env = runState().env;
+  EnvTable& env = runUnderTest().env;
   for (std::size_t i = 0; i < rows.size(); ++i) env.rows[i].assign(rows[i]);
   env.rowCount = rows.size();
 }
 
 bool ExpansionTest::askTo() {
-  RunState& run = runState();
+  RunState& run = runUnderTest();
   return ::askTo(run.answers, run.lists, run.outputWriter);
 }
 
 void ExpansionTest::askSubject() {
-  RunState& run = runState();
+  RunState& run = runUnderTest();
   ::askSubject(run.answers, run.outputWriter);
 }
 
 bool ExpansionTest::askPostScript() {
-  RunState& run = runState();
+  RunState& run = runUnderTest();
   return ::askPostScript(run.answers, run.outputWriter);
 }
 
@@ -63,6 +78,6 @@ bool ExpansionTest::expandEnv() {
 }
 
 std::string ExpansionTest::written() {
-  runState().outputWriter.close();
+  runUnderTest().outputWriter.close();
   return files_.contents(kOutputName);
 }

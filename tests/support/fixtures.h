@@ -2,31 +2,39 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "console/terminal.h"
 #include "expand/command_table.h"
 #include "expand/expansion.h"
+#include "run/run_state.h"
 #include "support/fake_file_system.h"
 #include "support/fake_terminal.h"
 
-// Wires a run as the program does (run/wiring.h), on the in-memory disk and the scripted
-// keyboard, with no environment and no arguments, and the console at a line start with nothing
-// shown yet.
-void startOnFakes(FakeFileSystem& files, Terminal& keys);
+// Wires `run`, made new, as the program does (run/wiring.h), on the in-memory disk and the
+// scripted keyboard, with no environment and no arguments, and the console at a line start with
+// nothing shown yet. `run` is then the run under test.
+void startOnFakes(FakeFileSystem& files, Terminal& keys, RunState& run);
 
-// A test on those fakes; `Keys` is the scripted keyboard.
+// The record of the run under test, which its end is carried out over.
+RunState& runUnderTest();
+// That record as at the start of a run, in the same place, so the wired end still finds it.
+void freshRunRecord();
+
+// A test on those fakes with a run record of its own; `Keys` is the scripted keyboard.
 template <class Keys = FakeTerminal>
 class FakeRunTestWith : public testing::Test {
  protected:
-  void SetUp() override { startOnFakes(files_, keys_); }
+  void SetUp() override { startOnFakes(files_, keys_, *run_); }
 
   // What the console showed.
   const std::string& shown() { return files_.standardOutput(); }
 
   FakeFileSystem files_;
   Keys keys_;
+  std::unique_ptr<RunState> run_{new RunState};
 };
 
 using FakeRunTest = FakeRunTestWith<>;
@@ -44,7 +52,7 @@ class ExpansionTest : public FakeRunTest {
   // The expansion over the run's record, as the run sequence lends it.
   Expansion expansion();
   // The env rows to expand.
-  static void setRows(const std::vector<std::string>& rows);
+  void setRows(const std::vector<std::string>& rows);
 
   // The steps on the run's record, as the run sequence and the expander call them.
   bool askTo();
