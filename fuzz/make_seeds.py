@@ -14,8 +14,21 @@ def example(name):
     return (EXAMPLES / name).read_bytes()
 
 
-def run_input(args, env=b"", keys=b"", files=(), columns=0, clock=CLOCK):
-    parts = [bytes([columns]) + clock, args, env, keys]
+# The in-memory file system's operations (tests/support/fake_file_system.h), for a failure.
+OPERATIONS = ["open", "create", "read", "write", "close", "remove", "rename", "sync", "clone",
+              "copy-range", "cut"]
+# How an armed operation fails and the setup's character sets (fuzz/targets/run_fuzzer.cpp).
+FAILURES = ["read-fault", "write-fault", "disk-full", "access-denied", "not-found",
+            "write-protected", "kernel-cannot"]
+CHARSETS = [None, "SHIFT_JIS", "EUC-JP", "CP932"]
+
+
+def run_input(args, env=b"", keys=b"", files=(), columns=0, clock=CLOCK, fail=None, how=None,
+              skip=0, charset=None):
+    failing = 0 if fail is None else 1 + OPERATIONS.index(fail)
+    kind = 0 if how is None else FAILURES.index(how)
+    options = bytes([columns]) + clock + bytes([failing, kind, skip, CHARSETS.index(charset)])
+    parts = [options, args, env, keys]
     parts += [path + b"\n" + body for path, body in files]
     return SEP.join(parts)
 
@@ -83,6 +96,17 @@ def run_seeds():
     yield "input-is-temp", run_input(b"zorek.tmp", files=[(b"Zorek.Tmp", BODY)])
     yield "no-arguments", run_input(b"")
     yield "env-missing", run_input(b"msg.txt", files=[(b"msg.txt", BODY)])
+    in_place = [(b"ZOREK.ENV", DEFAULT_ENV), (b"msg.txt", BODY)]
+    yield "read-fault-in-staging", run_input(b"msg.txt", keys=answers, files=in_place,
+                                             fail="read", how="read-fault", skip=2)
+    yield "disk-full-in-the-output", run_input(b"msg.txt", keys=answers, files=in_place,
+                                               fail="write", how="disk-full", skip=6)
+    yield "kernel-cannot-clone", run_input(b"msg.txt", keys=answers, files=in_place,
+                                           fail="clone", how="kernel-cannot")
+    yield "shift-jis-setup", run_input(
+        b"msg.txt", keys=b"\x93\xfa\x96\x7b\r\xe6\x97\xa5\r\r", columns=80, charset="SHIFT_JIS",
+        files=[(b"ZOREK.ENV", b"$C\"\x93\xfa\x96\x7b\"\r\nTo: $@\r\nSubject: $S\r\n$I"),
+               (b"zorek.sct", b"ZOREK.ENV;\x93\xfa\x96\x7b\r\n"), (b"msg.txt", BODY)])
 
 
 def lists_input(flags, form, ids, keys, columns=0):

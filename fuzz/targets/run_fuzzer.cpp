@@ -3,7 +3,10 @@
 // the BID counter, and the restore after a template error.
 //
 // Input: sections separated by 0x1F.
-//   0  options: byte 0 the screen width (0 = not a terminal), bytes 1 to 7 the clock
+//   0  options: byte 0 the screen width (0 = not a terminal), bytes 1 to 7 the clock, byte 8
+//      a file operation to fail (0 none, else 1 + FakeFileSystem::Operation), byte 9 how it
+//      fails (kFailures), byte 10 how many of that operation succeed first, byte 11 the setup's
+//      character set (kCharacterSets; added to the environment as ZOCHARSET)
 //   1  the command line (split at bytes up to 0x20)
 //   2  the environment, one NAME=value entry a line
 //   3  the keys typed (0xFE is a pause that ends an escape sequence)
@@ -11,10 +14,11 @@
 //      "<stdin>" gives the standard input
 //
 // Checked: the exit code is one the run can give; the body is never lost (the input is as it
-// was, or the temp copy holds it); a finished run closes every file it wrote and says "Zorek
-// Done"; a run that stops once the output was made restores it, and the output then holds the
-// body.
+// was, or the temp copy holds it, or the copy the last lines name); a finished run closes every
+// file it wrote and says "Zorek Done"; a run that stops once the output was made restores it,
+// and the output then holds the body unless the restore said it failed.
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -27,6 +31,34 @@ namespace {
 
 constexpr char kSeparator = '\x1F';
 constexpr std::size_t kMostSections = 16;
+
+// The ways an armed operation fails: as the system would fail it, with its reason.
+const FileStatus kFailures[] = {
+    {dos::kReadFault, EIO},         {dos::kWriteFault, EIO},      {dos::kDiskFull, ENOSPC},
+    {dos::kAccessDenied, EACCES},   {dos::kFileNotFound, ENOENT}, {dos::kWriteProtected, EROFS},
+    {FileSystem::kKernelCannot, 0},
+};
+const char* const kCharacterSets[] = {nullptr, "SHIFT_JIS", "EUC-JP", "CP932"};
+
+std::uint8_t optionByte(std::string_view options, std::size_t index) {
+  return index < options.size() ? static_cast<std::uint8_t>(options[index]) : 0;
+}
+
+// The exit codes a run can give: its own, and the error number of an armed failure.
+bool isPossibleExit(int exitCode, bool anyReadOnly, const FileStatus* armed) {
+  if (exitCode == 0 || exitCode == 1 || exitCode == 255) return true;
+  if (exitCode == dos::kAccessDenied && anyReadOnly) return true;
+  return armed != nullptr && (exitCode == armed->error || exitCode == dos::kDiskFull);
+}
+
+// The copy that the run's last lines name as holding a body, if any.
+std::string keptCopyNamed(const std::string& screen) {
+  constexpr std::string_view kKeptIn = " is kept in ";
+  std::size_t at = screen.rfind(kKeptIn);
+  if (at == std::string::npos) return {};
+  at += kKeptIn.size();
+  return screen.substr(at, screen.find("\r\n", at) - at);
+}
 
 bool endsWith(std::string_view text, std::string_view tail) {
   return text.size() >= tail.size() && text.substr(text.size() - tail.size()) == tail;
@@ -63,6 +95,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       environment.emplace_back(entry);
     }
   }
+  std::uint8_t characterSet = optionByte(options, 11);
+  if (characterSet < std::size(kCharacterSets) && kCharacterSets[characterSet] != nullptr) {
+    environment.push_back(std::string("ZOCHARSET=") + kCharacterSets[characterSet]);
+  }
   session.setEnvironment(environment);
   session.keys.setScript(std::string(fuzz::section(sections, 3)));
 
@@ -93,6 +129,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // disk keeps it.
   bool comparable = bodyKnown && !isFakeKeptCopyName(inputName);
 
+  const FileStatus* armed = nullptr;
+  std::uint8_t operation = optionByte(options, 8);
+  if (operation > 0 && operation <= static_cast<int>(FakeFileSystem::Operation::kCount)) {
+    armed = &kFailures[optionByte(options, 9) % std::size(kFailures)];
+    session.files.failOperation(static_cast<FakeFileSystem::Operation>(operation - 1), *armed,
+                                optionByte(options, 10) % 64);
+  }
+
   int exitCode = session.run([&] { runSequence(session.record()); });
   const std::string& screen = session.files.standardOutput();
   auto context = [&] {
@@ -108,8 +152,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::fprintf(stderr, "output %s: %s\n", outputName.c_str(), outputShown.c_str());
   }
 
-  FUZZ_CHECK(exitCode == 0 || exitCode == 1 || exitCode == 255 || (exitCode == 5 && anyReadOnly),
-             context());
+  FUZZ_CHECK(isPossibleExit(exitCode, anyReadOnly, armed), context());
 
   RunState& run = session.record();
   if (comparable) {
@@ -117,14 +160,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string tempName(run.tempPath.view());
     bool inTemp = !tempName.empty() && session.files.exists(tempName) &&
                   session.files.contents(tempName) == body;
-    FUZZ_CHECK(inputKept || inTemp, context() + "\nbody: " + fuzz::printable(body));
+    std::string kept = keptCopyNamed(screen);
+    bool inKeptCopy =
+        !kept.empty() && session.files.exists(kept) && session.files.contents(kept) == body;
+    FUZZ_CHECK(inputKept || inTemp || inKeptCopy, context() + "\nbody: " + fuzz::printable(body));
   }
 
   bool informationOnly =
       arguments.size() == 1 &&
       (arguments[0] == "--help" || arguments[0] == "-h" || arguments[0] == "--version");
+  // A write that failed may have been one of the console's, whose lines are then missing.
+  bool consoleMayMiss = session.files.failureGiven(FakeFileSystem::Operation::kWrite);
   if (exitCode == 0 && !informationOnly) {
-    FUZZ_CHECK(endsWith(screen, "Zorek Done\r\n"), context());
+    FUZZ_CHECK(consoleMayMiss || endsWith(screen, "Zorek Done\r\n"), context());
     FUZZ_CHECK(
         session.files.openForWriting() == 0,
         context() + "\nfiles open for writing: " + std::to_string(session.files.openForWriting()));
@@ -132,13 +180,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   // Once the output was made, a run that does not finish writes the temp copy back over it:
   // the output is made a second time, and holds the body unless the restore reported a
-  // failure. (An output that names the temp copy itself has nothing left to restore from.)
+  // failure, or one that stopped it ended the run naming the copy that holds the body. (An
+  // output that names the temp copy itself has nothing left to restore from.)
   int outputMade = outputName.empty() ? 0 : session.files.creations(outputName);
   if (comparable && exitCode != 0 && outputMade >= 1 && outputName != run.tempPath.view()) {
     // Nothing the input controls is shown after the restore line, so the last one is its own.
     std::size_t restore = screen.rfind("Save to zorek.tmp ->");
-    bool restoreFailed =
-        restore != std::string::npos && screen.find("error\x07", restore) != std::string::npos;
+    bool restoreFailed = restore != std::string::npos &&
+                         (screen.find("error\x07", restore) != std::string::npos ||
+                          screen.find(" is kept in ", restore) != std::string::npos ||
+                          screen.find("Runtime error ", restore) != std::string::npos);
+    if (restore == std::string::npos && consoleMayMiss) return 0;
     FUZZ_CHECK(restore != std::string::npos && (outputMade >= 2 || restoreFailed),
                context() + "\nthe output was made and not restored");
     if (!restoreFailed) {

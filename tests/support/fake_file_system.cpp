@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <iterator>
 #include <vector>
 
@@ -20,7 +21,7 @@ void FakeFileSystem::addFile(const std::string& path, const std::string& bytes, 
 }
 
 void FakeFileSystem::failOperation(Operation operation, FileStatus error, int skip) {
-  failures_[static_cast<int>(operation)] = ArmedFailure{true, error, skip};
+  failures_[static_cast<int>(operation)] = ArmedFailure{true, false, error, skip};
 }
 
 bool FakeFileSystem::shouldFail(Operation operation, FileStatus& error) {
@@ -28,6 +29,7 @@ bool FakeFileSystem::shouldFail(Operation operation, FileStatus& error) {
   if (!failure.armed) return false;
   if (failure.skip-- > 0) return false;
   failure.armed = false;
+  failure.given = true;
   error = failure.error;
   return true;
 }
@@ -131,12 +133,17 @@ FileStatus FakeFileSystem::createPrivate(const PathText& path, Handle& handle) {
 
 FileStatus FakeFileSystem::createPrivateBeside(const PathText& beside, PathText& createdName,
                                                Handle& handle) {
-  // Unique names of six letters and digits after the dot, as mkostemp makes them.
-  char suffix[16];
-  std::snprintf(suffix, sizeof suffix, ".fake%02d", ++privateCopies_ % 100);
-  createdName.assign(beside.view());
-  createdName.append(suffix);
-  return create(createdName, handle);
+  // Unique names of six letters and digits after the dot, as mkostemp makes them: never the
+  // name of a file that is there.
+  for (int tries = 0; tries < 100; ++tries) {
+    char suffix[16];
+    std::snprintf(suffix, sizeof suffix, ".fake%02d", ++privateCopies_ % 100);
+    createdName.assign(beside.view());
+    createdName.append(suffix);
+    if (!exists(std::string(createdName.view()))) return create(createdName, handle);
+  }
+  handle = kNoHandle;
+  return dos::kAccessDenied;
 }
 
 FileStatus FakeFileSystem::createReplacement(const PathText& target, PathText& createdName,
@@ -330,6 +337,18 @@ FileSystem::Identity FakeFileSystem::identify(const PathText& path) {
     identity.exists = true;
     identity.inode = found->second->inode;
     identity.regular = found->second->regular;
+    return identity;
+  }
+  // A directory: the current one, one made with addDirectory, or one that files are in.
+  std::string name(path.view());
+  while (name.size() > 1 && name.back() == '/') name.pop_back();
+  if (name.empty() || name == "./") name = ".";
+  bool holdsFiles = false;
+  for (const auto& entry : files_) holdsFiles = holdsFiles || entry.first.starts_with(name + "/");
+  if (name == "." || directories_.count(name) != 0 || holdsFiles) {
+    identity.exists = true;
+    identity.directory = true;
+    identity.inode = std::hash<std::string>()(name) | (std::uint64_t{1} << 63);
   }
   return identity;
 }

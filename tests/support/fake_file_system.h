@@ -55,6 +55,10 @@ class FakeFileSystem final : public FileSystem {
   // kKernelCannot for a clone or a kernel copy. Unarmed, both work as on a file system that
   // shares blocks. Each operation has one failure armed at a time.
   void failOperation(Operation operation, FileStatus error, int skip = 0);
+  // Whether the failure armed for `operation` has been given.
+  bool failureGiven(Operation operation) const {
+    return failures_[static_cast<int>(operation)].given;
+  }
   // Writes beyond this many bytes in all files are cut short, as on a full disk.
   void setDiskRoom(std::size_t bytes) { diskRoom_ = bytes; }
   int openHandles() const { return static_cast<int>(open_.size()); }
@@ -139,6 +143,7 @@ class FakeFileSystem final : public FileSystem {
   std::size_t diskUsed_ = 0;
   struct ArmedFailure {
     bool armed = false;
+    bool given = false;
     FileStatus error;
     int skip = 0;
   };
