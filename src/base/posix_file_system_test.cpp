@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -122,6 +123,48 @@ TEST_F(PosixFileSystemTest, MissingFileIsTwoMissingDirectoryIsThree) {
   // A directory is no file to write.
   EXPECT_EQ(files.create(PathText(dir_), handle), dos::kAccessDenied);
   EXPECT_EQ(files.openForUpdate(PathText(dir_), handle), dos::kAccessDenied);
+}
+
+// Each failure comes back with the number the run shows and the system's own reason for it, which
+// the standard-error line gives.
+TEST_F(PosixFileSystemTest, FailuresComeWithTheirNumberAndTheSystemsReason) {
+  put(at("plain.txt"), "x");
+  put(at("locked.txt"), "x", 0444);
+  FileSystem::Handle handle = FileSystem::kNoHandle;
+  struct Case {
+    const char* name;
+    FileStatus status;
+    int number;
+    int reason;
+  } cases[] = {
+      {"a missing file", files.openForReading(PathText(at("missing.txt")), handle),
+       dos::kFileNotFound, ENOENT},
+      {"a missing directory", files.openForReading(PathText(at("nodir/x")), handle),
+       dos::kPathNotFound, ENOENT},
+      {"a file where a directory should be",
+       files.openForReading(PathText(at("plain.txt/x")), handle), dos::kPathNotFound, ENOTDIR},
+      {"a directory read as a file", files.openForReading(PathText(dir_), handle),
+       dos::kAccessDenied, EISDIR},
+      {"a read-only file written", files.openForUpdate(PathText(at("locked.txt")), handle),
+       dos::kAccessDenied, EACCES},
+      {"a name too long", files.openForReading(PathText(std::string(kLongest + 1, 'a')), handle),
+       dos::kPathNotFound, ENAMETOOLONG},
+      {"a handle that is not open", files.close(1000), dos::kInvalidHandle, EBADF},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.status.error, c.number) << c.name;
+    EXPECT_EQ(c.status.reason, c.reason) << c.name << ": " << std::strerror(c.status.reason);
+  }
+}
+
+// A full disk takes part of a write or none of it: a count short of what was asked, no failure.
+TEST_F(PosixFileSystemTest, AFullDiskIsAShortWrite) {
+  FileSystem::Handle handle = FileSystem::kNoHandle;
+  ASSERT_EQ(files.openToWriteOver(PathText("/dev/full"), handle), dos::kOk);
+  std::size_t put = 99;
+  EXPECT_EQ(files.write(handle, "abc", 3, put), dos::kOk);
+  EXPECT_EQ(put, 0u);
+  EXPECT_EQ(files.close(handle), dos::kOk);
 }
 
 TEST_F(PosixFileSystemTest, CreateCutsAnExistingFileInPlace) {

@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <ctime>
 #include <ostream>
 #include <string>
+#include <vector>
 
+#include "base/system_clock.h"
 #include "expand/date_texts.h"
 #include "run/run_state.h"
 #include "support/fake_file_system.h"
@@ -185,18 +189,35 @@ TEST_F(CommandTableTest, DateFormsOverYearsDaysAndMonths) {
   }
 }
 
-TEST_F(CommandTableTest, EveryMonthAndDayHasItsName) {
-  const char* months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                          "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-  const char* days[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
-  std::string expected;
-  for (int month = 1; month <= 12; ++month) {
-    setClock(1994, month, 15, (month - 1) % 7);
-    runCommand('D');
-    runCommand('W');
-    expected += std::string("15 ") + months[month - 1] + ".1994" + days[(month - 1) % 7];
+// The date commands over moments the system clock gives, in UTC, against the C library's own
+// English names of the same moments: every month, every weekday, a leap day and a year's end.
+TEST_F(CommandTableTest, DatesOfRealMomentsNameTheirDayAndMonth) {
+  const char* oldZone = std::getenv("TZ");
+  std::string savedZone = oldZone != nullptr ? oldZone : "";
+  setenv("TZ", "UTC", 1);
+  tzset();
+  std::vector<std::time_t> moments;
+  for (int month = 0; month < 12; ++month) moments.push_back(1736932023 + month * 2629746);
+  moments.push_back(1709197200);  // 2024-02-29 09:00
+  moments.push_back(946684799);   // 1999-12-31 23:59:59
+  for (std::time_t moment : moments) {
+    SCOPED_TRACE(moment);
+    std::tm utc{};
+    gmtime_r(&moment, &utc);
+    char expected[96];
+    std::strftime(expected, sizeof expected, "Date: %a, %e %b %y %H:%M:%S +0000|%e %b.%Y|%a|%H:%M",
+                  &utc);
+    freshRunRecord();
+    runUnderTest().clock = clockReadingAt(moment);
+    openOutput();
+    EXPECT_EQ(commands("8|D|W|T"), expected);
   }
-  EXPECT_EQ(written(), expected);
+  if (oldZone != nullptr) {
+    setenv("TZ", savedZone.c_str(), 1);
+  } else {
+    unsetenv("TZ");
+  }
+  tzset();
 }
 
 TEST(TwoDigits, PutsAZeroInFrontOfOneDigitOnly) {

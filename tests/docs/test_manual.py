@@ -7,6 +7,7 @@ every template command the program has, and shows the version the program report
 
 import argparse
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -14,7 +15,15 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 from support.checks import Checks  # noqa: E402
 
-COMMANDS = "@ D ; 8 J W T $ I S B P V E F C".split()
+SOURCE = os.path.join(os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)))),
+                      "src")
+
+
+def template_commands():
+    """The letters of the program's own command table, and C, which the expander handles."""
+    with open(os.path.join(SOURCE, "expand", "command_table.cpp"), encoding="utf-8") as f:
+        letters = re.findall(r"^\s*\{'(.)', ", f.read(), flags=re.M)
+    return letters + ["C"]
 
 
 def main():
@@ -34,7 +43,10 @@ def main():
                        and not result.stderr, result.stderr.decode(errors="replace")))
     with open(manual, encoding="utf-8") as f:
         text = f.read()
-    missing = [c for c in COMMANDS if ("\\$" + c) not in text and ("$" + c) not in text]
+    commands = template_commands()
+    missing = [c for c in commands if ("\\$" + c) not in text and ("$" + c) not in text]
+    checks.append(("the command table was read (%d commands)" % len(commands),
+                   len(commands) > 10, "read: %r" % commands))
     checks.append(("every template command is documented", not missing, "missing: %r" % missing))
     version = subprocess.run([args.zorek, "--version"], capture_output=True).stdout
     version = version.split(b"\r\n")[0].decode().split(" ")[-1]
