@@ -3,7 +3,6 @@
 #include <cerrno>
 #include <initializer_list>
 
-#include "base/file_status.h"
 
 namespace {
 
@@ -46,10 +45,6 @@ int mapped(int errnoValue, IoDirection direction) {
 
 int errorNumberFromErrno(int errnoValue, IoDirection direction) {
   return mapped(errnoValue, direction);
-}
-
-FileStatus statusFromErrno(int errnoValue, IoDirection direction) {
-  return FileStatus{mapped(errnoValue, direction), errnoValue};
 }
 
 bool errnoGivesErrorNumber(int errnoValue, int errorNumber) {
