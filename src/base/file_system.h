@@ -32,6 +32,7 @@ class FileSystem {
     std::uint64_t inode = 0;
     bool regular = false;  // a plain file, not a pipe, device, socket or directory
     bool directory = false;
+    std::uint64_t size = 0;  // in bytes, for a regular file
     bool sameAs(const Identity& other) const {
       return exists && other.exists && device == other.device && inode == other.inode;
     }
@@ -84,6 +85,8 @@ class FileSystem {
   virtual FileStatus copyRange(Handle source, std::uint64_t* sourceOffset, Handle target,
                                std::size_t count, std::size_t& copied) = 0;
   virtual FileStatus close(Handle handle) = 0;
+  // Returns once the file's bytes and its size are on the disk (standard output, a pipe or a
+  // device: at once).
   virtual FileStatus syncToDisk(Handle handle) = 0;
   // Starts writing `length` bytes from `offset` to the disk and returns without waiting, so that
   // a syncToDisk soon after has less to wait for. Only a hint: a failure shows at that sync.

@@ -88,6 +88,7 @@ void describe(const struct stat& info, FileSystem::Identity& identity) {
   identity.inode = info.st_ino;
   identity.regular = S_ISREG(info.st_mode);
   identity.directory = S_ISDIR(info.st_mode);
+  identity.size = static_cast<std::uint64_t>(info.st_size);
 }
 
 FileStatus openWith(const PathText& path, int flags, FileSystem::Handle& handle,
@@ -356,7 +357,8 @@ FileStatus PosixFileSystem::close(Handle handle) {
 }
 
 FileStatus PosixFileSystem::syncToDisk(Handle handle) {
-  if (retryingInterrupted([&] { return ::fsync(handle); }) == 0 || errno == EINVAL ||
+  // The data and what is needed to read it back (the size); the times may follow later.
+  if (retryingInterrupted([&] { return ::fdatasync(handle); }) == 0 || errno == EINVAL ||
       errno == EROFS)
     return dos::kOk;
   return statusFromErrno(errno, IoDirection::kWrite);

@@ -155,6 +155,13 @@ void TextWriter::finish() {
   if (!status.ok()) fail(status, site::kWrite);
 }
 
+void TextWriter::syncToDisk() {
+  if (!isOpen()) return;
+  finish();
+  FileStatus status = fileSystem().syncToDisk(handle());
+  if (!status.ok()) fail(status, site::kSync);
+}
+
 void TextWriter::close() {
   if (!isOpen()) return;
   finish();

@@ -92,6 +92,8 @@ class TextWriter : public NamedFile {
   // Writes out what is buffered and ends the file there, so that it holds exactly what was
   // written, whatever it held before; the file stays open.
   void finish();
+  // finish, then waits until what was written is on the disk; a failure is fatal as a write's.
+  void syncToDisk();
   // finish, then close.
   void close();
   // Writes out what it can, ends the file there and closes, reporting nothing: for a file about

@@ -98,11 +98,15 @@ PathText linkNameOf(const PathText& copyName) {
 }
 
 void showKeptBody(std::string_view before, std::string_view target, std::string_view between,
-                  const PathText& copyName, bool quiet) {
+                  const PathText& copyName, bool quiet, std::string_view aside) {
   say(before, quiet);
   say(target, quiet);
   say(between, quiet);
   say(copyName.view(), quiet);
+  if (!aside.empty()) {
+    say("\r\n  ", quiet);
+    say(aside, quiet);
+  }
   say("\r\n  to put it back: cp ", quiet);
   sayQuoted(copyName.view(), quiet);
   say(" ", quiet);

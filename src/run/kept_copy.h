@@ -23,11 +23,11 @@ PathText findTempPath();
 PathText noteNameOf(const PathText& copyName);
 PathText linkNameOf(const PathText& copyName);
 
-// The lines that tell where a body is ("<before><target><between><copy>") and the plain commands
-// that put it back or clear it. `quiet` for the run's last words, where a console failure must
-// change nothing.
+// The lines that tell where a body is ("<before><target><between><copy>"), then `aside` on a line
+// of its own when there is one, then the plain commands that put it back or clear it. `quiet` for
+// the run's last words, where a console failure must change nothing.
 void showKeptBody(std::string_view before, std::string_view target, std::string_view between,
-                  const PathText& copyName, bool quiet);
+                  const PathText& copyName, bool quiet, std::string_view aside = {});
 
 // This run's copy (`run.keptName`) is the body's home while the output is cut: the note says
 // for which file (`run.keptTarget`, set here), and `run.keptNoted` from then on. 0, or the

@@ -1,12 +1,15 @@
 #include "run/recovery.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "base/byte_file.h"
 #include "base/diagnostic.h"
 #include "base/error_numbers.h"
 #include "base/file_system.h"
+#include "base/number_text.h"
 #include "console/console.h"
+#include "console/screen_safe_text.h"
 #include "run/kept_copy.h"
 #include "run/run_state.h"
 
@@ -93,6 +96,54 @@ bool fileEqualsCopy(RunState& run, const PathText& target, FileSystem::Handle co
   return same;
 }
 
+// What the file the body was for holds now, in one line: the user sees what putting the body
+// back would replace (a message the run finished before it was killed, say).
+class WhatItHolds {
+ public:
+  explicit WhatItHolds(const PathText& target) {
+    add(target.view());
+    FileSystem::Identity file = fileSystem().identify(target);
+    if (!file.exists) {
+      add(" is missing now");
+      return;
+    }
+    if (file.size == 0) {
+      add(" is empty now");
+      return;
+    }
+    add(" now holds ");
+    add(NumberText(static_cast<std::int64_t>(file.size)).view());
+    add(" bytes, its first line: ");
+    char start[kShownLine];
+    std::size_t got = readStart(target, start, sizeof start);
+    std::string_view line(start, got);
+    line = line.substr(0, line.find_first_of("\r\n"));
+    add(ScreenSafeText(line, ScreenTextKind::kForeign).view());
+    if (line.size() == sizeof start) add("...");
+  }
+  std::string_view view() const { return std::string_view(text_, size_); }
+
+ private:
+  static constexpr std::size_t kShownLine = 60;
+
+  static std::size_t readStart(const PathText& target, char* start, std::size_t capacity) {
+    FileSystem::Handle handle = FileSystem::kNoHandle;
+    if (!fileSystem().openRegularForReading(target, handle).ok()) return 0;
+    std::size_t got = 0;
+    (void)fileSystem().read(handle, start, capacity, got);
+    (void)fileSystem().close(handle);
+    return got;
+  }
+  void add(std::string_view piece) {
+    std::size_t taken = std::min(piece.size(), sizeof text_ - size_);
+    piece.copy(text_ + size_, taken);
+    size_ += taken;
+  }
+
+  char text_[PathText::kCapacity + 256];
+  std::size_t size_ = 0;
+};
+
 // A copy no run holds: a body to show when its note is whole, else litter to clear.
 void showOrClearCopy(Scan& scan, const PathText& copyName) {
   FileSystem::Handle handle = FileSystem::kNoHandle;
@@ -105,7 +156,7 @@ void showOrClearCopy(Scan& scan, const PathText& copyName) {
   PathText target;
   if (readNote(copyName, target) && !fileEqualsCopy(scan.run, target, handle)) {
     showKeptBody("A run that did not finish left the body of ", target.view(), " in ", copyName,
-                 false);
+                 false, WhatItHolds(target).view());
     std::string_view mine = fileOfThisRun(scan.run, target);
     if (!mine.empty()) scan.heldBack = mine;
   } else {

@@ -18,6 +18,7 @@ constexpr const char* kNote = "Zorek.Tmp.Ab12Cd.for";
 
 const std::string kNamed =
     "A run that did not finish left the body of /work/OTHER.TXT in Zorek.Tmp.Ab12Cd\r\n"
+    "  /work/OTHER.TXT is empty now\r\n"
     "  to put it back: cp 'Zorek.Tmp.Ab12Cd' '/work/OTHER.TXT' && rm 'Zorek.Tmp.Ab12Cd' "
     "'Zorek.Tmp.Ab12Cd.for'\r\n"
     "  to clear it:    rm 'Zorek.Tmp.Ab12Cd' 'Zorek.Tmp.Ab12Cd.for'\r\n";

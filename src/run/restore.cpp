@@ -40,6 +40,8 @@ void restoreOutput(RunState& run) {
     console().writeLineQuietly("Disk write error\x07");
     return;
   }
+  // In place, the body is on the disk again before its copy and note may go.
+  if (run.bodyAway) output.syncToDisk();
   output.close();
   run.bodyAway = false;
   copy.abandon();

@@ -116,6 +116,10 @@ bool expandTemplate(RunState& run) {
 // Once the output is closed whole the run is done: a break or a failure closing the copies
 // after it changes neither the message nor the exit code.
 [[noreturn]] void finishOutput(RunState& run) {
+  // Rewritten in place, the message is on the disk before the note that names the body's copy
+  // goes: a power cut then leaves the whole message, or the note, never neither. A failure here
+  // is the output's write failure, and the body goes back.
+  if (run.bodyAway) run.outputWriter.syncToDisk();
   run.outputWriter.close();
   holdBreaks();
   run.outputCreated = false;

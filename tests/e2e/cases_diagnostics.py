@@ -184,6 +184,7 @@ CASES = [
                   "Zorek.Tmp.Ab12Cd.for": b"in.txt\n"},
         "args": ["in.txt"],
         "stdout": BANNER + b"A run that did not finish left the body of in.txt in Zorek.Tmp.Ab12Cd\r\n"
+                  b"  in.txt is empty now\r\n"
                   b"  to put it back: cp 'Zorek.Tmp.Ab12Cd' 'in.txt' && rm 'Zorek.Tmp.Ab12Cd'"
                   b" 'Zorek.Tmp.Ab12Cd.for'\r\n"
                   b"  to clear it:    rm 'Zorek.Tmp.Ab12Cd' 'Zorek.Tmp.Ab12Cd.for'\r\n"
@@ -191,6 +192,23 @@ CASES = [
         "stderr": b"zorek: in.txt: its body is in a copy left by a run that did not finish\n",
         "exit": 1,
         "after": {"in.txt": b"", "Zorek.Tmp.Ab12Cd": BODY, "Zorek.Tmp.Ab12Cd.for": b"in.txt\n"},
+    },
+    {
+        # Killed after the message was written whole but before its note went: the user sees
+        # what putting the body back would replace.
+        "name": "a left copy beside the finished message it was for",
+        "files": {**ENV, "in.txt": b"To: ann\x1b]0;x\x07\r\n" + BODY, "Zorek.Tmp.Ab12Cd": BODY,
+                  "Zorek.Tmp.Ab12Cd.for": b"in.txt\n"},
+        "args": ["in.txt"],
+        "stdout": BANNER + b"A run that did not finish left the body of in.txt in Zorek.Tmp.Ab12Cd\r\n"
+                  b"  in.txt now holds %d bytes, its first line: To: ann^[]0;x^G\r\n"
+                  % (len(BODY) + 15) +
+                  b"  to put it back: cp 'Zorek.Tmp.Ab12Cd' 'in.txt' && rm 'Zorek.Tmp.Ab12Cd'"
+                  b" 'Zorek.Tmp.Ab12Cd.for'\r\n"
+                  b"  to clear it:    rm 'Zorek.Tmp.Ab12Cd' 'Zorek.Tmp.Ab12Cd.for'\r\n"
+                  b"in.txt is left as it is until that copy is put back or cleared\x07\r\n",
+        "stderr": b"zorek: in.txt: its body is in a copy left by a run that did not finish\n",
+        "exit": 1,
     },
     # --- the output -------------------------------------------------------------------------
     {

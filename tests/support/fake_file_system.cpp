@@ -337,6 +337,7 @@ FileSystem::Identity FakeFileSystem::identify(const PathText& path) {
     identity.exists = true;
     identity.inode = found->second->inode;
     identity.regular = found->second->regular;
+    identity.size = found->second->bytes.size();
     return identity;
   }
   // A directory: the current one, one made with addDirectory, or one that files are in.
@@ -360,6 +361,7 @@ FileSystem::Identity FakeFileSystem::identify(Handle handle) {
   identity.exists = true;
   identity.inode = found->second.file->inode;
   identity.regular = found->second.file->regular;
+  identity.size = found->second.file->bytes.size();
   return identity;
 }
 
