@@ -3,7 +3,6 @@
 #include <cerrno>
 #include <initializer_list>
 
-
 namespace {
 
 int mapped(int errnoValue, IoDirection direction) {

@@ -69,6 +69,9 @@ class FileSystem {
   // owner-write bit is clear, as it may not be replaced.
   virtual FileStatus createReplacement(const PathText& target, PathText& createdName,
                                        Handle& handle) = 0;
+  // 5 when `path` is a regular file whose owner-write bit is clear or that this user may not
+  // open to write, as DOS would refuse to write it; else 0 (missing, or something else).
+  virtual FileStatus checkWritable(const PathText& path) = 0;
   virtual FileStatus read(Handle handle, void* buffer, std::size_t count, std::size_t& got) = 0;
   // `put` below `count` with result 0 means the disk is full.
   virtual FileStatus write(Handle handle, const void* buffer, std::size_t count,

@@ -278,6 +278,17 @@ FileStatus PosixFileSystem::createReplacement(const PathText& target, PathText& 
   return dos::kOk;
 }
 
+FileStatus PosixFileSystem::checkWritable(const PathText& path) {
+  if (!systemTakes(path) || path.empty()) return dos::kOk;
+  struct stat info;
+  if (::lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return dos::kOk;
+  if ((info.st_mode & S_IWUSR) == 0) return readOnlyFile();
+  if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) {
+    return statusFromErrno(errno, IoDirection::kOpen);
+  }
+  return dos::kOk;
+}
+
 FileStatus PosixFileSystem::read(Handle handle, void* buffer, std::size_t count, std::size_t& got) {
   got = 0;
   for (;;) {

@@ -74,13 +74,22 @@ TextReader::Span TextReader::skipReadable() {
   return span;
 }
 
-FileStatus TextWriter::create(const PathText& path) {
+FileStatus TextWriter::openToWrite(const PathText& path, bool over) {
   close();
   used_ = 0;
   namedFile_ = !path.empty();
   std::string_view name = path.empty() ? std::string_view("standard output") : path.view();
-  return openWith(
-      name, [&](FileSystem::Handle& handle) { return fileSystem().openToWriteOver(path, handle); });
+  return openWith(name, [&](FileSystem::Handle& handle) {
+    return over ? fileSystem().openToWriteOver(path, handle) : fileSystem().create(path, handle);
+  });
+}
+
+FileStatus TextWriter::create(const PathText& path) {
+  return openToWrite(path, false);
+}
+
+FileStatus TextWriter::createOver(const PathText& path) {
+  return openToWrite(path, true);
 }
 
 void TextWriter::writeThrough(std::string_view text) {

@@ -76,9 +76,13 @@ class TextWriter : public NamedFile {
   TextWriter(char* buffer, std::size_t capacity, std::uint16_t module)
       : NamedFile(module), buffer_(buffer), capacity_(capacity) {}
 
-  // An open writer is closed first. "" writes standard output. An existing file is written over
-  // from its start and cut to what was written by finish.
+  // An open writer is closed first. "" writes standard output. An existing file is cut to
+  // nothing, so whatever stops the writing leaves a file no longer than what was written.
   FileStatus create(const PathText& path);
+  // The same, but an existing file is written over from its start and cut to what was written
+  // by finish: its blocks are used again in place (FileSystem::openToWriteOver). Only for a file
+  // whose bytes are safe elsewhere until the writing is done.
+  FileStatus createOver(const PathText& path);
   void write(std::string_view text);
   void writeChar(char c);
   void writeNumber(std::int64_t value);
@@ -101,6 +105,7 @@ class TextWriter : public NamedFile {
   void closeQuietly();
 
  private:
+  FileStatus openToWrite(const PathText& path, bool over);
   void flush();
   void writeThrough(std::string_view text);
 

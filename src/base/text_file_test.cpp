@@ -410,10 +410,24 @@ TEST_F(TextFileTest, Creating) {
   EXPECT_TRUE(files_.standardOutput().empty());
 }
 
-TEST_F(TextFileTest, AFileIsWrittenOverAndEndsWhereTheWritingStopped) {
+// A created file holds nothing of what it held before, from the start: a writer stopped halfway
+// leaves what it wrote and no more.
+TEST_F(TextFileTest, ACreatedFileIsCutAtOnce) {
   files_.addFile("out.txt", "old content that is longer");
   BufferedTextWriter<4> writer(module::kOutput);
   ASSERT_EQ(writer.create(PathText("out.txt")), dos::kOk);
+  EXPECT_EQ(files_.contents("out.txt"), "");
+  for (char c : std::string_view("new te")) writer.writeChar(c);
+  EXPECT_EQ(files_.contents("out.txt"), "new ");
+  writer.write("xt");
+  writer.close();
+  EXPECT_EQ(files_.contents("out.txt"), "new text");
+}
+
+TEST_F(TextFileTest, AFileIsWrittenOverAndEndsWhereTheWritingStopped) {
+  files_.addFile("out.txt", "old content that is longer");
+  BufferedTextWriter<4> writer(module::kOutput);
+  ASSERT_EQ(writer.createOver(PathText("out.txt")), dos::kOk);
   writer.write("new text");
   // Written over in place: the old bytes beyond are there until the writer finishes.
   EXPECT_EQ(files_.contents("out.txt"), "new textent that is longer");
@@ -438,7 +452,7 @@ TEST_F(TextFileTest, AFileIsWrittenOverAndEndsWhereTheWritingStopped) {
     files_.addFile("over.txt", c.before);
     files_.setDiskRoom(c.diskRoom);
     BufferedTextWriter<4> over(module::kOutput);
-    ASSERT_EQ(over.create(PathText("over.txt")), dos::kOk);
+    ASSERT_EQ(over.createOver(PathText("over.txt")), dos::kOk);
     over.write(c.written);
     over.close();
     EXPECT_EQ(files_.contents("over.txt"), c.written);

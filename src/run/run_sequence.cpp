@@ -99,7 +99,11 @@ void createOutput(RunState& run) {
   // itself) is cut.
   pollBreak();
   if (!lockNewOutput(run)) endRun(1);
-  FileStatus error = run.outputWriter.create(run.outputName);
+  // Rewritten in place, the body is written over: its copy and the note are on the disk, and
+  // its blocks are used again. Another output is cut first, so a run stopped halfway leaves a
+  // message that is visibly short, never one with the old file's tail after it.
+  FileStatus error = run.keptNoted ? run.outputWriter.createOver(run.outputName)
+                                   : run.outputWriter.create(run.outputName);
   if (error != dos::kOk) {
     fatalFileError(run.outputName.view(), error, Place{module::kRunSequence, site::kOpen});
   }

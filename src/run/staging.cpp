@@ -174,6 +174,13 @@ bool openInput(RunState& run) {
 
 bool stageInput(RunState& run) {
   run.tempPath = findTempPath();
+  // A temp file the user made read-only stays as it is, as the DOS program could not write it.
+  FileStatus writable = fileSystem().checkWritable(run.tempPath);
+  if (!writable.ok()) {
+    noteFileFailure(run.tempPath.view(), writable);
+    console().writeLine("Temp. file Write error\x07");
+    return false;
+  }
   // When the output is the input itself, the copy is the only other home of the body once the
   // output is cut: it, and the note that says whose it is, must be on the disk first.
   bool rewritesInput =

@@ -544,6 +544,19 @@ CASES = [
         "after": {"Zorek.Tmp": b"short"},
     },
     {
+        # The user made it read-only: it is left as it is, as the DOS program could not write it.
+        "name": "read-only temp file: write error, input and temp file untouched",
+        "files": {"in.txt": BODY, "ZOREK.ENV": b"X\r\n", "Zorek.Tmp": b"old\r\n"},
+        "modes": {"Zorek.Tmp": 0o444},
+        "args": ["in.txt"],
+        "stdout": START + b"Temp. file Write error\x07\r\n",
+        "stderr": b"zorek: Zorek.Tmp: Permission denied\n",
+        "exit": 1,
+        "same_as": {"in.txt": "in.txt", "Zorek.Tmp": "Zorek.Tmp"},
+        "modes_after": {"Zorek.Tmp": 0o444},
+        "only_files": ["in.txt", "ZOREK.ENV", "Zorek.Tmp"],
+    },
+    {
         "name": "temp directory missing: write error, input untouched",
         "env": {"ZOTMP": "nodir/"},
         "files": {"in.txt": BODY, "ZOREK.ENV": b"X\r\n"},

@@ -29,6 +29,8 @@ temporary directory, which is also the working directory of the run. Keys
   absent    [path]          paths that must not exist after the run
   regular   [path]          paths that must be regular files (not symlinks)
   modes_after {path: int}   permission bits of files after the run
+  only_files [path]         every file, link and directory left in the run directory
+                            (relative paths, in any order), and nothing else
   stderr    bytes           expected standard error, exactly. Without it, standard
                             error may hold only diagnostic lines ("zorek: FILE:
                             REASON"), so a sanitizer report there still fails
@@ -61,7 +63,7 @@ TIMEOUT_SECONDS = 10
 KEYS = {
     "name", "args", "files", "modes", "dirs", "symlinks", "env", "stdin",
     "faketime", "stdout", "stdout_prefix", "exit", "after", "same_as",
-    "absent", "regular", "modes_after", "stderr",
+    "absent", "regular", "modes_after", "stderr", "only_files",
 }
 PLACE_LINE = re.compile(rb"(Runtime error \d{3} at )[0-9A-F]{4}:[0-9A-F]{4}\.")
 DIAGNOSTIC_LINES = re.compile(rb"(zorek: [^\n]*: [^\n]*\n)*")
@@ -197,6 +199,11 @@ def run_case(case, zorek):
             actual = stat.S_IMODE(os.stat(full).st_mode) if os.path.exists(full) else None
             if actual != mode:
                 failures.append(f"    {rel}: mode {actual and oct(actual)}, expected {oct(mode)}")
+        if "only_files" in case:
+            left = sorted(os.path.relpath(os.path.join(root, name), run_dir)
+                          for root, dirs, names in os.walk(run_dir) for name in dirs + names)
+            if left != sorted(case["only_files"]):
+                failures.append(f"    left {left}, expected {sorted(case['only_files'])}")
         if failures:
             failures.append(f"    stdout was {stdout!r}")
         return failures

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Inputs and temp files the tables cannot set up: a named pipe as the input, two runs that
-share one temp directory, and a break while a template error restores a large output.
+share one temp directory, a break while a template error restores a large output, and a
+separate output longer than the message when the run is killed at a question.
 
     python3 test_shared_and_piped.py --zorek /path/to/zorek
 """
@@ -97,11 +98,41 @@ def break_during_abort_restore(zorek, base):
           "output has %d of %d bytes" % (os.path.getsize(out), len(body)))
 
 
+def killed_with_a_longer_output(zorek, base):
+    """A separate output is cut when it is made: a run killed at a question after `$I` leaves
+    what it wrote of the message, visibly short, and nothing of the old file after it."""
+    body = b"".join(b"body line %06d\r\n" % i for i in range(12000))
+    write(os.path.join(base, "in.txt"), body)
+    write(os.path.join(base, "out.txt"), b"O" * 1000000)
+    write(os.path.join(base, "ZOREK.ENV"), b"$I\r\nTo: $@\r\n")
+    message = body + b"\r\nTo: "
+    process = subprocess.Popen([zorek, "in.txt", "out.txt"], cwd=base, env=run_environment(),
+                               stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                               stderr=subprocess.DEVNULL)
+    seen = b""
+    deadline = time.monotonic() + 10
+    while b"To     :" not in seen and time.monotonic() < deadline:
+        piece = os.read(process.stdout.fileno(), 4096)
+        if not piece:
+            break
+        seen += piece
+    process.kill()
+    process.wait()
+    process.stdin.close()
+    process.stdout.close()
+    check("the run reached the To question", b"To     :" in seen, repr(seen[-200:]))
+    left = read(os.path.join(base, "out.txt"))
+    check("the output holds a start of the message and nothing more",
+          left is not None and message.startswith(left),
+          "%d bytes, ending %r" % (len(left or b""), (left or b"")[-40:]))
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--zorek", required=True)
     zorek = os.path.abspath(parser.parse_args().zorek)
-    for case in (named_pipe_input, shared_temp_directory, break_during_abort_restore):
+    for case in (named_pipe_input, shared_temp_directory, break_during_abort_restore,
+                 killed_with_a_longer_output):
         with tempfile.TemporaryDirectory() as base:
             CHECKS.group(case.__name__.replace("_", " "), case, zorek, base)
     return CHECKS.finish()

@@ -154,6 +154,11 @@ FileStatus FakeFileSystem::createReplacement(const PathText& target, PathText& c
   return createPrivateBeside(target, createdName, handle);
 }
 
+FileStatus FakeFileSystem::checkWritable(const PathText& path) {
+  auto found = files_.find(std::string(path.view()));
+  return found != files_.end() && found->second->readOnly ? dos::kAccessDenied : dos::kOk;
+}
+
 FileStatus FakeFileSystem::read(Handle handle, void* buffer, std::size_t count, std::size_t& got) {
   got = 0;
   FileStatus error;

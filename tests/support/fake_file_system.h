@@ -78,6 +78,7 @@ class FakeFileSystem final : public FileSystem {
                                  Handle& handle) override;
   FileStatus createReplacement(const PathText& target, PathText& createdName,
                                Handle& handle) override;
+  FileStatus checkWritable(const PathText& path) override;
   FileStatus read(Handle handle, void* buffer, std::size_t count, std::size_t& got) override;
   FileStatus write(Handle handle, const void* buffer, std::size_t count, std::size_t& put) override;
   FileStatus readAt(Handle handle, std::uint64_t offset, void* buffer, std::size_t count,
