@@ -14,6 +14,12 @@ FileStatus ByteFile::openForReading(const PathText& path) {
                   [&](FileSystem::Handle& h) { return fileSystem().openForReading(path, h); });
 }
 
+FileStatus ByteFile::openRegularForReading(const PathText& path) {
+  return openWith(path.view(), [&](FileSystem::Handle& h) {
+    return fileSystem().openRegularForReading(path, h);
+  });
+}
+
 FileStatus ByteFile::create(const PathText& path) {
   return openWith(path.view(), [&](FileSystem::Handle& h) { return fileSystem().create(path, h); });
 }

@@ -19,6 +19,8 @@ class ByteFile : public NamedFile {
   FileStatus create(const PathText& path);
   // Read only, for a file that this run made and only reads back.
   FileStatus openForReading(const PathText& path);
+  // Read only, and only a regular file, never waiting on a FIFO or a device.
+  FileStatus openRegularForReading(const PathText& path);
   // A new private file by that name (see FileSystem::createPrivate).
   FileStatus createPrivate(const PathText& path);
   // A new private file beside `path` (see FileSystem::createPrivateBeside).

@@ -25,6 +25,7 @@ int mapped(int errnoValue, IoDirection direction) {
       return dos::kInvalidHandle;
     case ENOSPC:
     case EDQUOT:
+    case EFBIG:
       return direction == IoDirection::kWrite || direction == IoDirection::kClose
                  ? dos::kDiskFull
                  : dos::kGeneralFailure;

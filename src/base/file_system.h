@@ -32,7 +32,12 @@ class FileSystem {
     std::uint64_t inode = 0;
     bool regular = false;  // a plain file, not a pipe, device, socket or directory
     bool directory = false;
-    std::uint64_t size = 0;  // in bytes, for a regular file
+    std::uint64_t size = 0;         // in bytes, for a regular file
+    std::uint32_t permissions = 0;  // the mode's permission bits (0777)
+    bool ownedByUser = false;       // owned by the user the program runs as
+    std::uint64_t links = 0;        // its hard links
+    // Only its owner may change it: owned by this user, and no write bit for group or others.
+    bool trustworthy() const { return exists && ownedByUser && (permissions & 022) == 0; }
     bool sameAs(const Identity& other) const {
       return exists && other.exists && device == other.device && inode == other.inode;
     }
@@ -47,6 +52,15 @@ class FileSystem {
   virtual FileStatus openRegularForReading(const PathText& path, Handle& handle) = 0;
   // Reading and writing together; a file whose owner-write bit is clear gives 5.
   virtual FileStatus openForUpdate(const PathText& path, Handle& handle) = 0;
+  // The entry `path` itself, never what a symbolic link there names (a link gives 3), and
+  // without waiting on a FIFO or a device: for a file someone else may have put there, which
+  // the caller then looks at through identify(handle).
+  virtual FileStatus openEntryForReading(const PathText& path, Handle& handle) = 0;
+  virtual FileStatus openEntryForUpdate(const PathText& path, Handle& handle) = 0;
+  // Whether a symbolic link at `path` may be followed by the rule a careful kernel applies
+  // (protected_symlinks): always, unless its directory is sticky and writable by everyone and
+  // the link belongs neither to this user nor to the directory's owner. True for no link.
+  virtual bool linkMayBeFollowed(const PathText& path) = 0;
   // Cuts an existing file to length 0 in place (inode, mode and links stay) or makes a new one.
   // "" is standard output.
   virtual FileStatus create(const PathText& path, Handle& handle) = 0;
@@ -58,6 +72,8 @@ class FileSystem {
   // Ends a regular file at its position, dropping what lay beyond; anything else (standard
   // output, a pipe, a device) is left as it is.
   virtual FileStatus cutAtPosition(Handle handle) = 0;
+  // Ends a regular file after `length` bytes when it is longer.
+  virtual FileStatus cutTo(Handle handle, std::uint64_t length) = 0;
   // A new file by that name that did not exist (a link there is not followed), mode 0600.
   virtual FileStatus createPrivate(const PathText& path, Handle& handle) = 0;
   // A new file that did not exist, mode 0600, in the directory of `beside`; its name is returned.
@@ -73,9 +89,13 @@ class FileSystem {
   // open to write, as DOS would refuse to write it; else 0 (missing, or something else).
   virtual FileStatus checkWritable(const PathText& path) = 0;
   virtual FileStatus read(Handle handle, void* buffer, std::size_t count, std::size_t& got) = 0;
-  // `put` below `count` with result 0 means the disk is full.
+  // `put` below `count` with result 0 means the disk is full (the result's reason then says why,
+  // when the system said: no room, a quota, the file-size limit).
   virtual FileStatus write(Handle handle, const void* buffer, std::size_t count,
                            std::size_t& put) = 0;
+  // The same at `offset`, leaving the position where it is.
+  virtual FileStatus writeAt(Handle handle, std::uint64_t offset, const void* buffer,
+                             std::size_t count, std::size_t& put) = 0;
   // Up to `count` bytes from `offset`, leaving the position where it is.
   virtual FileStatus readAt(Handle handle, std::uint64_t offset, void* buffer, std::size_t count,
                             std::size_t& got) = 0;

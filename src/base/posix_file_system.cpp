@@ -89,6 +89,9 @@ void describe(const struct stat& info, FileSystem::Identity& identity) {
   identity.regular = S_ISREG(info.st_mode);
   identity.directory = S_ISDIR(info.st_mode);
   identity.size = static_cast<std::uint64_t>(info.st_size);
+  identity.permissions = info.st_mode & 0777;
+  identity.ownedByUser = info.st_uid == ::geteuid();
+  identity.links = info.st_nlink;
 }
 
 FileStatus openWith(const PathText& path, int flags, FileSystem::Handle& handle,
@@ -184,6 +187,30 @@ FileStatus PosixFileSystem::openForUpdate(const PathText& path, Handle& handle) 
   return openWith(path, pipeLike ? O_RDONLY : O_RDWR, handle);
 }
 
+FileStatus PosixFileSystem::openEntryForReading(const PathText& path, Handle& handle) {
+  handle = kNoHandle;
+  if (!systemTakes(path) || path.empty()) return unusableName(path);
+  return openWith(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY, handle);
+}
+
+FileStatus PosixFileSystem::openEntryForUpdate(const PathText& path, Handle& handle) {
+  handle = kNoHandle;
+  if (!systemTakes(path) || path.empty()) return unusableName(path);
+  if (ownerMayNotWrite(path, false)) return readOnlyFile();
+  return openWith(path, O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY, handle);
+}
+
+bool PosixFileSystem::linkMayBeFollowed(const PathText& path) {
+  struct stat link;
+  if (!systemTakes(path) || ::lstat(path.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) {
+    return true;
+  }
+  struct stat directory;
+  if (::stat(directoryOf(path).c_str(), &directory) != 0) return true;
+  bool shared = (directory.st_mode & S_ISVTX) != 0 && (directory.st_mode & S_IWOTH) != 0;
+  return !shared || link.st_uid == ::geteuid() || link.st_uid == directory.st_uid;
+}
+
 namespace {
 
 // A file to be written, made when missing; "" is standard output.
@@ -218,6 +245,18 @@ FileStatus PosixFileSystem::cutAtPosition(Handle handle) {
   // millisecond.
   if (end == info.st_size) return dos::kOk;
   if (retryingInterrupted([&] { return ::ftruncate(handle, end); }) == 0) return dos::kOk;
+  return statusFromErrno(errno, IoDirection::kWrite);
+}
+
+FileStatus PosixFileSystem::cutTo(Handle handle, std::uint64_t length) {
+  struct stat info;
+  if (::fstat(handle, &info) != 0) return statusFromErrno(errno, IoDirection::kWrite);
+  if (!S_ISREG(info.st_mode) || static_cast<std::uint64_t>(info.st_size) <= length) {
+    return dos::kOk;
+  }
+  if (retryingInterrupted([&] { return ::ftruncate(handle, static_cast<off_t>(length)); }) == 0) {
+    return dos::kOk;
+  }
   return statusFromErrno(errno, IoDirection::kWrite);
 }
 
@@ -314,8 +353,29 @@ FileStatus PosixFileSystem::write(Handle handle, const void* buffer, std::size_t
       continue;
     }
     if (result < 0 && errno == EINTR) continue;
-    // A full disk takes part of the write or none of it: a short count, not a failure.
-    if (result == 0 || errno == ENOSPC || errno == EDQUOT) return dos::kOk;
+    // A full disk (or the file-size limit) takes part of the write or none of it: a short
+    // count, not a failure.
+    if (result == 0) return dos::kOk;
+    if (errno == ENOSPC || errno == EDQUOT || errno == EFBIG) return FileStatus{dos::kOk, errno};
+    return statusFromErrno(errno, IoDirection::kWrite);
+  }
+  return dos::kOk;
+}
+
+FileStatus PosixFileSystem::writeAt(Handle handle, std::uint64_t offset, const void* buffer,
+                                    std::size_t count, std::size_t& put) {
+  put = 0;
+  const char* bytes = static_cast<const char*>(buffer);
+  while (put < count) {
+    pollBreak();
+    ssize_t result = ::pwrite(handle, bytes + put, count - put, static_cast<off_t>(offset + put));
+    if (result > 0) {
+      put += static_cast<std::size_t>(result);
+      continue;
+    }
+    if (result < 0 && errno == EINTR) continue;
+    if (result == 0) return dos::kOk;
+    if (errno == ENOSPC || errno == EDQUOT || errno == EFBIG) return FileStatus{dos::kOk, errno};
     return statusFromErrno(errno, IoDirection::kWrite);
   }
   return dos::kOk;

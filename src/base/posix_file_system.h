@@ -7,9 +7,13 @@ class PosixFileSystem final : public FileSystem {
   FileStatus openForReading(const PathText& path, Handle& handle) override;
   FileStatus openRegularForReading(const PathText& path, Handle& handle) override;
   FileStatus openForUpdate(const PathText& path, Handle& handle) override;
+  FileStatus openEntryForReading(const PathText& path, Handle& handle) override;
+  FileStatus openEntryForUpdate(const PathText& path, Handle& handle) override;
+  bool linkMayBeFollowed(const PathText& path) override;
   FileStatus create(const PathText& path, Handle& handle) override;
   FileStatus openToWriteOver(const PathText& path, Handle& handle) override;
   FileStatus cutAtPosition(Handle handle) override;
+  FileStatus cutTo(Handle handle, std::uint64_t length) override;
   FileStatus createPrivate(const PathText& path, Handle& handle) override;
   FileStatus createPrivateBeside(const PathText& beside, PathText& createdName,
                                  Handle& handle) override;
@@ -18,6 +22,8 @@ class PosixFileSystem final : public FileSystem {
   FileStatus checkWritable(const PathText& path) override;
   FileStatus read(Handle handle, void* buffer, std::size_t count, std::size_t& got) override;
   FileStatus write(Handle handle, const void* buffer, std::size_t count, std::size_t& put) override;
+  FileStatus writeAt(Handle handle, std::uint64_t offset, const void* buffer, std::size_t count,
+                     std::size_t& put) override;
   FileStatus readAt(Handle handle, std::uint64_t offset, void* buffer, std::size_t count,
                     std::size_t& got) override;
   FileStatus cloneFile(Handle source, Handle target) override;

@@ -95,7 +95,7 @@ FileStatus TextWriter::createOver(const PathText& path) {
 void TextWriter::writeThrough(std::string_view text) {
   std::size_t put = 0;
   FileStatus status = fileSystem().write(handle(), text.data(), text.size(), put);
-  if (status.ok() && put < text.size()) status = dos::kDiskFull;
+  if (status.ok() && put < text.size()) status = FileStatus{dos::kDiskFull, status.reason};
   if (!status.ok()) fail(status, site::kWrite);
 }
 

@@ -55,6 +55,9 @@ void PosixTerminal::installBreakHandlers() {
   handleSignal(SIGTERM, onBreakSignal);
   handleSignal(SIGHUP, onBreakSignal);
   handleSignal(SIGPIPE, SIG_IGN);
+  // A write past the file-size limit then fails as a full disk does, and the body goes back,
+  // where the signal would end the run on the spot.
+  handleSignal(SIGXFSZ, SIG_IGN);
 }
 
 void PosixTerminal::installResizeHandler() {

@@ -7,6 +7,7 @@
 #include "base/error_numbers.h"
 #include "base/file_system.h"
 #include "base/letter_case.h"
+#include "base/number_text.h"
 #include "base/own_file_names.h"
 #include "console/console.h"
 #include "run/run_state.h"
@@ -120,14 +121,16 @@ void showKeptBody(std::string_view before, std::string_view target, std::string_
 
 FileStatus writeKeptNote(RunState& run) {
   run.keptTarget = fullName(run.outputName);
+  // The output's name, then the copy's size: a later run trusts a copy that its note matches.
+  // The last line end marks the note whole: a note cut short by a crash names nothing.
   PathText text(run.keptTarget.view());
-  // The line end marks the note whole: a note cut short by a crash names nothing.
+  text.append("\n");
+  text.append(
+      NumberText(static_cast<std::int64_t>(fileSystem().identify(run.tempFile.handle()).size))
+          .view());
   text.append("\n");
   if (text.tooLong()) return FileStatus{dos::kPathNotFound, ENAMETOOLONG};
-  ByteFile note(module::kStaging);
-  FileStatus error = note.create(noteNameOf(run.keptName));
-  if (error != dos::kOk) return error;
-  run.keptNoted = true;
+  ByteFile& note = run.noteFile;
   if (note.writeBlock(text.c_str(), text.size()) != text.size()) {
     note.abandon();
     return dos::kDiskFull;
@@ -141,6 +144,7 @@ void releaseKeptCopy(RunState& run) {
   if (run.keptName.empty()) return;
   run.stagedReader.abandon();
   run.stagedCopy.abandon();
+  run.noteFile.abandon();
   // The note goes first: a copy without one is litter that any later run may clear.
   if (run.keptNoted) (void)fileSystem().remove(noteNameOf(run.keptName));
   run.keptNoted = false;

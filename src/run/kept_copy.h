@@ -29,9 +29,10 @@ PathText linkNameOf(const PathText& copyName);
 void showKeptBody(std::string_view before, std::string_view target, std::string_view between,
                   const PathText& copyName, bool quiet, std::string_view aside = {});
 
-// This run's copy (`run.keptName`) is the body's home while the output is cut: the note says
-// for which file (`run.keptTarget`, set here), and `run.keptNoted` from then on. 0, or the
-// failure (101 when the disk took only part of it).
+// This run's copy (`run.keptName`) is the body's home while the output is cut: the note, made
+// with the copy (`run.noteFile`, `run.keptNoted`), gets the full name of that file
+// (`run.keptTarget`, set here) and the copy's size. 0, or the failure (101 when the disk took
+// only part of it).
 FileStatus writeKeptNote(RunState& run);
 // This run's copy, its note and its link in the making are removed (the temp path keeps its
 // own name of the body), so a failed staging leaves no litter; the run's files on the copy are

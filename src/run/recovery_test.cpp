@@ -88,6 +88,73 @@ TEST_F(RecoveryTest, LitterIsClearedAndLiveCopiesLetBe) {
   }
 }
 
+// Only what this user's runs make counts: a copy or note of another user, one that others may
+// write, a link, or a copy its note does not match is left where it is, with one line on
+// standard error, and nothing of it is shown or removed.
+TEST_F(RecoveryTest, WhatIsNotThisUsersOwnIsLeftAlone) {
+  struct Case {
+    const char* name;
+    void (*arrange)(FakeFileSystem& files);
+    bool copyStays;
+    bool noteStays;
+    const char* stderrLine;  // nullptr: none
+  } cases[] = {
+      {"another user's copy naming this run's input",
+       [](FakeFileSystem& files) { files.setForeign(kCopy); }, true, true,
+       "zorek: .: left alone: Zorek.Tmp.Ab12Cd (not yours)\n"},
+      {"a copy that others may write",
+       [](FakeFileSystem& files) { files.setPermissions(kCopy, 0666); }, true, true,
+       "zorek: .: left alone: Zorek.Tmp.Ab12Cd (not yours)\n"},
+      {"another user's note beside this user's copy: the copy was never noted",
+       [](FakeFileSystem& files) { files.setForeign(kNote); }, false, true,
+       "zorek: .: left alone: Zorek.Tmp.Ab12Cd.for (not yours)\n"},
+      {"a copy of another size than its note gives",
+       [](FakeFileSystem& files) { files.addFile(kNote, "/work/IN.TXT\n5\n"); }, true, true,
+       "zorek: .: left alone: Zorek.Tmp.Ab12Cd (not the size its note gives)\n"},
+      // Last: the link stays for good.
+      {"a note that is a link",
+       [](FakeFileSystem& files) {
+         fileSystem().remove(PathText(kNote));
+         files.addLink(kNote, "/work/elsewhere");
+       },
+       false, true, "zorek: .: left alone: Zorek.Tmp.Ab12Cd.for (not yours)\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    files_.standardOutput().clear();
+    files_.standardError().clear();
+    files_.addFile(kCopy, kBody);
+    files_.addFile(kNote, "/work/IN.TXT\n" + std::to_string(std::string_view(kBody).size()) + "\n");
+    c.arrange(files_);
+    // The run goes on as it would with nothing there.
+    EXPECT_TRUE(reportLeftCopies(runUnderTest()));
+    EXPECT_EQ(shown(), "");
+    EXPECT_EQ(files_.exists(kCopy), c.copyStays);
+    EXPECT_EQ(files_.exists(kNote) || files_.linkExists(kNote), c.noteStays);
+    EXPECT_EQ(files_.standardError(), c.stderrLine);
+    fileSystem().remove(PathText(kCopy));
+    fileSystem().remove(PathText(kNote));
+  }
+}
+
+// The note's name reaches the screen through the screen rule, however it got there.
+TEST_F(RecoveryTest, ANotesNameIsShownSafely) {
+  files_.addFile(kCopy, kBody);
+  files_.addFile(kNote, "/work/OTHER\x1B]0;owned\x07.TXT\n" +
+                            std::to_string(std::string_view(kBody).size()) + "\n");
+  EXPECT_TRUE(reportLeftCopies(runUnderTest()));
+  EXPECT_EQ(shown().find('\x1B'), std::string::npos) << shown();
+  EXPECT_NE(shown().find("/work/OTHER^[]0;owned^G.TXT"), std::string::npos) << shown();
+}
+
+// A note of an older run names the file only; its copy is shown as before.
+TEST_F(RecoveryTest, ANoteWithoutASizeStillNamesItsBody) {
+  files_.addFile(kCopy, kBody);
+  files_.addFile(kNote, "/work/OTHER.TXT\n");
+  EXPECT_TRUE(reportLeftCopies(runUnderTest()));
+  EXPECT_EQ(shown(), kNamed);
+}
+
 TEST_F(RecoveryTest, ANoteWhoseCopyWasRemovedGoes) {
   files_.addFile(kNote, "/work/OTHER.TXT\n");
   files_.addFile("Zorek.Tmp.bak", "the user's own file");

@@ -45,6 +45,9 @@ struct RunState {
   ByteFile inputFile{module::kStaging};
   // Holds the lock on the kept copy from its creation to the end of the run.
   ByteFile tempFile{module::kStaging};
+  // The note, made with the copy under a name nobody else had, and written through this handle
+  // only: never through a name someone else could have put there.
+  ByteFile noteFile{module::kStaging};
   // This run's own copy, held open from staging on: a restore reads it even when another run
   // has since put its copy at the temp path.
   ByteFile stagedCopy{module::kRestore};

@@ -1,5 +1,7 @@
 #include "run/staging.h"
 
+#include <cerrno>
+
 #include "base/diagnostic.h"
 #include "base/environment.h"
 #include "base/error_numbers.h"
@@ -36,10 +38,26 @@ bool failStaging(RunState& run, std::string_view message) {
   return false;
 }
 
-// A fresh private file beside the temp path, locked at once. Another run that clears litter
-// may take a new unlocked file for its own in the instant between, and remove it: then this
-// run simply makes another.
-bool createKeptCopy(RunState& run) {
+// Whether the note's name beside a new copy could be made: false when something was there
+// already (another run's or another user's), and the copy is given up for another name.
+enum class NoteMade { kYes, kTaken, kFailed };
+
+NoteMade reserveNote(RunState& run, const PathText& copyName) {
+  FileStatus error = run.noteFile.createPrivate(noteNameOf(copyName));
+  if (error.ok()) {
+    run.keptNoted = true;
+    return NoteMade::kYes;
+  }
+  if (error.reason == EEXIST) return NoteMade::kTaken;
+  noteFileFailure(run.tempPath.view(), error);
+  return NoteMade::kFailed;
+}
+
+// A fresh private file beside the temp path, locked at once, and its note's name with it when
+// `noted`. Another run that clears litter may take a new unlocked file for its own in the
+// instant between, and remove it; in a shared directory another user may put something at the
+// note's name: then this run simply makes another.
+bool createKeptCopy(RunState& run, bool noted) {
   constexpr int kTries = 8;
   for (int attempt = 0; attempt < kTries; ++attempt) {
     PathText name;
@@ -51,8 +69,15 @@ bool createKeptCopy(RunState& run) {
     // A file system without locks still gets its copy; only another run's lock sends it on.
     if (fileSystem().tryLock(run.tempFile.handle()) != dos::kLockViolation &&
         fileSystem().identify(name).sameAs(fileSystem().identify(run.tempFile.handle()))) {
-      run.keptName = name;
-      return true;
+      NoteMade note = noted ? reserveNote(run, name) : NoteMade::kYes;
+      if (note == NoteMade::kYes) {
+        run.keptName = name;
+        return true;
+      }
+      (void)fileSystem().remove(name);
+      run.tempFile.abandon();
+      if (note == NoteMade::kFailed) return false;
+      continue;
     }
     run.tempFile.abandon();
   }
@@ -63,7 +88,7 @@ bool createKeptCopy(RunState& run) {
 // The body goes into this run's own copy; false when it could not be made or took less than
 // the whole input (a full disk).
 bool makeKeptCopy(RunState& run, bool rewritesInput) {
-  if (!createKeptCopy(run)) return failStaging(run, "Temp. file Write error\x07");
+  if (!createKeptCopy(run, rewritesInput)) return failStaging(run, "Temp. file Write error\x07");
   if (!copyByKernel(run.inputFile, run.tempFile, run.copyBuffer, sizeof run.copyBuffer,
                     rewritesInput ? ThenSynced::kYes : ThenSynced::kNo)) {
     noteFileFailure(run.tempPath.view(), dos::kDiskFull);

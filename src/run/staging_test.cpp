@@ -83,7 +83,9 @@ TEST_F(StagingTest, InPlaceTheNoteSaysWhoseBodyTheCopyHolds) {
   ASSERT_TRUE(stageInput(runUnderTest()));
   const std::string kept(runUnderTest().keptName.view());
   EXPECT_EQ(leftovers(), (std::vector<std::string>{kept, kept + ".for"}));
-  EXPECT_EQ(files_.contents(kept + ".for"), "/work/IN.TXT\n");
+  // The output's full name, then the size of the copy that a later run checks.
+  EXPECT_EQ(files_.contents(kept + ".for"),
+            "/work/IN.TXT\n" + std::to_string(std::string_view(kBody).size()) + "\n");
   EXPECT_EQ(files_.contents(kept), kBody);
 }
 

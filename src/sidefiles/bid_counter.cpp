@@ -18,47 +18,75 @@ std::int16_t wrap16(std::int32_t value) {
   return static_cast<std::int16_t>(static_cast<std::uint16_t>(static_cast<std::uint32_t>(value)));
 }
 
-// Where the counter lives: a counter shared through a symbolic link is read and replaced at its
+// Where the counter lives: a counter shared through a symbolic link is read and written at its
 // target, so every setup that links to it goes on counting in the one file.
-PathText counterPath() {
-  PathText path = ownFilePath(own::kCounter);
-  fileSystem().findIgnoringCase(path);
-  if (!fileSystem().followLinks(path)) {
-    fatalFileError(path.view(), dos::kPathNotFound, Place{module::kBidCounter, site::kOpen});
+struct CounterPlace {
+  PathText entry;  // the name in the setup's directory
+  PathText path;   // where the counter is: the entry, or the end of its links
+  bool linked = false;
+  bool refused = false;  // a link in a shared directory, reported
+};
+
+CounterPlace locateCounter() {
+  CounterPlace place;
+  place.entry = ownFilePath(own::kCounter);
+  fileSystem().findIgnoringCase(place.entry);
+  if (!acceptLink(place.entry, place.entry.view())) {
+    place.refused = true;
+    return place;
   }
-  return path;
+  place.path = place.entry;
+  if (!fileSystem().followLinks(place.path)) {
+    fatalFileError(place.path.view(), dos::kPathNotFound, Place{module::kBidCounter, site::kOpen});
+  }
+  place.linked = !place.path.view().empty() && place.path.view() != place.entry.view();
+  return place;
 }
 
 struct CounterReading {
-  bool refused = false;  // no regular file: reported, and the run ends
+  bool refused = false;  // no regular file, or not this user's to write: reported
   bool existed = false;
   std::int16_t value = 1;
+  FileSystem::Identity file;  // the counter as it was read
 };
 
-CounterReading readBidCounter(const PathText& path) {
+CounterReading readBidCounter(const CounterPlace& place) {
   CounterReading reading;
   BufferedTextReader<512> reader(module::kBidCounter);
   PathText directory = sideFileDirectory(own::kCounter.variable);
-  FileStatus error = openSideFile(reader, path, path.view(),
+  FileStatus error = openSideFile(reader, place.path, place.path.view(),
                                   {directory.view(), "ZOREK.BID is not a regular file\x07"});
   if (error == FileSystem::kNotRegularFile) {
     reading.refused = true;
     return reading;
   }
+  // A link that names no file names a counter that lives somewhere else: starting a new one
+  // here would hand out BIDs that counter has given already.
+  if (place.linked && !error.ok()) {
+    fatalFileError(place.path.view(), error, Place{module::kBidCounter, site::kOpen});
+  }
   if (error == dos::kFileNotFound || error == dos::kPathNotFound) {
-    noteFileFailure(path.view(), error);
+    noteFileFailure(place.path.view(), error);
     console().writeLine(directory.view(), "ZOREK.BID Not found ");
     return reading;
   }
   // A counter that is there but cannot be read is no missing one: starting again at 1 would
   // repeat BIDs that other systems drop as duplicates.
   if (error != dos::kOk)
-    fatalFileError(path.view(), error, Place{module::kBidCounter, site::kOpen});
+    fatalFileError(place.path.view(), error, Place{module::kBidCounter, site::kOpen});
   reading.existed = true;
+  reading.file = fileSystem().identify(reader.handle());
   BoundedString<255> line;
   reader.readLine(line);
   reader.close();
   reading.value = parseCounter(line.view());
+  // Through a link, only a file of this user's own is written: a link put there by someone else
+  // must not make this run write over a file that is not its counter.
+  if (place.linked && !reading.file.ownedByUser) {
+    noteFileRefusal(place.entry.view(), "a link to another user's file, not written");
+    console().writeLine(directory.view(), "ZOREK.BID is a link to another user's file\x07");
+    reading.refused = true;
+  }
   return reading;
 }
 
@@ -70,9 +98,23 @@ CounterReading readBidCounter(const PathText& path) {
   fatalFileError(fresh.view(), error, Place{module::kBidCounter, where});
 }
 
+// The counter's line: the number and CR LF, a few bytes, so one write puts it on one sector of
+// the disk at once.
+struct CounterText {
+  explicit CounterText(std::int16_t value) {
+    NumberText number(value);
+    number.view().copy(bytes, number.view().size());
+    length = number.view().size();
+    bytes[length++] = '\r';
+    bytes[length++] = '\n';
+  }
+  char bytes[16];
+  std::size_t length = 0;
+};
+
 // The next number goes to a new file beside the counter, which is flushed and renamed over it:
 // at every instant the counter holds the old number or the new one, whatever stops the run.
-void writeBidCounter(const PathText& path, std::int16_t value, bool existed) {
+void replaceBidCounter(const PathText& path, std::int16_t value, bool existed) {
   if (!existed) console().writeLine("Creating ZOREK.BID");
   PathText fresh;
   FileSystem::Handle handle = FileSystem::kNoHandle;
@@ -84,16 +126,10 @@ void writeBidCounter(const PathText& path, std::int16_t value, bool existed) {
     console().writeLine(sideFileDirectory("ZOENV").view(), "ZOREK.BID Write Error\x07");
     return;
   }
-  char text[16];
-  NumberText number(value);
-  std::string_view digits = number.view();
-  digits.copy(text, digits.size());
-  std::size_t length = digits.size();
-  text[length++] = '\r';
-  text[length++] = '\n';
+  CounterText text(value);
   std::size_t put = 0;
-  error = fileSystem().write(handle, text, length, put);
-  if (error == dos::kOk && put < length) error = dos::kDiskFull;
+  error = fileSystem().write(handle, text.bytes, text.length, put);
+  if (error == dos::kOk && put < text.length) error = dos::kDiskFull;
   if (error != dos::kOk) failReplacement(handle, fresh, error, site::kWrite);
   error = fileSystem().syncToDisk(handle);
   if (error != dos::kOk) failReplacement(handle, fresh, error, site::kSync);
@@ -107,6 +143,43 @@ void writeBidCounter(const PathText& path, std::int16_t value, bool existed) {
   error = fileSystem().syncDirectoryOf(path);
   if (error != dos::kOk)
     fatalFileError(path.view(), error, Place{module::kBidCounter, site::kSync});
+}
+
+// A counter with more than one name (setups that share it through hard links) is written in
+// place, so that every name sees the new number: the line goes over the old one at the start
+// of the file in one write, then the file ends after it. A crash between the two leaves the new
+// line first, which is all a reading takes.
+void rewriteBidCounter(const PathText& path, const FileSystem::Identity& read, std::int16_t value) {
+  FileSystem::Handle handle = FileSystem::kNoHandle;
+  auto fail = [&](const FileStatus& error, std::uint16_t where) {
+    if (handle != FileSystem::kNoHandle) (void)fileSystem().close(handle);
+    fatalFileError(path.view(), error, Place{module::kBidCounter, where});
+  };
+  FileStatus error = fileSystem().openEntryForUpdate(path, handle);
+  if (!error.ok()) fail(error, site::kOpen);
+  // Still the file that was read, not one put in its place since.
+  if (!fileSystem().identify(handle).sameAs(read)) fail(dos::kAccessDenied, site::kOpen);
+  CounterText text(value);
+  std::size_t put = 0;
+  error = fileSystem().writeAt(handle, 0, text.bytes, text.length, put);
+  if (error.ok() && put < text.length) error = dos::kDiskFull;
+  if (!error.ok()) fail(error, site::kWrite);
+  error = fileSystem().cutTo(handle, text.length);
+  if (!error.ok()) fail(error, site::kWrite);
+  error = fileSystem().syncToDisk(handle);
+  if (!error.ok()) fail(error, site::kSync);
+  FileSystem::Handle closing = handle;
+  handle = FileSystem::kNoHandle;
+  error = fileSystem().close(closing);
+  if (!error.ok()) fail(error, site::kClose);
+}
+
+void writeBidCounter(const PathText& path, const CounterReading& reading, std::int16_t value) {
+  if (reading.existed && reading.file.links > 1) {
+    rewriteBidCounter(path, reading.file, value);
+  } else {
+    replaceBidCounter(path, value, reading.existed);
+  }
 }
 
 // Two runs drawing at once must not get the same BID: the directory where the counter lives is
@@ -130,14 +203,17 @@ class CounterLock {
 };
 
 bool drawBid(Answers& answers) {
-  CounterLock lock(counterPath());
+  CounterPlace before = locateCounter();
+  if (before.refused) return false;
+  CounterLock lock(before.path);
   // The name may have been created or respelled by the run that held the lock before us.
-  PathText path = counterPath();
+  CounterPlace place = locateCounter();
+  if (place.refused) return false;
   // The read may wait on a slow disk, and a break then simply ends the run; only the
-  // replacement must not stop halfway.
-  CounterReading reading = readBidCounter(path);
+  // writing must not stop halfway.
+  CounterReading reading = readBidCounter(place);
   if (reading.refused) return false;
-  withBreaksHeld([&] { writeBidCounter(path, nextCounter(reading.value), reading.existed); });
+  withBreaksHeld([&] { writeBidCounter(place.path, reading, nextCounter(reading.value)); });
   answers.bid = formatBid(reading.value);
   answers.bidDrawn = true;
   return true;

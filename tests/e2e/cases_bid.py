@@ -1,7 +1,7 @@
 """The BID counter: worked values, messages, spellings and failures."""
 
-from texts import (BID_CREATING, BID_NOT_FOUND, BID_WRITE_ERROR, BODY, DONE, ENV_DIR, RUNTIME_005,
-                   SAVE_OUT, START, START_IN_ENV)
+from texts import (BID_CREATING, BID_NOT_FOUND, BODY, DONE, ENV_DIR, RUNTIME_003,
+                   RUNTIME_005, SAVE_OUT, START, START_IN_ENV)
 
 TWO = ["in.txt", "out.txt"]
 ENV = {"ZOENV": ENV_DIR}
@@ -294,15 +294,16 @@ CASES = [
     },
     # --- failures -----------------------------------------------------------------------
     {
-        # The env file has to live in ZOENV, so the missing directory sits behind a
-        # dangling symlink at the counter's name: the open fails, then the create fails.
-        "name": "create failure shows the write error and the BID stands",
+        # A link at the counter's name that names no file: the counter lives somewhere else,
+        # and starting a new one here would hand its BIDs out again.
+        "name": "a dangling counter link is a run-time error, not a new counter",
         "env": ENV,
         "files": {"in.txt": BODY, "env/ZOREK.ENV": BID_ENV},
         "symlinks": {"env/zorek.bid": "missing/zorek.bid"},
         "args": TWO,
-        "stdout": START_IN_ENV + NOT_FOUND + BID_CREATING + b"{dir}/env/" + BID_WRITE_ERROR + DONE,
-        "after": {"out.txt": b"BID:0001\r\n"},
+        "stdout": START_IN_ENV + SAVE_OUT + RUNTIME_003,
+        "exit": 3,
+        "same_as": {"out.txt": "in.txt"},
         "absent": ["env/missing"],
     },
     {

@@ -1,9 +1,8 @@
 """Diagnostics on standard error: beside each refusal about a file and each run-time error, one
 line naming the file and the system's reason. Standard output keeps its exact lines."""
 
-from texts import (BANNER, BID_CREATING, BID_NOT_FOUND, BID_WRITE_ERROR, BODY, DONE, ENTER,
-                   ID_FORMAT, ID_FOUND, ID_NOT_FOUND, RUNTIME_003, RUNTIME_005, SAVE_OUT, START,
-                   TO)
+from texts import (BANNER, BID_CREATING, BID_NOT_FOUND, BODY, DONE, ENTER, ID_FORMAT, ID_FOUND,
+                   ID_NOT_FOUND, RUNTIME_003, RUNTIME_005, SAVE_OUT, START, TO)
 
 TWO = ["in.txt", "out.txt"]
 ENV = {"in.txt": BODY, "ZOREK.ENV": b"X\r\n"}
@@ -130,14 +129,15 @@ CASES = [
         "after": {"zorek.bid": b"2\r\n"},
     },
     {
-        # A dangling symlink at the counter's name: the open fails, then the create fails.
-        "name": "counter cannot be created",
+        # A dangling symlink at the counter's name names a counter that lives elsewhere.
+        "name": "counter link that names no file",
         "files": {"in.txt": BODY, "ZOREK.ENV": b"$B\r\n"},
         "symlinks": {"zorek.bid": "missing/zorek.bid"},
         "args": TWO,
-        "stdout": START + BID_NOT_FOUND + BID_CREATING + BID_WRITE_ERROR + DONE,
+        "stdout": START + SAVE_OUT + RUNTIME_003,
+        "exit": 3,
         # The counter lives where its link points, and is named there.
-        "stderr": b"zorek: missing/zorek.bid: " + MISSING + b"zorek: missing/zorek.bid: " + MISSING,
+        "stderr": b"zorek: missing/zorek.bid: " + MISSING,
     },
     {
         "name": "read-only counter: run-time error 5",

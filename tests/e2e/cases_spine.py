@@ -566,6 +566,17 @@ CASES = [
         "same_as": {"in.txt": "in.txt"},
         "absent": ["nodir", "Zorek.Tmp"],
     },
+    {
+        # Past the file-size limit a write fails as on a full disk: the body goes back.
+        "name": "file-size limit in the rewrite: the body goes back, run-time error 101",
+        "files": {"in.txt": b"x" * 99998 + b"\r\n", "ZOREK.ENV": b"a header line\r\n$I\r\n"},
+        "args": ["in.txt"],
+        "file_size_limit": 100010,
+        "stdout": START + SAVE_IN + b"Runtime error 101 at {place}.\r\n",
+        "stderr": b"zorek: in.txt: File too large\n",
+        "exit": 101,
+        "same_as": {"in.txt": "in.txt"},
+    },
     # --- bad bytes --------------------------------------------------------------------
     {
         "name": "NUL and high bytes in env rows are copied",

@@ -29,6 +29,7 @@ temporary directory, which is also the working directory of the run. Keys
   absent    [path]          paths that must not exist after the run
   regular   [path]          paths that must be regular files (not symlinks)
   modes_after {path: int}   permission bits of files after the run
+  file_size_limit int       the run may write files of at most this many bytes (RLIMIT_FSIZE)
   only_files [path]         every file, link and directory left in the run directory
                             (relative paths, in any order), and nothing else
   stderr    bytes           expected standard error, exactly. Without it, standard
@@ -48,6 +49,7 @@ import difflib
 import importlib.util
 import os
 import re
+import resource
 import shutil
 import signal
 import stat
@@ -63,7 +65,7 @@ TIMEOUT_SECONDS = 10
 KEYS = {
     "name", "args", "files", "modes", "dirs", "symlinks", "env", "stdin",
     "faketime", "stdout", "stdout_prefix", "exit", "after", "same_as",
-    "absent", "regular", "modes_after", "stderr", "only_files",
+    "absent", "regular", "modes_after", "stderr", "only_files", "file_size_limit",
 }
 PLACE_LINE = re.compile(rb"(Runtime error \d{3} at )[0-9A-F]{4}:[0-9A-F]{4}\.")
 DIAGNOSTIC_LINES = re.compile(rb"(zorek: [^\n]*: [^\n]*\n)*")
@@ -140,9 +142,15 @@ def run_case(case, zorek):
         for name, value in case.get("env", {}).items():
             env[name] = with_dir(value, run_dir)
 
+        limit = case.get("file_size_limit")
+
+        def limit_file_size():
+            resource.setrlimit(resource.RLIMIT_FSIZE, (limit, limit))
+
         proc = subprocess.Popen(command, cwd=run_dir, env=env, stdin=subprocess.PIPE,
                                 stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                                start_new_session=True)
+                                start_new_session=True,
+                                preexec_fn=limit_file_size if limit is not None else None)
         try:
             stdout, stderr = proc.communicate(case.get("stdin", b""), timeout=TIMEOUT_SECONDS)
         except subprocess.TimeoutExpired:

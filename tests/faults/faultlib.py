@@ -177,9 +177,10 @@ class Outcome:
         return kept
 
     def noted_copy(self):
-        """The one kept copy whose note is whole, as (name, bytes, target), or None."""
-        noted = [(n, b, t[:-1]) for n, b, t in self.kept_copies()
-                 if t is not None and t.endswith(b"\n")]
+        """The one kept copy whose note is whole (the file it is for and the copy's size, each
+        on a line of its own), as (name, bytes, target), or None."""
+        noted = [(n, b, note_target(t, b)) for n, b, t in self.kept_copies()]
+        noted = [entry for entry in noted if entry[2] is not None]
         return noted[0] if len(noted) == 1 else None
 
     def output_opened(self):
@@ -213,6 +214,16 @@ class Outcome:
             if match:
                 return int(match.group(1)), match.group(2)
         return None
+
+
+def note_target(note, copy):
+    """The file a whole note names, when it gives the size of `copy`; else None."""
+    if note is None or not note.endswith(b"\n"):
+        return None
+    lines = note[:-1].split(b"\n")
+    if len(lines) != 2 or lines[1] != str(len(copy or b"")).encode():
+        return None
+    return lines[0]
 
 
 def console_lines(stdout):

@@ -1,6 +1,7 @@
 #include "support/fake_file_system.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -80,6 +81,26 @@ FileStatus FakeFileSystem::openForUpdate(const PathText& path, Handle& handle) {
   return openExisting(path, true, handle);
 }
 
+FileStatus FakeFileSystem::openEntryForReading(const PathText& path, Handle& handle) {
+  handle = kNoHandle;
+  std::string name(path.view());
+  if (links_.count(name) != 0) return FileStatus{dos::kPathNotFound, ELOOP};
+  if (specials_.count(name) != 0) return FileStatus{dos::kAccessDenied, ENXIO};
+  return openExisting(path, false, handle);
+}
+
+FileStatus FakeFileSystem::openEntryForUpdate(const PathText& path, Handle& handle) {
+  handle = kNoHandle;
+  std::string name(path.view());
+  if (links_.count(name) != 0) return FileStatus{dos::kPathNotFound, ELOOP};
+  if (specials_.count(name) != 0) return FileStatus{dos::kAccessDenied, ENXIO};
+  return openExisting(path, true, handle);
+}
+
+bool FakeFileSystem::linkMayBeFollowed(const PathText& path) {
+  return foreignLinks_.count(std::string(path.view())) == 0;
+}
+
 FileStatus FakeFileSystem::openToWrite(const PathText& path, bool cut, Handle& handle) {
   handle = kNoHandle;
   if (path.empty()) {
@@ -123,10 +144,23 @@ FileStatus FakeFileSystem::cutAtPosition(Handle handle) {
   return dos::kOk;
 }
 
+FileStatus FakeFileSystem::cutTo(Handle handle, std::uint64_t length) {
+  FileStatus error;
+  if (shouldFail(Operation::kCut, error)) return error;
+  OpenFile* file = openFile(handle);
+  if (file == nullptr || !file->file->regular) return dos::kOk;
+  std::string& bytes = file->file->bytes;
+  if (bytes.size() > length) {
+    diskUsed_ -= std::min<std::size_t>(diskUsed_, bytes.size() - length);
+    bytes.resize(length);
+  }
+  return dos::kOk;
+}
+
 FileStatus FakeFileSystem::createPrivate(const PathText& path, Handle& handle) {
   handle = kNoHandle;
   if (exists(std::string(path.view())) || links_.count(std::string(path.view())) != 0) {
-    return dos::kAccessDenied;
+    return FileStatus{dos::kAccessDenied, EEXIST};
   }
   return create(path, handle);
 }
@@ -223,6 +257,21 @@ FileStatus FakeFileSystem::write(Handle handle, const void* buffer, std::size_t 
   if (target == nullptr) return dos::kInvalidHandle;
   put = roomFor(*target, count);
   this->put(*target, static_cast<const char*>(buffer), put);
+  return dos::kOk;
+}
+
+FileStatus FakeFileSystem::writeAt(Handle handle, std::uint64_t offset, const void* buffer,
+                                   std::size_t count, std::size_t& put) {
+  put = 0;
+  FileStatus error;
+  if (shouldFail(Operation::kWrite, error)) return error;
+  OpenFile* target = openFile(handle);
+  if (target == nullptr) return dos::kInvalidHandle;
+  std::size_t position = target->position;
+  target->position = offset;
+  put = roomFor(*target, count);
+  this->put(*target, static_cast<const char*>(buffer), put);
+  target->position = position;
   return dos::kOk;
 }
 
@@ -335,16 +384,22 @@ bool FakeFileSystem::followLinks(PathText& path) {
   return false;
 }
 
+FileSystem::Identity FakeFileSystem::describe(const std::shared_ptr<File>& file) const {
+  Identity identity;
+  identity.exists = true;
+  identity.inode = file->inode;
+  identity.regular = file->regular;
+  identity.size = file->bytes.size();
+  identity.ownedByUser = file->ownedByUser;
+  identity.permissions = file->readOnly ? file->permissions & ~0222u : file->permissions;
+  for (const auto& entry : files_) identity.links += entry.second == file ? 1u : 0u;
+  return identity;
+}
+
 FileSystem::Identity FakeFileSystem::identify(const PathText& path) {
   Identity identity;
   auto found = files_.find(std::string(path.view()));
-  if (found != files_.end()) {
-    identity.exists = true;
-    identity.inode = found->second->inode;
-    identity.regular = found->second->regular;
-    identity.size = found->second->bytes.size();
-    return identity;
-  }
+  if (found != files_.end()) return describe(found->second);
   // A directory: the current one, one made with addDirectory, or one that files are in.
   std::string name(path.view());
   while (name.size() > 1 && name.back() == '/') name.pop_back();
@@ -360,14 +415,9 @@ FileSystem::Identity FakeFileSystem::identify(const PathText& path) {
 }
 
 FileSystem::Identity FakeFileSystem::identify(Handle handle) {
-  Identity identity;
   auto found = open_.find(handle);
-  if (found == open_.end()) return identity;
-  identity.exists = true;
-  identity.inode = found->second.file->inode;
-  identity.regular = found->second.file->regular;
-  identity.size = found->second.file->bytes.size();
-  return identity;
+  if (found == open_.end()) return Identity{};
+  return describe(found->second.file);
 }
 
 bool FakeFileSystem::isDirectory(const PathText& path) {

@@ -17,7 +17,9 @@ class FakeFileSystem final : public FileSystem {
     std::string bytes;
     bool readOnly = false;
     std::uint64_t inode = 0;
-    bool regular = true;  // false stands for a pipe or a device
+    bool regular = true;      // false stands for a pipe or a device
+    bool ownedByUser = true;  // false: another user's file
+    std::uint32_t permissions = 0600;
     // The ranges handed to startWriteback, (offset, length), in order.
     std::vector<std::pair<std::uint64_t, std::uint64_t>> writebacks;
   };
@@ -42,9 +44,19 @@ class FakeFileSystem final : public FileSystem {
   void addDirectory(const std::string& path) { directories_.insert(path); }
   // A directory, device or FIFO by that name: it exists, but is no regular file.
   void addSpecial(const std::string& path) { specials_.insert(path); }
-  // A symbolic link at `path` naming `target` as written.
-  void addLink(const std::string& path, const std::string& target) { links_[path] = target; }
+  // A symbolic link at `path` naming `target` as written; `foreign`: another user's link in a
+  // directory that is sticky and writable by everyone, which is not to be followed.
+  void addLink(const std::string& path, const std::string& target, bool foreign = false) {
+    links_[path] = target;
+    if (foreign) foreignLinks_.insert(path);
+  }
+  // The file at `path` belongs to another user, or has these permission bits.
+  void setForeign(const std::string& path) { files_.at(path)->ownedByUser = false; }
+  void setPermissions(const std::string& path, std::uint32_t bits) {
+    files_.at(path)->permissions = bits;
+  }
   bool exists(const std::string& path) const { return files_.count(path) != 0; }
+  bool linkExists(const std::string& path) const { return links_.count(path) != 0; }
   const std::string& contents(const std::string& path) const { return files_.at(path)->bytes; }
   const File& file(const std::string& path) const { return *files_.at(path); }
   std::string& standardOutput() { return standardOutput_; }
@@ -70,9 +82,13 @@ class FakeFileSystem final : public FileSystem {
   FileStatus openForReading(const PathText& path, Handle& handle) override;
   FileStatus openRegularForReading(const PathText& path, Handle& handle) override;
   FileStatus openForUpdate(const PathText& path, Handle& handle) override;
+  FileStatus openEntryForReading(const PathText& path, Handle& handle) override;
+  FileStatus openEntryForUpdate(const PathText& path, Handle& handle) override;
+  bool linkMayBeFollowed(const PathText& path) override;
   FileStatus create(const PathText& path, Handle& handle) override;
   FileStatus openToWriteOver(const PathText& path, Handle& handle) override;
   FileStatus cutAtPosition(Handle handle) override;
+  FileStatus cutTo(Handle handle, std::uint64_t length) override;
   FileStatus createPrivate(const PathText& path, Handle& handle) override;
   FileStatus createPrivateBeside(const PathText& beside, PathText& createdName,
                                  Handle& handle) override;
@@ -81,6 +97,8 @@ class FakeFileSystem final : public FileSystem {
   FileStatus checkWritable(const PathText& path) override;
   FileStatus read(Handle handle, void* buffer, std::size_t count, std::size_t& got) override;
   FileStatus write(Handle handle, const void* buffer, std::size_t count, std::size_t& put) override;
+  FileStatus writeAt(Handle handle, std::uint64_t offset, const void* buffer, std::size_t count,
+                     std::size_t& put) override;
   FileStatus readAt(Handle handle, std::uint64_t offset, void* buffer, std::size_t count,
                     std::size_t& got) override;
   FileStatus cloneFile(Handle source, Handle target) override;
@@ -119,6 +137,7 @@ class FakeFileSystem final : public FileSystem {
   };
   bool shouldFail(Operation operation, FileStatus& error);
   OpenFile* openFile(Handle handle);
+  Identity describe(const std::shared_ptr<File>& file) const;
   // How many of `count` bytes written at the position of `target` the disk takes.
   std::size_t roomFor(const OpenFile& target, std::size_t count) const;
   void put(OpenFile& target, const char* bytes, std::size_t count);
@@ -132,6 +151,7 @@ class FakeFileSystem final : public FileSystem {
   std::map<std::string, int> creations_;
   std::set<std::string> specials_;
   std::map<std::string, std::string> links_;
+  std::set<std::string> foreignLinks_;
   std::map<std::uint64_t, Handle> locks_;  // inode to the handle that holds its lock
   int privateCopies_ = 0;
   std::string standardOutput_;
