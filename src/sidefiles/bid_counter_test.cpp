@@ -328,3 +328,66 @@ TEST_F(BidCounterTest, ALinkedCounterIsReplacedWhereItLives) {
 }
 
 }  // namespace
+
+namespace {
+
+// Setups that share one counter through hard links all see every new number: the counter is
+// written in place, whatever the length of its old line.
+TEST_F(BidCounterTest, AHardLinkedCounterIsWrittenInPlaceForEveryName) {
+  struct Case {
+    const char* before;
+    const char* bid;
+    const char* after;
+  } cases[] = {
+      {"41\r\n", "0041", "42\r\n"},
+      {"99\r\n", "0099", "100\r\n"},
+      {"9999\r\n", "9999", "0\r\n"},
+      {"0041\r\n", "0041", "42\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.before);
+    setZoenv("/one/");
+    files_.addFile("/one/zorek.bid", c.before);
+    ASSERT_EQ(fileSystem().link(PathText("/one/zorek.bid"), PathText("/two/zorek.bid")), dos::kOk);
+    std::uint64_t inode = fileSystem().identify(PathText("/one/zorek.bid")).inode;
+    writeBid();
+    EXPECT_EQ(output(), c.bid);
+    EXPECT_EQ(counter("/one/zorek.bid"), c.after);
+    EXPECT_EQ(counter("/two/zorek.bid"), c.after);
+    EXPECT_EQ(fileSystem().identify(PathText("/two/zorek.bid")).inode, inode);
+    fileSystem().remove(PathText("/one/zorek.bid"));
+    fileSystem().remove(PathText("/two/zorek.bid"));
+    startRun();
+  }
+}
+
+// A link at the counter's name is followed only where nobody else can have put it, and only to
+// a file of this user's own; else the counter is refused and nothing is written.
+TEST_F(BidCounterTest, ALinkFromSomeoneElseWritesNothing) {
+  struct Case {
+    const char* name;
+    bool foreignLink;
+    bool foreignTarget;
+    const char* console;
+  } cases[] = {
+      {"another user's link in a shared directory", true, false,
+       "/shared/zorek.bid is a link in a shared directory\x07\r\n"},
+      {"a link to another user's file", false, true,
+       "/shared/ZOREK.BID is a link to another user's file\x07\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    files_.standardOutput().clear();
+    setZoenv("/shared/");
+    files_.addLink("/shared/zorek.bid", "/home/a/precious", c.foreignLink);
+    files_.addFile("/home/a/precious", "keep me\r\n");
+    if (c.foreignTarget) files_.setForeign("/home/a/precious");
+    EXPECT_TRUE(takeBid(runUnderTest().answers).empty());
+    EXPECT_EQ(files_.standardOutput(), c.console);
+    EXPECT_EQ(counter("/home/a/precious"), "keep me\r\n");
+    EXPECT_EQ(files_.creations("/home/a/precious"), 0);
+    startRun();
+  }
+}
+
+}  // namespace

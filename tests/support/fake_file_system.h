@@ -48,7 +48,11 @@ class FakeFileSystem final : public FileSystem {
   // directory that is sticky and writable by everyone, which is not to be followed.
   void addLink(const std::string& path, const std::string& target, bool foreign = false) {
     links_[path] = target;
-    if (foreign) foreignLinks_.insert(path);
+    if (foreign) {
+      foreignLinks_.insert(path);
+    } else {
+      foreignLinks_.erase(path);
+    }
   }
   // The file at `path` belongs to another user, or has these permission bits.
   void setForeign(const std::string& path) { files_.at(path)->ownedByUser = false; }
