@@ -136,6 +136,8 @@ class FileSystem {
   // An exclusive lock on the open file, not waited for: 0, or kLockViolation while another open
   // of the same file (by any name, in any process) holds one. It goes with the handle's close.
   virtual FileStatus tryLock(Handle handle) = 0;
+  // The same lock, waited for as long as another holds it.
+  virtual FileStatus lock(Handle handle) = 0;
   // Opens `path` only to hold a lock on it (never blocking); `createMissing` makes an empty file.
   virtual FileStatus openToLock(const PathText& path, bool createMissing, Handle& handle) = 0;
   // A second name `to` for the file `from`; fails when `to` exists.

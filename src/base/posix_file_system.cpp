@@ -573,6 +573,14 @@ FileStatus PosixFileSystem::tryLock(Handle handle) {
   return statusFromErrno(errno, IoDirection::kOpen);
 }
 
+FileStatus PosixFileSystem::lock(Handle handle) {
+  while (::flock(handle, LOCK_EX) != 0) {
+    if (errno != EINTR) return statusFromErrno(errno, IoDirection::kOpen);
+    pollBreak();
+  }
+  return dos::kOk;
+}
+
 FileStatus PosixFileSystem::openToLock(const PathText& path, bool createMissing, Handle& handle) {
   handle = kNoHandle;
   if (!systemTakes(path) || path.empty()) return dos::kPathNotFound;

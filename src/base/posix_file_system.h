@@ -43,6 +43,7 @@ class PosixFileSystem final : public FileSystem {
   FileStatus lockDirectoryOf(const PathText& path, Handle& handle) override;
   void unlock(Handle handle) override;
   FileStatus tryLock(Handle handle) override;
+  FileStatus lock(Handle handle) override;
   FileStatus openToLock(const PathText& path, bool createMissing, Handle& handle) override;
   FileStatus link(const PathText& from, const PathText& to) override;
   FileStatus listDirectoryOf(const PathText& path, EntryVisitor visit, void* context) override;

@@ -146,40 +146,56 @@ void replaceBidCounter(const PathText& path, std::int16_t value, bool existed) {
 }
 
 // A counter with more than one name (setups that share it through hard links) is written in
-// place, so that every name sees the new number: the line goes over the old one at the start
-// of the file in one write, then the file ends after it. A crash between the two leaves the new
-// line first, which is all a reading takes.
-void rewriteBidCounter(const PathText& path, const FileSystem::Identity& read, std::int16_t value) {
-  FileSystem::Handle handle = FileSystem::kNoHandle;
-  auto fail = [&](const FileStatus& error, std::uint16_t where) {
-    if (handle != FileSystem::kNoHandle) (void)fileSystem().close(handle);
-    fatalFileError(path.view(), error, Place{module::kBidCounter, where});
-  };
-  FileStatus error = fileSystem().openEntryForUpdate(path, handle);
-  if (!error.ok()) fail(error, site::kOpen);
+// place, so that every name sees the new number, and is locked itself from before it is read:
+// the runs of the other setups lock other directories. The line goes over the old one at the
+// start of the file in one write, then the file ends after it; a crash between the two leaves
+// the new line first, which is all a reading takes.
+class SharedCounter {
+ public:
+  explicit SharedCounter(const PathText& path) : path_(path) {
+    if (fileSystem().identify(path).links <= 1) return;
+    FileStatus error = fileSystem().openEntryForUpdate(path, handle_);
+    if (!error.ok()) fail(error, site::kOpen);
+    error = fileSystem().lock(handle_);
+    if (!error.ok()) fail(error, site::kLock);
+  }
+  ~SharedCounter() {
+    if (handle_ != FileSystem::kNoHandle) (void)fileSystem().close(handle_);
+  }
+  SharedCounter(const SharedCounter&) = delete;
+  SharedCounter& operator=(const SharedCounter&) = delete;
+
+  bool shared() const { return handle_ != FileSystem::kNoHandle; }
+  // `read`: the counter as it was read, which must still be the file at hand.
+  void write(const FileSystem::Identity& read, std::int16_t value);
+
+ private:
+  [[noreturn]] void fail(const FileStatus& error, std::uint16_t where) {
+    if (handle_ != FileSystem::kNoHandle) (void)fileSystem().close(handle_);
+    handle_ = FileSystem::kNoHandle;
+    fatalFileError(path_.view(), error, Place{module::kBidCounter, where});
+  }
+
+  const PathText& path_;
+  FileSystem::Handle handle_ = FileSystem::kNoHandle;
+};
+
+void SharedCounter::write(const FileSystem::Identity& read, std::int16_t value) {
   // Still the file that was read, not one put in its place since.
-  if (!fileSystem().identify(handle).sameAs(read)) fail(dos::kAccessDenied, site::kOpen);
+  if (!fileSystem().identify(handle_).sameAs(read)) fail(dos::kAccessDenied, site::kOpen);
   CounterText text(value);
   std::size_t put = 0;
-  error = fileSystem().writeAt(handle, 0, text.bytes, text.length, put);
-  if (error.ok() && put < text.length) error = dos::kDiskFull;
+  FileStatus error = fileSystem().writeAt(handle_, 0, text.bytes, text.length, put);
+  if (error.ok() && put < text.length) error = FileStatus{dos::kDiskFull, error.reason};
   if (!error.ok()) fail(error, site::kWrite);
-  error = fileSystem().cutTo(handle, text.length);
+  error = fileSystem().cutTo(handle_, text.length);
   if (!error.ok()) fail(error, site::kWrite);
-  error = fileSystem().syncToDisk(handle);
+  error = fileSystem().syncToDisk(handle_);
   if (!error.ok()) fail(error, site::kSync);
-  FileSystem::Handle closing = handle;
-  handle = FileSystem::kNoHandle;
+  FileSystem::Handle closing = handle_;
+  handle_ = FileSystem::kNoHandle;
   error = fileSystem().close(closing);
   if (!error.ok()) fail(error, site::kClose);
-}
-
-void writeBidCounter(const PathText& path, const CounterReading& reading, std::int16_t value) {
-  if (reading.existed && reading.file.links > 1) {
-    rewriteBidCounter(path, reading.file, value);
-  } else {
-    replaceBidCounter(path, value, reading.existed);
-  }
 }
 
 // Two runs drawing at once must not get the same BID: the directory where the counter lives is
@@ -211,9 +227,17 @@ bool drawBid(Answers& answers) {
   if (place.refused) return false;
   // The read may wait on a slow disk, and a break then simply ends the run; only the
   // writing must not stop halfway.
+  SharedCounter shared(place.path);
   CounterReading reading = readBidCounter(place);
   if (reading.refused) return false;
-  withBreaksHeld([&] { writeBidCounter(place.path, reading, nextCounter(reading.value)); });
+  std::int16_t next = nextCounter(reading.value);
+  withBreaksHeld([&] {
+    if (shared.shared()) {
+      shared.write(reading.file, next);
+    } else {
+      replaceBidCounter(place.path, next, reading.existed);
+    }
+  });
   answers.bid = formatBid(reading.value);
   answers.bidDrawn = true;
   return true;

@@ -5,7 +5,7 @@
  *   OP      open      open, open64, openat, openat64, creat, creat64 (and their _2 forms)
  *           mkostemp  mkostemp, mkostemp64, mkstemp, mkstemp64 (the open inside them is
  *                     internal to the C library and cannot be reached, so the call fails)
- *           read, write, close, fsync (and fdatasync), copy_file_range, flock,
+ *           read, write (and pwrite), close, fsync (and fdatasync), copy_file_range, flock,
  *           ftruncate (and ftruncate64)
  *           ficlone   ioctl FICLONE (other ioctls pass uncounted)
  *                     calls on descriptors 3 and up only: the run's files and directories
@@ -500,6 +500,24 @@ ssize_t write(int descriptor, const void* buffer, size_t count) {
     count /= 2;
   }
   return real_write(descriptor, buffer, count);
+}
+
+typedef ssize_t (*PwriteFunction)(int, const void*, size_t, off_t);
+
+ssize_t pwrite(int descriptor, const void* buffer, size_t count, off_t offset) {
+  struct Verdict verdict;
+  REAL(pwrite, PwriteFunction);
+  verdict = takeTransfer(descriptor > 2 ? OP_WRITE : OP_CONWRITE, descriptor, count);
+  if (verdict.fail) return failWith(verdict.error);
+  if (verdict.shorten) {
+    if (count < 2) return 0;
+    count /= 2;
+  }
+  return real_pwrite(descriptor, buffer, count, offset);
+}
+
+ssize_t pwrite64(int descriptor, const void* buffer, size_t count, off_t offset) {
+  return pwrite(descriptor, buffer, count, offset);
 }
 
 /* --- close, fsync, ftruncate, copy_file_range, flock */

@@ -11,7 +11,10 @@
 - EIO and EACCES at the counter's open: a run-time error with that number, the counter as it
   was, the output restored;
 - a counter symlinked from two setups, 16 runs at once across both: 16 distinct BIDs, and
-  the links are still links to the one counter.
+  the links are still links to the one counter;
+- the same for a counter hard-linked into six setups, and every step of its update (written in
+  place, so that every name sees it) faulted and killed in turn: both names then hold the old
+  number or the new one.
 """
 
 import argparse
@@ -35,12 +38,18 @@ TEMPLATE = b"BID $B\r\n$I"
 RESTORED = b"Save to zorek.tmp ->out.txt"
 
 
-def fixture(root, name):
+def fixture(root, name, hard_linked=False):
+    """A run directory with its setup in env/; `hard_linked`: the counter has a second name in
+    another setup, other/."""
     directory = os.path.join(root, name)
     os.makedirs(os.path.join(directory, "env"))
     for path, data in (("in.txt", BODY), ("env/ZOREK.ENV", TEMPLATE), ("env/zorek.bid", OLD)):
         with open(os.path.join(directory, path), "wb") as f:
             f.write(data)
+    if hard_linked:
+        os.makedirs(os.path.join(directory, "other"))
+        os.link(os.path.join(directory, "env", "zorek.bid"),
+                os.path.join(directory, "other", "zorek.bid"))
     return directory
 
 
@@ -50,9 +59,9 @@ def run(zorek, directory, env):
     return process.returncode, process.stdout
 
 
-def counter_calls(zorek, shim, root):
+def counter_calls(zorek, shim, root, hard_linked=False):
     """The calls of a clean run that touch the counter's directory, as (op, number, target)."""
-    directory = fixture(root, "clean")
+    directory = fixture(root, "clean-linked" if hard_linked else "clean", hard_linked)
     log = os.path.join(root, "clean.log")
     env = fl.run_environment(directory, shim, log=log)
     code, stdout = run(zorek, directory, env)
@@ -64,11 +73,15 @@ def counter_calls(zorek, shim, root):
             and not c.target.endswith("ZOREK.ENV") and not c.target.endswith("zorek.sct")]
 
 
-def check_after(label, directory, code, stdout, killed):
+def check_after(label, directory, code, stdout, killed, hard_linked=False):
     problems = []
     counter = read(os.path.join(directory, "env", "zorek.bid"))
     if counter not in (OLD, NEW):
         problems.append(f"counter holds {counter!r}")
+    if hard_linked:
+        other = read(os.path.join(directory, "other", "zorek.bid"))
+        if other != counter:
+            problems.append(f"the counter's other name holds {other!r}, this one {counter!r}")
     output = read(os.path.join(directory, "out.txt"))
     if killed:
         if read(os.path.join(directory, "in.txt")) != BODY:
@@ -88,11 +101,12 @@ def check_after(label, directory, code, stdout, killed):
     return [f"{label}: {p}" for p in problems]
 
 
-def faults_and_kills(zorek, shim, root):
+def faults_and_kills(zorek, shim, root, hard_linked=False):
     problems = []
-    calls = counter_calls(zorek, shim, root)
+    calls = counter_calls(zorek, shim, root, hard_linked)
     ops = {op for op, _, _ in calls}
-    for expected in ("flock", "open", "read", "mkostemp", "write", "fsync", "close", "rename"):
+    steps = ("flock", "open", "read", "write", "fsync", "close")
+    for expected in steps if hard_linked else steps + ("mkostemp", "rename"):
         if expected not in ops:
             problems.append(f"the clean run made no {expected} in the counter's directory")
     index = 0
@@ -100,14 +114,14 @@ def faults_and_kills(zorek, shim, root):
         errnos = ["EIO", "ENOSPC", "EACCES"] + (["short"] if op == "write" else [])
         for action in errnos + ["SIGKILL"]:
             index += 1
-            directory = fixture(root, f"run{index}")
+            directory = fixture(root, f"run{index}", hard_linked)
             env = fl.run_environment(directory, shim, plan=f"{op}:{number}:{action}")
             code, stdout = run(zorek, directory, env)
             killed = action == "SIGKILL"
             if killed and code != -signal.SIGKILL:
                 problems.append(f"{op} {number} ({target}) {action}: not killed, exit {code}")
             problems += check_after(f"{op} {number} ({target}) {action}", directory, code,
-                                    stdout, killed)
+                                    stdout, killed, hard_linked)
             shutil.rmtree(directory)
     return problems, index
 
@@ -174,6 +188,46 @@ def shared_through_links(zorek, root):
     return problems
 
 
+def shared_through_hard_links(zorek, root):
+    os.makedirs(root)
+    setups = []
+    for i in range(6):
+        env_dir = os.path.join(root, f"setup{i}")
+        os.makedirs(env_dir)
+        with open(os.path.join(env_dir, "ZOREK.ENV"), "wb") as f:
+            f.write(b"$B\r\n")
+        if i == 0:
+            with open(os.path.join(env_dir, "zorek.bid"), "wb") as f:
+                f.write(b"100\r\n")
+        else:
+            os.link(os.path.join(setups[0], "zorek.bid"), os.path.join(env_dir, "zorek.bid"))
+        setups.append(env_dir)
+    runs = []
+    for i in range(18):
+        run_dir = os.path.join(root, f"run{i}")
+        os.makedirs(run_dir)
+        with open(os.path.join(run_dir, "in.txt"), "wb") as f:
+            f.write(b"body\r\n")
+        env = run_environment(ZOENV=setups[i % 6] + "/", ZOTMP=run_dir + "/")
+        runs.append((run_dir, subprocess.Popen([zorek, "in.txt", "out.txt"], cwd=run_dir,
+                                               env=env, stdin=subprocess.DEVNULL,
+                                               stdout=subprocess.DEVNULL)))
+    problems = []
+    bids = []
+    for run_dir, process in runs:
+        if process.wait(timeout=30) != 0:
+            problems.append(f"{run_dir} exited {process.returncode}")
+        bids.append(read(os.path.join(run_dir, "out.txt")))
+    if sorted(bids) != sorted(b"%04d\r\n" % n for n in range(100, 118)):
+        problems.append(f"BIDs {sorted(bids)!r} are not 18 distinct ones from 0100")
+    inode = os.stat(os.path.join(setups[0], "zorek.bid")).st_ino
+    for env_dir in setups:
+        name = os.path.join(env_dir, "zorek.bid")
+        if read(name) != b"118\r\n" or os.stat(name).st_ino != inode:
+            problems.append(f"{name} holds {read(name)!r}, or is no longer the one counter")
+    return problems
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--zorek", required=True)
@@ -193,6 +247,11 @@ def main():
          open_errors, (zorek, shim, os.path.join(root, "open"))),
         ("a counter linked from two setups: 16 runs at once draw 16 distinct BIDs",
          shared_through_links, (zorek, os.path.join(root, "links"))),
+        ("a counter hard-linked into six setups: 18 runs at once draw 18 distinct BIDs",
+         shared_through_hard_links, (zorek, os.path.join(root, "hard-links"))),
+        ("a hard-linked counter, a fault or a kill at every step: the old number or the new one",
+         lambda: faults_and_kills(zorek, shim, os.path.join(root, "linked-faults"), True)[0],
+         ()),
     ]
     try:
         return run_checks(checks)

@@ -457,6 +457,11 @@ FileStatus FakeFileSystem::tryLock(Handle handle) {
   return made || lock->second == handle ? dos::kOk : dos::kLockViolation;
 }
 
+FileStatus FakeFileSystem::lock(Handle handle) {
+  // One process: a lock held by another handle would never be let go.
+  return tryLock(handle);
+}
+
 FileStatus FakeFileSystem::openToLock(const PathText& path, bool createMissing, Handle& handle) {
   if (createMissing && !exists(std::string(path.view()))) addFile(std::string(path.view()), "");
   return openExisting(path, false, handle);
