@@ -153,7 +153,8 @@ void replaceBidCounter(const PathText& path, std::int16_t value, bool existed) {
 class SharedCounter {
  public:
   explicit SharedCounter(const PathText& path) : path_(path) {
-    if (fileSystem().identify(path).links <= 1) return;
+    FileSystem::Identity file = fileSystem().identify(path);
+    if (!file.regular || file.links <= 1) return;
     FileStatus error = fileSystem().openEntryForUpdate(path, handle_);
     if (!error.ok()) fail(error, site::kOpen);
     error = fileSystem().lock(handle_);
