@@ -1,0 +1,374 @@
+#!/usr/bin/env python3
+"""A temp or setup directory shared with another user (sticky and writable by everyone, like
+/tmp), tried as that other user would: each way in leaves the victim's files and body whole,
+the victim's run ends as it would without the attacker (or refuses with its message), and
+nothing of the attacker's is removed.
+
+    python3 test_shared_directories.py --zorek build/zorek [--shim LIB]
+
+Needs root, to make the two users it runs as; skipped otherwise. The attacker's moves are made
+at the moment the victim's run is held at a chosen call (the preload library's pause), so
+each race is won by the attacker every time.
+"""
+
+import argparse
+import os
+import pwd
+import shutil
+import signal
+import stat
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "faults"))
+import faultlib as fl  # noqa: E402
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from support.checks import Checks  # noqa: E402
+from support.scratch import read, sanitizer_settings, write  # noqa: E402
+
+VICTIM, ATTACKER = "zorek-test-a", "zorek-test-b"
+BODY = b"the victim's body\r\nline two\r\n"
+TEMPLATE = b"To: $@\r\n$I--\r\n"
+ANSWERS = b"ann@example.org\r"
+MESSAGE = b"To: ann@example.org\r\n" + BODY + b"--\r\n"
+PRECIOUS = b"the victim's precious file\n"
+PAUSE_MS = 1500
+
+CHECKS = Checks()
+check = CHECKS.check
+
+
+class User:
+    def __init__(self, name):
+        entry = pwd.getpwnam(name)
+        self.name, self.uid, self.gid = name, entry.pw_uid, entry.pw_gid
+
+    def owns(self, path):
+        os.lchown(path, self.uid, self.gid)
+
+
+def make_users():
+    made = []
+    for name in (VICTIM, ATTACKER):
+        try:
+            pwd.getpwnam(name)
+        except KeyError:
+            done = subprocess.run(["useradd", "--system", "--no-create-home", "--shell",
+                                   "/usr/sbin/nologin", name], capture_output=True)
+            if done.returncode != 0:
+                return None, made, done.stderr.decode().strip()
+            made.append(name)
+    return (User(VICTIM), User(ATTACKER)), made, ""
+
+
+class World:
+    """The victim's home (its work directory, its own setup, a precious file), a shared temp
+    directory and a shared setup directory, and the program where both users can run it."""
+
+    def __init__(self, base, zorek, shim, victim, attacker):
+        self.victim, self.attacker = victim, attacker
+        self.bin = os.path.join(base, "bin")
+        os.makedirs(self.bin)
+        self.zorek = shutil.copy(zorek, os.path.join(self.bin, "zorek"))
+        self.shim = shutil.copy(shim, os.path.join(self.bin, "shim.so"))
+        for path in (base, self.bin, self.zorek, self.shim):
+            os.chmod(path, 0o755)
+        self.home = os.path.join(base, "home-a")
+        self.work = os.path.join(self.home, "work")
+        self.env = os.path.join(self.home, "env")
+        self.shared = os.path.join(base, "shared")
+        self.shared_env = os.path.join(base, "shared-env")
+        for directory in (self.home, self.work, self.env):
+            os.makedirs(directory)
+        for directory in (self.shared, self.shared_env):
+            os.makedirs(directory)
+            os.chmod(directory, 0o1777)
+        self.input = os.path.join(self.work, "q.txt")
+        self.precious = os.path.join(self.home, "precious")
+        write(self.input, BODY)
+        write(self.precious, PRECIOUS)
+        write(os.path.join(self.env, "ZOREK.ENV"), TEMPLATE)
+        write(os.path.join(self.shared_env, "ZOREK.ENV"), b"BID $B\r\n" + TEMPLATE)
+        for root, dirs, files in os.walk(self.home):
+            for name in dirs + files:
+                victim.owns(os.path.join(root, name))
+        victim.owns(self.home)
+        victim.owns(os.path.join(self.shared_env, "ZOREK.ENV"))
+        os.chmod(self.home, 0o700)
+
+    def environment(self, zoenv=None, plan="", log=None, notify=None):
+        env = {"PATH": "/usr/bin:/bin", "LANG": "C", "TZ": "UTC", "HOME": self.home,
+               "ZOENV": (zoenv or self.env) + "/", "ZOTMP": self.shared + "/",
+               "LD_PRELOAD": self.shim, "FAULT_PLAN": plan}
+        env.update(sanitizer_settings())
+        asan = env.get("ASAN_OPTIONS", "")
+        env["ASAN_OPTIONS"] = (asan + ":" if asan else "") + "verify_asan_link_order=0"
+        if log:
+            env["FAULT_LOG"] = log
+        if notify is not None:
+            env["FAULT_NOTIFY_FD"] = str(notify)
+        return env
+
+    def start(self, env, pass_fds=()):
+        return subprocess.Popen([self.zorek, "q.txt"], cwd=self.work, env=env,
+                                stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                stderr=subprocess.PIPE, user=self.victim.uid,
+                                group=self.victim.gid, extra_groups=[], umask=0o022,
+                                pass_fds=pass_fds)
+
+    def run(self, zoenv=None, plan=""):
+        process = self.start(self.environment(zoenv, plan))
+        try:
+            out, err = process.communicate(ANSWERS, timeout=20)
+        except subprocess.TimeoutExpired:
+            process.kill()
+            process.communicate()
+            raise
+        return process.returncode, out, err
+
+    def calls(self, zoenv=None):
+        """The calls of an undisturbed run of the victim's, read from the library's log."""
+        log = os.path.join(self.home, "calls.log")
+        process = self.start(self.environment(zoenv, log=log))
+        process.communicate(ANSWERS, timeout=20)
+        calls = fl.parse_log(log)
+        os.remove(log)
+        write(self.input, BODY)
+        return calls
+
+    def held_at(self, plan, move, zoenv=None):
+        """Runs the victim held at the call `plan` names; `move` is the attacker's, made
+        while it waits. Returns (exit code, stdout, stderr)."""
+        reading, writing = os.pipe()
+        process = self.start(self.environment(zoenv, plan=plan, notify=writing),
+                             pass_fds=(writing,))
+        os.close(writing)
+        process.stdin.write(ANSWERS)
+        process.stdin.close()
+        process.stdin = None
+        deadline = time.monotonic() + 10
+        notice = b""
+        while not notice.endswith(b"\n") and time.monotonic() < deadline:
+            piece = os.read(reading, 64)
+            if not piece:
+                break
+            notice += piece
+        os.close(reading)
+        try:
+            if notice:
+                move()
+        finally:
+            out, err = process.communicate(timeout=20)
+        return process.returncode, out, err
+
+    def shared_entries(self):
+        return sorted(os.listdir(self.shared))
+
+    def newest_copy(self):
+        copies = [n for n in self.shared_entries() if fl.KEPT_COPY.fullmatch(n)]
+        copies.sort(key=lambda n: os.lstat(os.path.join(self.shared, n)).st_mtime_ns)
+        return copies[-1] if copies else None
+
+    def clear_shared(self):
+        for name in os.listdir(self.shared):
+            path = os.path.join(self.shared, name)
+            os.remove(path)
+        write(self.input, BODY)
+
+
+def first_call(calls, op, test):
+    for call in calls:
+        if call.op == op and test(call):
+            return call.number
+    return None
+
+
+def finished_as_without_attacker(world, code, out, err):
+    check("  the victim's run ends as it would without the attacker", code == 0 and
+          out.endswith(b"Zorek Done\r\n"), f"exit {code}, {out[-200:]!r}, {err!r}")
+    check("  the victim's message is whole", read(world.input) == MESSAGE, repr(read(world.input)))
+    check("  the victim's precious file is untouched", read(world.precious) == PRECIOUS)
+
+
+def attack_note_name_taken(world, calls, kind):
+    """The attacker puts something at the note's name the moment the victim's copy appears: a
+    link to the victim's precious file (1), or a file of its own (2)."""
+    number = first_call(calls, "open", lambda c: c.target.endswith(".for"))
+    if number is None:
+        check("  the victim's run makes a note", False, "no open of a .for in the log")
+        return
+    placed = {}
+
+    def move():
+        copy = world.newest_copy()
+        note = os.path.join(world.shared, copy + ".for")
+        if kind == "link":
+            os.symlink(world.precious, note)
+        else:
+            write(note, b"")
+            os.chmod(note, 0o666)
+        world.attacker.owns(note)
+        placed["note"] = note
+
+    code, out, err = world.held_at(f"open:{number}:pause={PAUSE_MS}", move)
+    finished_as_without_attacker(world, code, out, err)
+    note = placed.get("note")
+    check("  the attacker's entry is still there, as it was",
+          note is not None and os.path.lexists(note) and os.lstat(note).st_uid ==
+          world.attacker.uid and (os.path.islink(note) or read(note) == b""), repr(note))
+    check("  only the temp file and the attacker's entry are left",
+          world.shared_entries() == sorted(["Zorek.Tmp", os.path.basename(note or "")]),
+          repr(world.shared_entries()))
+    world.clear_shared()
+
+
+def attack_killed_run_then_note_emptied(world):
+    """The victim's run dies in the rewrite; the attacker tries to empty its note so that the
+    next run takes the copy for litter; the next run names the body."""
+    # A body larger than the output's buffer, so the rewrite is under way when the run dies.
+    body = b"".join(b"line %06d of a long body\r\n" % i for i in range(12000))
+    write(world.input, body)
+    calls = world.calls()
+    write(world.input, body)
+    # The body goes in by the kernel's copy where it can, else by writes.
+    op = "copy_file_range"
+    number = first_call(calls, op, lambda c: c.target.endswith("/q.txt"))
+    if number is None:
+        op = "write"
+        number = first_call(calls, op, lambda c: c.target.endswith("/q.txt"))
+    process = world.start(world.environment(plan=f"{op}:{number}:SIGKILL"))
+    process.communicate(ANSWERS, timeout=20)
+    check("  the victim's run was killed in the rewrite", process.returncode == -signal.SIGKILL
+          and read(world.input) != body, f"exit {process.returncode}")
+    copy = world.newest_copy()
+    note = os.path.join(world.shared, (copy or "") + ".for")
+    emptied = subprocess.run(["truncate", "-s", "0", note], user=world.attacker.uid,
+                             group=world.attacker.gid, extra_groups=[], capture_output=True)
+    check("  the attacker cannot empty the victim's note", emptied.returncode != 0 and
+          read(note, b"").startswith(world.input.encode()), repr(read(note)))
+    code, out, err = world.run()
+    check("  the next run names the copy that holds the body and changes nothing", code == 1
+          and b"A run that did not finish left the body of " + world.input.encode() in out
+          and read(os.path.join(world.shared, copy or "")) == body, f"exit {code}, {out!r}")
+
+
+def attack_planted_copy(world, calls, note_kind):
+    """The attacker plants a copy and a note of its own: a note naming the victim's file (3),
+    a FIFO (4), or a note whose text would write to the victim's terminal (5)."""
+    copy = os.path.join(world.shared, "Zorek.Tmp.AAAAAA")
+    note = copy + ".for"
+    write(copy, b"EVIL\r\n")
+    os.chmod(copy, 0o600)
+    if note_kind == "fifo":
+        os.mkfifo(note)
+        write(os.path.join(world.shared, "Zorek.Tmp.BBBBBB.for"), b"")
+        os.remove(os.path.join(world.shared, "Zorek.Tmp.BBBBBB.for"))
+        os.mkfifo(os.path.join(world.shared, "Zorek.Tmp.BBBBBB"))
+        world.attacker.owns(os.path.join(world.shared, "Zorek.Tmp.BBBBBB"))
+    elif note_kind == "escapes":
+        write(note, b"\x1b]0;owned\x07\x1b[2K\rfake line\n6\n")
+    else:
+        write(note, world.input.encode() + b"\n6\n")
+    for path in (copy, note):
+        world.attacker.owns(path)
+    before = {n: os.lstat(os.path.join(world.shared, n)) for n in world.shared_entries()}
+    started = time.monotonic()
+    code, out, err = world.run()
+    check("  the victim's run does not wait on the attacker's entries",
+          time.monotonic() - started < 10)
+    finished_as_without_attacker(world, code, out, err)
+    check("  nothing of the attacker's is shown", b"EVIL" not in out and b"\x1b]" not in out
+          and b"fake line" not in out and b"A run that did not finish" not in out, repr(out))
+    check("  the attacker's copy is named as left alone on standard error",
+          b"left alone: Zorek.Tmp.AAAAAA (not yours)" in err, repr(err))
+    after = {n: os.lstat(os.path.join(world.shared, n)) for n in before}
+    check("  nothing of the attacker's is removed or changed",
+          all(after[n].st_ino == before[n].st_ino and after[n].st_size == before[n].st_size
+              for n in before), repr(world.shared_entries()))
+    world.clear_shared()
+
+
+def notes_are_private(world, calls):
+    """While the victim's run rewrites its input, its copy and note are readable by it alone
+    (6)."""
+    number = first_call(calls, "open", lambda c: c.target.endswith("q.txt") and c.writes)
+    modes = {}
+
+    def look():
+        copy = world.newest_copy()
+        for path in (copy, copy + ".for"):
+            modes[path] = stat.S_IMODE(os.lstat(os.path.join(world.shared, path)).st_mode)
+
+    code, out, err = world.held_at(f"open:{number}:pause={PAUSE_MS}", look)
+    finished_as_without_attacker(world, code, out, err)
+    check("  the copy and its note are 0600", modes and set(modes.values()) == {0o600},
+          repr(modes))
+    world.clear_shared()
+
+
+def attack_counter_link(world):
+    """The attacker links the shared setup's counter to the victim's precious file (7)."""
+    link = os.path.join(world.shared_env, "zorek.bid")
+    os.symlink(world.precious, link)
+    world.attacker.owns(link)
+    code, out, err = world.run(zoenv=world.shared_env)
+    check("  the victim's run refuses the link",
+          code == 1 and (link.encode() + b" is a link in a shared directory\x07\r\n") in out,
+          f"exit {code}, {out!r}")
+    check("  the victim's body is back in its file", read(world.input) == BODY)
+    check("  the victim's precious file is untouched", read(world.precious) == PRECIOUS)
+    check("  the attacker's link is still there", os.path.islink(link))
+    os.remove(link)
+    world.clear_shared()
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--zorek", required=True)
+    parser.add_argument("--shim")
+    args = parser.parse_args()
+    zorek = os.path.abspath(args.zorek)
+    if os.geteuid() != 0 or shutil.which("useradd") is None:
+        print("skipped: making the two users of these tests needs root and useradd")
+        return 0
+    shim = fl.find_shim(zorek, args.shim)
+    users, made, why = make_users()
+    if users is None:
+        print(f"skipped: the test users cannot be made: {why}")
+        return 0
+    base = tempfile.mkdtemp(prefix="zorek-shared-")
+    try:
+        world = World(base, zorek, shim, *users)
+        calls = world.calls()
+        cases = [
+            ("1: a link at the note's name to the victim's file",
+             lambda: attack_note_name_taken(world, calls, "link")),
+            ("2: a file of the attacker's at the note's name",
+             lambda: attack_note_name_taken(world, calls, "file")),
+            ("2: a killed run's note emptied by the attacker",
+             lambda: attack_killed_run_then_note_emptied(world)),
+            ("3: a planted copy and note naming the victim's file",
+             lambda: attack_planted_copy(world, calls, "names the input")),
+            ("4: FIFOs at a note's and a copy's name",
+             lambda: attack_planted_copy(world, calls, "fifo")),
+            ("5: a note whose text would write to the victim's terminal",
+             lambda: attack_planted_copy(world, calls, "escapes")),
+            ("6: the victim's copy and note are private", lambda: notes_are_private(world, calls)),
+            ("7: the shared setup's counter linked to the victim's file",
+             lambda: attack_counter_link(world)),
+        ]
+        for name, case in cases:
+            print(name)
+            CHECKS.group(name, case)
+            world.clear_shared()
+    finally:
+        shutil.rmtree(base, ignore_errors=True)
+        for name in made:
+            subprocess.run(["userdel", name], capture_output=True)
+    return CHECKS.finish()
+
+
+if __name__ == "__main__":
+    sys.exit(main())
