@@ -1,0 +1,258 @@
+#!/usr/bin/env python3
+"""A power cut at every point where the disk could have stopped, replayed: each in-place run is
+made on ext4 over a disk that logs every write and flush, and the disk is then rebuilt as it
+stood at each flush (what a disk that drops unflushed writes keeps) and after each of a
+sample of the writes; each rebuilt disk is checked with e2fsck and mounted. At every point the
+body's bytes are whole in the input, or the finished message is, or the body is in a kept copy
+that the next run names; the counter holds the old number or the new one.
+
+    python3 test_power_cut.py --zorek build/zorek
+
+Needs root, a loop device, mkfs.ext4 and e2fsck, and FUSE with the fusepy binding (Debian's
+python3-fusepy) for the logging disk; skipped with a line saying what is missing otherwise.
+The kernel's device mapper (dm-log-writes) would serve as well, but is not in every kernel;
+FUSE and a loop device are.
+"""
+
+import argparse
+import os
+import re
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from support.checks import Checks  # noqa: E402
+from support.scratch import read, run_environment, write  # noqa: E402
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+DISK_SIZE = 24 << 20
+OLD_COUNTER, NEW_COUNTER = b"41\r\n", b"42\r\n"
+TEMPLATE = b"BID $B\r\nTo: $@\r\n$I\r\n--\r\n"
+BROKEN_TEMPLATE = b"BID $B\r\nTo: $@\r\n$I\r\n$Q\r\n"
+ANSWERS = b"ann@example.org\r"
+MOST_WRITE_POINTS = 60
+LEFT = re.compile(rb"A run that did not finish left the body of (\S+) in (\S+)\r\n")
+
+CHECKS = Checks()
+
+
+def missing_tools():
+    if os.geteuid() != 0:
+        return "root, for the loop device and the mounts"
+    for tool in ("losetup", "mkfs.ext4", "e2fsck", "mount", "umount"):
+        if shutil.which(tool) is None:
+            return tool
+    if not os.path.exists("/dev/fuse") or not os.path.exists("/dev/loop-control"):
+        return "/dev/fuse and /dev/loop-control"
+    probe = subprocess.run([sys.executable, "-c", "import sys; sys.path.append("
+                            "'/usr/lib/python3/dist-packages'); import fusepy"],
+                           capture_output=True)
+    if probe.returncode != 0:
+        return "the fusepy binding (Debian package python3-fusepy)"
+    return None
+
+
+def command(*args, check=True):
+    done = subprocess.run(list(args), capture_output=True)
+    if check and done.returncode != 0:
+        raise RuntimeError(f"{' '.join(args)}: {done.stderr.decode().strip()}")
+    return done
+
+
+class LoggingDisk:
+    """The FUSE logging disk, a loop device over it, and ext4 on that."""
+
+    def __init__(self, base):
+        self.base = base
+        self.fuse = os.path.join(base, "fuse")
+        self.mount = os.path.join(base, "fs")
+        os.makedirs(self.fuse)
+        os.makedirs(self.mount)
+        self.daemon = subprocess.Popen([sys.executable, os.path.join(HERE, "logging_disk.py"),
+                                        self.fuse, str(DISK_SIZE)],
+                                       stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+        deadline = time.monotonic() + 10
+        while not os.path.exists(os.path.join(self.fuse, "disk")):
+            if time.monotonic() > deadline or self.daemon.poll() is not None:
+                raise RuntimeError("the logging disk did not start: "
+                                   + self.daemon.stderr.read().decode(errors="replace"))
+            time.sleep(0.05)
+        self.loop = command("losetup", "-f", "--show",
+                            os.path.join(self.fuse, "disk")).stdout.decode().strip()
+        command("mkfs.ext4", "-q", "-F", self.loop)
+
+    def mount_fs(self):
+        # Commits every second: what a run removes reaches the journal soon, as on a busy disk,
+        # while written data waits for the write-back.
+        command("mount", "-o", "commit=1", self.loop, self.mount)
+
+    def unmount_fs(self):
+        command("umount", self.mount)
+
+    def control(self, text):
+        with open(os.path.join(self.fuse, "control"), "w") as f:
+            f.write(text)
+
+    def close(self):
+        command("umount", self.mount, check=False)
+        if getattr(self, "loop", None):
+            command("losetup", "-d", self.loop, check=False)
+        command("umount", self.fuse, check=False)
+        self.daemon.wait(timeout=10)
+
+
+def read_log(path):
+    """The disk's start and its log: [(offset, bytes)] for a write, None for a flush."""
+    with open(path, "rb") as f:
+        size, count = struct.unpack("<QQ", f.read(16))
+        start = f.read(size)
+        log = []
+        for _ in range(count):
+            kind, offset, length = struct.unpack("<cQQ", f.read(17))
+            log.append((offset, f.read(length)) if kind == b"W" else None)
+    return start, log
+
+
+def crash_points(log):
+    """The log's lengths to rebuild the disk at: every flush, a sample of the writes, the end."""
+    flushes = [i for i, entry in enumerate(log) if entry is None]
+    writes = [i + 1 for i, entry in enumerate(log) if entry is not None]
+    step = max(1, len(writes) // MOST_WRITE_POINTS)
+    return sorted(set(flushes) | set(writes[::step]) | {len(log)})
+
+
+class Scenario:
+    def __init__(self, name, body, template, finishes):
+        self.name, self.body, self.template, self.finishes = name, body, template, finishes
+
+
+def prepare(disk, scenario):
+    """The run's directory on the mounted disk; the disk's state then is the log's start."""
+    root = os.path.join(disk.mount, "run")
+    for sub in ("env", "tmp"):
+        os.makedirs(os.path.join(root, sub), exist_ok=True)
+    write(os.path.join(root, "in.txt"), scenario.body)
+    write(os.path.join(root, "env", "ZOREK.ENV"), scenario.template)
+    write(os.path.join(root, "env", "zorek.bid"), OLD_COUNTER)
+    return root
+
+
+def environment(root):
+    return run_environment(ZOENV=os.path.join(root, "env") + "/",
+                           ZOTMP=os.path.join(root, "tmp") + "/", TZ="UTC")
+
+
+def run_zorek(zorek, root, answers):
+    return subprocess.run([zorek, "in.txt"], cwd=root, env=environment(root), input=answers,
+                          capture_output=True, timeout=60)
+
+
+def look_at(zorek, image, mount, scenario, message):
+    """What is wrong with the disk rebuilt in `image`, mounted where the run's disk was."""
+    fsck = subprocess.run(["e2fsck", "-fy", image], capture_output=True)
+    if fsck.returncode >= 4:
+        return [f"e2fsck found what it cannot mend (exit {fsck.returncode})"]
+    command("mount", "-o", "loop", image, mount)
+    try:
+        root = os.path.join(mount, "run")
+        if not os.path.isdir(root):
+            return []  # the cut came before the run's files were made
+        problems = []
+        counter = read(os.path.join(root, "env", "zorek.bid"))
+        if counter not in (OLD_COUNTER, NEW_COUNTER, None):
+            problems.append(f"the counter holds {counter!r}")
+        held = read(os.path.join(root, "in.txt"))
+        if held == scenario.body or (message is not None and held == message):
+            return problems
+        # Else the body must be in a kept copy that the next run names.
+        retry = run_zorek(zorek, root, b"")
+        named = LEFT.search(retry.stdout)
+        if named is None or named.group(1) != os.path.join(root, "in.txt").encode():
+            return problems + [f"in.txt holds {len(held or b'')} bytes, neither the body nor the"
+                               f" message, and the next run names no copy: {retry.stdout!r}"]
+        copy = read(os.path.join(root, "tmp", os.path.basename(named.group(2).decode())))
+        if copy != scenario.body:
+            problems.append(f"the copy the next run names holds {len(copy or b'')} bytes, not"
+                            " the body")
+        return problems
+    finally:
+        command("umount", mount, check=False)
+
+
+def check_scenario(zorek, base, scenario):
+    disk = LoggingDisk(os.path.join(base, scenario.name.replace(" ", "-")))
+    try:
+        disk.mount_fs()
+        root = prepare(disk, scenario)
+        disk.unmount_fs()
+        disk.mount_fs()
+        os.sync()
+        disk.control("start")
+        run = run_zorek(zorek, root, ANSWERS)
+        expected = 0 if scenario.finishes else 1
+        CHECKS.check(f"{scenario.name}: the run itself ends with exit {expected}",
+                     run.returncode == expected, f"exit {run.returncode}, {run.stdout[-300:]!r}")
+        message = read(os.path.join(root, "in.txt")) if scenario.finishes else None
+        # The write-back of the data, and the journal's commits, go on after the run.
+        time.sleep(2.5)
+        disk.unmount_fs()
+        saved = os.path.join(base, "log.bin")
+        disk.control(f"save {saved}")
+    finally:
+        disk.close()
+    start, log = read_log(saved)
+    os.remove(saved)
+    image = os.path.join(base, "image")
+    points = crash_points(log)
+    failures = []
+    state = bytearray(start)
+    applied = 0
+    for point in points:
+        for entry in log[applied:point]:
+            if entry is not None:
+                offset, data = entry
+                state[offset:offset + len(data)] = data
+        applied = point
+        write(image, state)
+        for problem in look_at(zorek, image, disk.mount, scenario, message):
+            failures.append(f"after {point} of {len(log)} log entries: {problem}")
+    os.remove(image)
+    flushes = sum(1 for entry in log if entry is None)
+    CHECKS.check(f"{scenario.name}: {len(points)} crash points ({flushes} flushes) keep the body",
+                 not failures, failures[:5])
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--zorek", required=True)
+    zorek = os.path.abspath(parser.parse_args().zorek)
+    missing = missing_tools()
+    if missing:
+        print(f"skipped: a power cut is replayed with a logging disk, which needs {missing}")
+        return 0
+    base = tempfile.mkdtemp(prefix="zorek-power-", dir="/dev/shm" if os.path.isdir("/dev/shm")
+                            else None)
+    body = b"".join(b"line %05d of the body\r\n" % i for i in range(45))
+    large = b"".join(b"line %06d of a larger body\r\n" % i for i in range(12000))
+    scenarios = [
+        Scenario("a 1 KiB body rewritten in place", body, TEMPLATE, True),
+        Scenario("a 330 KiB body rewritten in place", large, TEMPLATE, True),
+        Scenario("a template error puts the body back", body, BROKEN_TEMPLATE, False),
+    ]
+    try:
+        for scenario in scenarios:
+            try:
+                check_scenario(zorek, base, scenario)
+            except (RuntimeError, OSError, subprocess.SubprocessError) as error:
+                CHECKS.check(scenario.name, False, f"{type(error).__name__}: {error}")
+    finally:
+        shutil.rmtree(base, ignore_errors=True)
+    return CHECKS.finish()
+
+
+if __name__ == "__main__":
+    sys.exit(main())
