@@ -56,6 +56,16 @@ void sayRemoval(const PathText& copyName, bool quiet) {
   sayQuoted(noteNameOf(copyName).view(), quiet);
 }
 
+// Removes `path` when it is a name of this run's copy, `copy` (a link in the making left by a
+// failed staging): never something else that may stand there.
+void removeIfCopy(const PathText& path, const FileSystem::Identity& copy) {
+  FileSystem::Handle handle = FileSystem::kNoHandle;
+  if (!fileSystem().openEntryForReading(path, handle).ok()) return;
+  bool same = fileSystem().identify(handle).sameAs(copy);
+  (void)fileSystem().close(handle);
+  if (same) (void)fileSystem().remove(path);
+}
+
 // The output's name as it holds from any working directory.
 PathText fullName(const PathText& name) {
   if (name.view().starts_with('/')) return name;
@@ -148,7 +158,7 @@ void releaseKeptCopy(RunState& run) {
   // The note goes first: a copy without one is litter that any later run may clear.
   if (run.keptNoted) (void)fileSystem().remove(noteNameOf(run.keptName));
   run.keptNoted = false;
-  (void)fileSystem().remove(linkNameOf(run.keptName));
+  removeIfCopy(linkNameOf(run.keptName), fileSystem().identify(run.tempFile.handle()));
   (void)fileSystem().remove(run.keptName);
   run.keptName.assign("");
   run.tempFile.abandon();

@@ -129,6 +129,7 @@ bool copyToTempPath(RunState& run, const PathText& linkName) {
   if (!whole) {
     noteFileFailure(run.tempPath.view(), dos::kDiskFull);
     target.abandon();
+    (void)fileSystem().remove(linkName);
     return false;
   }
   target.close();
@@ -136,11 +137,12 @@ bool copyToTempPath(RunState& run, const PathText& linkName) {
 }
 
 // The temp path gets the body too, as a second name of the copy made under a name of this run
-// and then renamed over it, so a stale file or a symlink there is replaced, not followed.
+// and then renamed over it, so a stale file or a symlink there is replaced, not followed. The
+// second name is made new or not at all: something already at it (another user's, in a shared
+// directory) is left where it is.
 bool placeAtTempPath(RunState& run) {
   PathText linkName = linkNameOf(run.keptName);
   if (fileSystem().link(run.keptName, linkName) != dos::kOk && !copyToTempPath(run, linkName)) {
-    (void)fileSystem().remove(linkName);
     return failStaging(run, "Temp. file Write error\x07");
   }
   FileStatus error = fileSystem().rename(linkName, run.tempPath);

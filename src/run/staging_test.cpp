@@ -211,3 +211,20 @@ TEST_F(StagingTest, TheOutputIsTheInputUnlessNamed) {
 }
 
 }  // namespace
+
+namespace {
+
+// Something already at the name the temp path's second name is made under (another user's, in
+// a shared directory) is left as it is: staging stops, and only this run's own files go.
+TEST_F(StagingTest, WhatStandsAtTheSecondNameIsLeftAlone) {
+  files_.addFile("Zorek.Tmp.fake01.t", "theirs");
+  ASSERT_TRUE(openInput(runUnderTest()));
+  ASSERT_TRUE(lockBody(runUnderTest()));
+  EXPECT_FALSE(stageInput(runUnderTest()));
+  EXPECT_EQ(shown(), "Temp. file Write error\x07\r\n");
+  EXPECT_EQ(files_.contents("Zorek.Tmp.fake01.t"), "theirs");
+  EXPECT_EQ(leftovers(), std::vector<std::string>{"Zorek.Tmp.fake01.t"});
+  EXPECT_EQ(files_.contents("IN.TXT"), kBody);
+}
+
+}  // namespace
