@@ -341,20 +341,24 @@ FileStatus PosixFileSystem::read(Handle handle, void* buffer, std::size_t count,
   }
 }
 
-FileStatus PosixFileSystem::write(Handle handle, const void* buffer, std::size_t count,
-                                  std::size_t& put) {
+namespace {
+
+// Writes all `count` bytes through `writePiece(bytes, count, done)`, one system call a piece. A
+// full disk (or the file-size limit) takes part of the write or none of it: a short count, not
+// a failure, with the system's reason beside it.
+template <typename WritePiece>
+FileStatus writeWhole(const void* buffer, std::size_t count, std::size_t& put,
+                      WritePiece&& writePiece) {
   put = 0;
   const char* bytes = static_cast<const char*>(buffer);
   while (put < count) {
     pollBreak();
-    ssize_t result = ::write(handle, bytes + put, count - put);
+    ssize_t result = writePiece(bytes + put, count - put, put);
     if (result > 0) {
       put += static_cast<std::size_t>(result);
       continue;
     }
     if (result < 0 && errno == EINTR) continue;
-    // A full disk (or the file-size limit) takes part of the write or none of it: a short
-    // count, not a failure.
     if (result == 0) return dos::kOk;
     if (errno == ENOSPC || errno == EDQUOT || errno == EFBIG) return FileStatus{dos::kOk, errno};
     return statusFromErrno(errno, IoDirection::kWrite);
@@ -362,23 +366,20 @@ FileStatus PosixFileSystem::write(Handle handle, const void* buffer, std::size_t
   return dos::kOk;
 }
 
+}  // namespace
+
+FileStatus PosixFileSystem::write(Handle handle, const void* buffer, std::size_t count,
+                                  std::size_t& put) {
+  return writeWhole(buffer, count, put, [&](const char* bytes, std::size_t left, std::size_t) {
+    return ::write(handle, bytes, left);
+  });
+}
+
 FileStatus PosixFileSystem::writeAt(Handle handle, std::uint64_t offset, const void* buffer,
                                     std::size_t count, std::size_t& put) {
-  put = 0;
-  const char* bytes = static_cast<const char*>(buffer);
-  while (put < count) {
-    pollBreak();
-    ssize_t result = ::pwrite(handle, bytes + put, count - put, static_cast<off_t>(offset + put));
-    if (result > 0) {
-      put += static_cast<std::size_t>(result);
-      continue;
-    }
-    if (result < 0 && errno == EINTR) continue;
-    if (result == 0) return dos::kOk;
-    if (errno == ENOSPC || errno == EDQUOT || errno == EFBIG) return FileStatus{dos::kOk, errno};
-    return statusFromErrno(errno, IoDirection::kWrite);
-  }
-  return dos::kOk;
+  return writeWhole(buffer, count, put, [&](const char* bytes, std::size_t left, std::size_t done) {
+    return ::pwrite(handle, bytes, left, static_cast<off_t>(offset + done));
+  });
 }
 
 FileStatus PosixFileSystem::readAt(Handle handle, std::uint64_t offset, void* buffer,

@@ -148,27 +148,16 @@ def open_errors(zorek, shim, root):
     return problems
 
 
-def shared_through_links(zorek, root):
-    shared = os.path.join(root, "shared")
-    os.makedirs(shared)
-    with open(os.path.join(shared, "zorek.bid"), "wb") as f:
-        f.write(b"100\r\n")
-    setups = []
-    for name, target in (("setupA", "../shared/zorek.bid"),
-                         ("setupB", os.path.join(shared, "zorek.bid"))):
-        env_dir = os.path.join(root, name)
-        os.makedirs(env_dir)
-        with open(os.path.join(env_dir, "ZOREK.ENV"), "wb") as f:
-            f.write(b"$B\r\n")
-        os.symlink(target, os.path.join(env_dir, "zorek.bid"))
-        setups.append(env_dir)
+def draw_at_once(zorek, root, setups, count, first):
+    """`count` runs at once, spread over the setups; problems unless each drew a BID of its
+    own, from `first` on."""
     runs = []
-    for i in range(16):
-        run_dir = os.path.join(root, f"linked{i}")
+    for i in range(count):
+        run_dir = os.path.join(root, f"run{i}")
         os.makedirs(run_dir)
         with open(os.path.join(run_dir, "in.txt"), "wb") as f:
             f.write(b"body\r\n")
-        env = run_environment(ZOENV=setups[i % 2] + "/", ZOTMP=run_dir + "/")
+        env = run_environment(ZOENV=setups[i % len(setups)] + "/", ZOTMP=run_dir + "/")
         runs.append((run_dir, subprocess.Popen([zorek, "in.txt", "out.txt"], cwd=run_dir,
                                                env=env, stdin=subprocess.DEVNULL,
                                                stdout=subprocess.DEVNULL)))
@@ -178,8 +167,30 @@ def shared_through_links(zorek, root):
         if process.wait(timeout=30) != 0:
             problems.append(f"{run_dir} exited {process.returncode}")
         bids.append(read(os.path.join(run_dir, "out.txt")))
-    if sorted(bids) != sorted(b"%04d\r\n" % n for n in range(100, 116)):
-        problems.append(f"BIDs {sorted(bids)!r} are not 16 distinct ones from 0100")
+    if sorted(bids) != sorted(b"%04d\r\n" % n for n in range(first, first + count)):
+        problems.append(f"BIDs {sorted(bids)!r} are not {count} distinct ones from {first:04d}")
+    return problems
+
+
+def make_setup(root, name):
+    env_dir = os.path.join(root, name)
+    os.makedirs(env_dir)
+    with open(os.path.join(env_dir, "ZOREK.ENV"), "wb") as f:
+        f.write(b"$B\r\n")
+    return env_dir
+
+
+def shared_through_links(zorek, root):
+    shared = os.path.join(root, "shared")
+    os.makedirs(shared)
+    with open(os.path.join(shared, "zorek.bid"), "wb") as f:
+        f.write(b"100\r\n")
+    setups = []
+    for name, target in (("setupA", "../shared/zorek.bid"),
+                         ("setupB", os.path.join(shared, "zorek.bid"))):
+        setups.append(make_setup(root, name))
+        os.symlink(target, os.path.join(setups[-1], "zorek.bid"))
+    problems = draw_at_once(zorek, root, setups, 16, 100)
     if read(os.path.join(shared, "zorek.bid")) != b"116\r\n":
         problems.append(f"shared counter holds {read(os.path.join(shared, 'zorek.bid'))!r}")
     for env_dir in setups:
@@ -192,34 +203,14 @@ def shared_through_hard_links(zorek, root):
     os.makedirs(root)
     setups = []
     for i in range(6):
-        env_dir = os.path.join(root, f"setup{i}")
-        os.makedirs(env_dir)
-        with open(os.path.join(env_dir, "ZOREK.ENV"), "wb") as f:
-            f.write(b"$B\r\n")
+        setups.append(make_setup(root, f"setup{i}"))
+        counter = os.path.join(setups[-1], "zorek.bid")
         if i == 0:
-            with open(os.path.join(env_dir, "zorek.bid"), "wb") as f:
+            with open(counter, "wb") as f:
                 f.write(b"100\r\n")
         else:
-            os.link(os.path.join(setups[0], "zorek.bid"), os.path.join(env_dir, "zorek.bid"))
-        setups.append(env_dir)
-    runs = []
-    for i in range(18):
-        run_dir = os.path.join(root, f"run{i}")
-        os.makedirs(run_dir)
-        with open(os.path.join(run_dir, "in.txt"), "wb") as f:
-            f.write(b"body\r\n")
-        env = run_environment(ZOENV=setups[i % 6] + "/", ZOTMP=run_dir + "/")
-        runs.append((run_dir, subprocess.Popen([zorek, "in.txt", "out.txt"], cwd=run_dir,
-                                               env=env, stdin=subprocess.DEVNULL,
-                                               stdout=subprocess.DEVNULL)))
-    problems = []
-    bids = []
-    for run_dir, process in runs:
-        if process.wait(timeout=30) != 0:
-            problems.append(f"{run_dir} exited {process.returncode}")
-        bids.append(read(os.path.join(run_dir, "out.txt")))
-    if sorted(bids) != sorted(b"%04d\r\n" % n for n in range(100, 118)):
-        problems.append(f"BIDs {sorted(bids)!r} are not 18 distinct ones from 0100")
+            os.link(os.path.join(setups[0], "zorek.bid"), counter)
+    problems = draw_at_once(zorek, root, setups, 18, 100)
     inode = os.stat(os.path.join(setups[0], "zorek.bid")).st_ino
     for env_dir in setups:
         name = os.path.join(env_dir, "zorek.bid")

@@ -81,20 +81,21 @@ FileStatus FakeFileSystem::openForUpdate(const PathText& path, Handle& handle) {
   return openExisting(path, true, handle);
 }
 
-FileStatus FakeFileSystem::openEntryForReading(const PathText& path, Handle& handle) {
+// A link there gives what O_NOFOLLOW gives; a FIFO or a device is refused.
+FileStatus FakeFileSystem::openEntry(const PathText& path, bool forWriting, Handle& handle) {
   handle = kNoHandle;
   std::string name(path.view());
   if (links_.count(name) != 0) return FileStatus{dos::kPathNotFound, ELOOP};
   if (specials_.count(name) != 0) return FileStatus{dos::kAccessDenied, ENXIO};
-  return openExisting(path, false, handle);
+  return openExisting(path, forWriting, handle);
+}
+
+FileStatus FakeFileSystem::openEntryForReading(const PathText& path, Handle& handle) {
+  return openEntry(path, false, handle);
 }
 
 FileStatus FakeFileSystem::openEntryForUpdate(const PathText& path, Handle& handle) {
-  handle = kNoHandle;
-  std::string name(path.view());
-  if (links_.count(name) != 0) return FileStatus{dos::kPathNotFound, ELOOP};
-  if (specials_.count(name) != 0) return FileStatus{dos::kAccessDenied, ENXIO};
-  return openExisting(path, true, handle);
+  return openEntry(path, true, handle);
 }
 
 bool FakeFileSystem::linkMayBeFollowed(const PathText& path) {

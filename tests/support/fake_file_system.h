@@ -147,6 +147,7 @@ class FakeFileSystem final : public FileSystem {
   std::size_t roomFor(const OpenFile& target, std::size_t count) const;
   void put(OpenFile& target, const char* bytes, std::size_t count);
   FileStatus openExisting(const PathText& path, bool forWriting, Handle& handle);
+  FileStatus openEntry(const PathText& path, bool forWriting, Handle& handle);
   FileStatus openToWrite(const PathText& path, bool cut, Handle& handle);
   Handle newHandle(const std::shared_ptr<File>& file, bool writable);
 
