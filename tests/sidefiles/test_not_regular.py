@@ -52,18 +52,22 @@ def make(directory, name, where, kind):
         os.mkdir(path)
 
 
-def read_until_quiet(process, seconds):
-    """What the run writes within `seconds`, or until it ends."""
+def read_until_quiet(process, seconds, until=None):
+    """What the run writes within `seconds`, or until it ends; with `until`, until that text
+    has come (a busy disk may hold the run up longer than the quiet time)."""
     seen = b""
-    deadline = time.monotonic() + seconds
+    deadline = time.monotonic() + (10 if until else seconds)
     while time.monotonic() < deadline:
-        ready, _, _ = select.select([process.stdout], [], [], deadline - time.monotonic())
+        wait = deadline - time.monotonic() if until else seconds
+        ready, _, _ = select.select([process.stdout], [], [], wait)
         if not ready:
             break
         chunk = os.read(process.stdout.fileno(), 65536)
         if not chunk:
             break
         seen += chunk
+        if until and until in seen:
+            break
     return seen
 
 
@@ -80,7 +84,7 @@ def one_case(zorek, root, name, where, refusal, next_step, kind):
         # the run waits at a prompt once it has refused the file.
         process.stdin.write(b"?\r" if name == "zorek.id" else b"")
         process.stdin.flush()
-        seen = read_until_quiet(process, 0.5)
+        seen = read_until_quiet(process, 0.5, TO_PROMPT if next_step == "asks" else None)
         process.send_signal(signal.SIGTERM)
         sent = time.monotonic()
         seen += read_until_quiet(process, 1.0)
