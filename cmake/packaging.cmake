@@ -62,18 +62,27 @@ bulletin ID from a counter file, a PostScript line, the date and time in
 several forms. Forms and addresses are picked in cursor menus. Templates,
 lists and counter keep the DOS text form (CR LF) of older setups.")
 
-# libstdc++ and libgcc are linked statically, so the C library is the one
-# run-time dependency; the build host's glibc is a safe lower bound.
-set(ZOREK_DEB_DEPENDS "libc6")
-execute_process(COMMAND getconf GNU_LIBC_VERSION
-                OUTPUT_VARIABLE ZOREK_GLIBC_VERSION
-                OUTPUT_STRIP_TRAILING_WHITESPACE
-                ERROR_QUIET
-                RESULT_VARIABLE ZOREK_GLIBC_RESULT)
-if(ZOREK_GLIBC_RESULT EQUAL 0 AND ZOREK_GLIBC_VERSION MATCHES "^glibc ([0-9]+\\.[0-9]+)")
-  set(ZOREK_DEB_DEPENDS "libc6 (>= ${CMAKE_MATCH_1})")
+# The libraries the program is linked with, as dpkg-shlibdeps finds them (with Debian's
+# packaging tools at hand); else the C library, with the build host's as a safe lower bound,
+# and the C++ run time unless it is linked in.
+find_program(ZOREK_DPKG_SHLIBDEPS dpkg-shlibdeps)
+if(ZOREK_DPKG_SHLIBDEPS)
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+else()
+  set(ZOREK_DEB_DEPENDS "libc6")
+  execute_process(COMMAND getconf GNU_LIBC_VERSION
+                  OUTPUT_VARIABLE ZOREK_GLIBC_VERSION
+                  OUTPUT_STRIP_TRAILING_WHITESPACE
+                  ERROR_QUIET
+                  RESULT_VARIABLE ZOREK_GLIBC_RESULT)
+  if(ZOREK_GLIBC_RESULT EQUAL 0 AND ZOREK_GLIBC_VERSION MATCHES "^glibc ([0-9]+\\.[0-9]+)")
+    set(ZOREK_DEB_DEPENDS "libc6 (>= ${CMAKE_MATCH_1})")
+  endif()
+  if(NOT ZOREK_STATIC_RUNTIME)
+    string(APPEND ZOREK_DEB_DEPENDS ", libgcc-s1, libstdc++6")
+  endif()
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "${ZOREK_DEB_DEPENDS}")
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS OFF)
 endif()
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "${ZOREK_DEB_DEPENDS}")
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS OFF)
 
 include(CPack)
