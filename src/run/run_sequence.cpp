@@ -135,6 +135,8 @@ bool expandTemplate(RunState& run) {
 bool startCharacterSet() {
   std::string_view setupSet = envLookup("ZOCHARSET");
   if (startSetupCharacterSet(setupSet)) return true;
+  noteProblem({"ZOCHARSET: '", setupSet,
+               "' cannot be used: iconv does not know it, or it does not keep ASCII as it is"});
   console().writeLine(setupSet, " is not a character set this system converts (ZOCHARSET)\x07");
   return false;
 }

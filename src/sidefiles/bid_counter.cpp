@@ -45,8 +45,8 @@ CounterReading readBidCounter(const PathText& path) {
     reading.refused = true;
     return reading;
   }
+  // A missing counter is created anew, as its console lines say: nothing failed.
   if (error == dos::kFileNotFound || error == dos::kPathNotFound) {
-    noteFileFailure(path.view(), error);
     console().writeLine(directory.view(), "ZOREK.BID Not found ");
     return reading;
   }
