@@ -49,7 +49,7 @@ def main():
                    len(commands) > 10, "read: %r" % commands))
     checks.append(("every template command is documented", not missing, "missing: %r" % missing))
     version = subprocess.run([args.zorek, "--version"], capture_output=True).stdout
-    version = version.split(b"\r\n")[0].decode().split(" ")[-1]
+    version = version.split(b"\n")[0].decode().split(" ")[-1]
     footer = text.splitlines()[1]
     checks.append(("the footer shows the version that --version reports (%s)" % version,
                    footer.startswith(".TH ZOREK 1 ") and ('"zorek %s"' % version) in footer,
