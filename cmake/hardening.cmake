@@ -48,8 +48,8 @@ function(zorek_harden)
 int main() { return 0; }" ZOREK_FORTIFY_LEFT_TO_US)
     unset(CMAKE_REQUIRED_FLAGS)
     if(ZOREK_FORTIFY_LEFT_TO_US)
-      # Only where the build optimises: the C library's checks need it, and warn without it.
-      list(APPEND compile_options $<$<NOT:$<CONFIG:Debug>>:-D_FORTIFY_SOURCE=2>)
+      # Only in the build types that optimise: the C library's checks need it, and warn without.
+      list(APPEND compile_options $<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:-D_FORTIFY_SOURCE=2>)
     endif()
   endif()
 
