@@ -24,10 +24,21 @@ endfunction()
 # is installed, compressed, as Debian's manual pages are.
 configure_file(${CMAKE_SOURCE_DIR}/man/zorek.1.in ${CMAKE_BINARY_DIR}/zorek.1 @ONLY)
 zorek_compress(${CMAKE_BINARY_DIR}/zorek.1 zorek.1.gz)
-install(FILES ${CMAKE_BINARY_DIR}/zorek.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
-# /usr/share/doc/zorek: the copyright, the program's changes (CHANGES, under the name Debian
-# gives an upstream changelog), the package's changelog, the README and the examples.
+# Every install and the package: the program (above), the manual and the examples.
+install(FILES ${CMAKE_BINARY_DIR}/zorek.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1
+        COMPONENT program)
+install(DIRECTORY ${CMAKE_SOURCE_DIR}/examples/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples
+        COMPONENT program
+        PATTERN "*.out" EXCLUDE PATTERN "*.bid" EXCLUDE PATTERN "Zorek.Tmp" EXCLUDE)
+# A plain install (cmake --install, or a packager's own debian/ directory) takes the documents
+# as they are in the tree; a distribution's packaging adds its own changelog and copyright.
+# The package made here does not take them: it has them under Debian's names (below).
+install(FILES ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/CHANGES ${CMAKE_SOURCE_DIR}/LICENSE
+        DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT documents)
+
+# Only the package made here, by cpack: the copyright in Debian's machine-readable form, the
+# program's changes as changelog.gz, the package's own changelog, the README compressed.
 configure_file(${CMAKE_SOURCE_DIR}/cmake/deb/changelog.Debian.in
                ${CMAKE_BINARY_DIR}/changelog.Debian @ONLY)
 zorek_compress(${CMAKE_BINARY_DIR}/changelog.Debian changelog.Debian.gz)
@@ -35,9 +46,7 @@ zorek_compress(${CMAKE_SOURCE_DIR}/CHANGES changelog.gz)
 zorek_compress(${CMAKE_SOURCE_DIR}/README.md README.md.gz)
 install(FILES ${CMAKE_SOURCE_DIR}/cmake/deb/copyright ${CMAKE_BINARY_DIR}/changelog.Debian.gz
               ${CMAKE_BINARY_DIR}/changelog.gz ${CMAKE_BINARY_DIR}/README.md.gz
-        DESTINATION ${CMAKE_INSTALL_DOCDIR})
-install(DIRECTORY ${CMAKE_SOURCE_DIR}/examples/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples
-        PATTERN "*.out" EXCLUDE PATTERN "*.bid" EXCLUDE PATTERN "Zorek.Tmp" EXCLUDE)
+        DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT debian EXCLUDE_FROM_ALL)
 add_custom_target(zorek_documents ALL DEPENDS ${ZOREK_COMPRESSED_FILES})
 
 set(CPACK_GENERATOR DEB)
@@ -48,6 +57,10 @@ set(CPACK_PACKAGE_VENDOR "zorek maintainers")
 set(CPACK_PACKAGE_CONTACT "${ZOREK_DEB_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "message formatter: fills a mail or bulletin template with a message body")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+# One package of the program and the Debian documents, without the plain ones.
+set(CPACK_DEB_COMPONENT_INSTALL ON)
+set(CPACK_COMPONENTS_GROUPING ALL_COMPONENTS_IN_ONE)
+set(CPACK_COMPONENTS_ALL program debian)
 set(CPACK_STRIP_FILES ON)
 
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
@@ -62,18 +75,27 @@ bulletin ID from a counter file, a PostScript line, the date and time in
 several forms. Forms and addresses are picked in cursor menus. Templates,
 lists and counter keep the DOS text form (CR LF) of older setups.")
 
-# libstdc++ and libgcc are linked statically, so the C library is the one
-# run-time dependency; the build host's glibc is a safe lower bound.
-set(ZOREK_DEB_DEPENDS "libc6")
-execute_process(COMMAND getconf GNU_LIBC_VERSION
-                OUTPUT_VARIABLE ZOREK_GLIBC_VERSION
-                OUTPUT_STRIP_TRAILING_WHITESPACE
-                ERROR_QUIET
-                RESULT_VARIABLE ZOREK_GLIBC_RESULT)
-if(ZOREK_GLIBC_RESULT EQUAL 0 AND ZOREK_GLIBC_VERSION MATCHES "^glibc ([0-9]+\\.[0-9]+)")
-  set(ZOREK_DEB_DEPENDS "libc6 (>= ${CMAKE_MATCH_1})")
+# The libraries the program is linked with, as dpkg-shlibdeps finds them (with Debian's
+# packaging tools at hand); else the C library, with the build host's as a safe lower bound,
+# and the C++ run time unless it is linked in.
+find_program(ZOREK_DPKG_SHLIBDEPS dpkg-shlibdeps)
+if(ZOREK_DPKG_SHLIBDEPS)
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+else()
+  set(ZOREK_DEB_DEPENDS "libc6")
+  execute_process(COMMAND getconf GNU_LIBC_VERSION
+                  OUTPUT_VARIABLE ZOREK_GLIBC_VERSION
+                  OUTPUT_STRIP_TRAILING_WHITESPACE
+                  ERROR_QUIET
+                  RESULT_VARIABLE ZOREK_GLIBC_RESULT)
+  if(ZOREK_GLIBC_RESULT EQUAL 0 AND ZOREK_GLIBC_VERSION MATCHES "^glibc ([0-9]+\\.[0-9]+)")
+    set(ZOREK_DEB_DEPENDS "libc6 (>= ${CMAKE_MATCH_1})")
+  endif()
+  if(NOT ZOREK_STATIC_RUNTIME)
+    string(APPEND ZOREK_DEB_DEPENDS ", libgcc-s1, libstdc++6")
+  endif()
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "${ZOREK_DEB_DEPENDS}")
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS OFF)
 endif()
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "${ZOREK_DEB_DEPENDS}")
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS OFF)
 
 include(CPack)

@@ -54,28 +54,52 @@ std::string_view shownName(std::string_view path) {
   return path.empty() ? std::string_view("standard input or output") : path;
 }
 
-void writeDiagnostic(std::string_view path, std::string_view reason) {
-  char line[PathText::kCapacity + 256];
-  std::size_t size = 0;
-  // Each piece as far as it fits, leaving room for the line end.
-  auto add = [&](std::string_view piece) {
-    std::size_t room = sizeof line - 1 - size;
+// Standard error's lines, put together in one buffer and written in one piece. Each piece goes in
+// as far as it fits, leaving room for the line end and whatever room is kept for later lines.
+class DiagnosticLines {
+ public:
+  void keepRoom(std::size_t bytes) { kept_ = bytes; }
+  void add(std::string_view piece) {
+    std::size_t limit = sizeof text_ - 1 - kept_;
+    std::size_t room = size_ < limit ? limit - size_ : 0;
     std::size_t taken = piece.size() < room ? piece.size() : room;
-    std::memcpy(line + size, piece.data(), taken);
-    size += taken;
-  };
-  add("zorek: ");
-  add(path);
-  add(": ");
-  add(reason);
-  line[size++] = '\n';
-  // A break that arrives now takes effect at the next operation: the line is part of the
-  // failure being reported, not a step of its own.
-  holdBreaks();
-  std::size_t put = 0;
-  // Nowhere is left to tell of a standard error that fails; the console carries the outcome.
-  (void)fileSystem().write(FileSystem::kStandardError, line, size, put);
-  releaseBreaks();
+    std::memcpy(text_ + size_, piece.data(), taken);
+    size_ += taken;
+  }
+  void endLine() { text_[size_++] = '\n'; }
+  void write() {
+    // A break that arrives now takes effect at the next operation: the line is part of the
+    // failure being reported, not a step of its own.
+    holdBreaks();
+    std::size_t put = 0;
+    // Nowhere is left to tell of a standard error that fails; the console carries the outcome.
+    (void)fileSystem().write(FileSystem::kStandardError, text_, size_, put);
+    releaseBreaks();
+  }
+
+ private:
+  char text_[PathText::kCapacity + 256];
+  std::size_t size_ = 0;
+  std::size_t kept_ = 0;
+};
+
+void writeProblem(std::initializer_list<std::string_view> pieces, std::string_view nextLine) {
+  DiagnosticLines lines;
+  // The first line is cut where it must be, so that the next one always fits.
+  lines.keepRoom(nextLine.empty() ? 0 : nextLine.size() + 1);
+  lines.add("zorek: ");
+  for (std::string_view piece : pieces) lines.add(piece);
+  lines.endLine();
+  if (!nextLine.empty()) {
+    lines.keepRoom(0);
+    lines.add(nextLine);
+    lines.endLine();
+  }
+  lines.write();
+}
+
+void writeDiagnostic(std::string_view path, std::string_view reason) {
+  writeProblem({path, ": ", reason}, {});
 }
 
 }  // namespace
@@ -93,6 +117,14 @@ void noteFileRefusal(std::string_view path, std::string_view reason) {
 void noteNotRegularFile(std::string_view path) {
   bool directory = fileSystem().isDirectory(PathText(path));
   noteFileRefusal(path, directory ? "Is a directory" : "Not a regular file");
+}
+
+void noteProblem(std::initializer_list<std::string_view> pieces) {
+  writeProblem(pieces, {});
+}
+
+void noteUsageProblem(std::initializer_list<std::string_view> pieces) {
+  writeProblem(pieces, "Try 'zorek --help'.");
 }
 
 void fatalFileError(std::string_view path, const FileStatus& status, Place place) {

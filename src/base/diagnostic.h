@@ -1,5 +1,6 @@
 #pragma once
 
+#include <initializer_list>
 #include <string_view>
 
 #include "base/file_status.h"
@@ -20,5 +21,11 @@ void noteFileRefusal(std::string_view path, std::string_view reason);
 // A side file refused for being no regular file: a directory says so, anything else (a device,
 // a FIFO, a socket) is "Not a regular file".
 void noteNotRegularFile(std::string_view path);
+// Any other line of the program's own: "zorek: " and the pieces one after the other, e.g.
+//   noteProblem({"ZOREK.ENV", ":", "7", ": ", "command Error $Q"});
+void noteProblem(std::initializer_list<std::string_view> pieces);
+// An argument refused before the run begins: noteProblem's line, then one that points to the
+// summary of the arguments ("Try 'zorek --help'.").
+void noteUsageProblem(std::initializer_list<std::string_view> pieces);
 // noteFileFailure, then the run-time error line and exit code of fatalError (run_end.h).
 [[noreturn]] void fatalFileError(std::string_view path, const FileStatus& status, Place place);

@@ -86,6 +86,25 @@ TEST_F(DiagnosticTest, TheNameIsWrittenAsItIsAndTheLineAlwaysEnds) {
   EXPECT_EQ(written().compare(0, 10, "zorek: xxx"), 0);
 }
 
+TEST_F(DiagnosticTest, AProblemIsOneLineOfItsPiecesAndAUsageProblemPointsToHelp) {
+  noteProblem({"ZOREK.ENV", ":", "7", ": ", "command Error $Q"});
+  noteUsageProblem({"unknown option '", "-v", "'"});
+  EXPECT_EQ(written(),
+            "zorek: ZOREK.ENV:7: command Error $Q\n"
+            "zorek: unknown option '-v'\nTry 'zorek --help'.\n");
+}
+
+// An argument too long for the buffer is cut, and the line that points to --help still follows.
+TEST_F(DiagnosticTest, AHugeArgumentIsCutAndTheHelpLineStays) {
+  std::string huge(PathText::kCapacity + 1000, 'x');
+  noteUsageProblem({"unknown option '-", huge, "'"});
+  const std::string help = "\nTry 'zorek --help'.\n";
+  ASSERT_GT(written().size(), help.size());
+  EXPECT_EQ(written().compare(0, 24, "zorek: unknown option '-"), 0);
+  EXPECT_EQ(written().substr(written().size() - help.size()), help);
+  EXPECT_EQ(written().find('\n'), written().size() - help.size());
+}
+
 // The line is on standard error before the run ends with the error number.
 TEST_F(DiagnosticTest, AFatalFileErrorTellsTheFileThenEndsTheRun) {
   Ending ending = runToEnd(

@@ -1,5 +1,8 @@
 #include "run/run_sequence.h"
 
+#include <cerrno>
+#include <initializer_list>
+
 #include "base/break_flag.h"
 #include "base/diagnostic.h"
 #include "base/environment.h"
@@ -30,42 +33,70 @@ void showBanner() {
   console().writeLine(kBanner, kVersionText);
 }
 
-void showVersion() {
-  console().writeLine("zorek " ZOREK_VERSION);
-  console().writeLine("Copyright (c) 2026 the zorek authors. ISC licence; there is no warranty.");
-  showBanner();
-}
-
-void showHelp() {
-  console().writeLine("Usage: zorek input [output]");
-  console().writeLine("       zorek --help | -h | --version");
-  console().writeLine(
-      "  Fills the env file template with the message body in input and writes the");
-  console().writeLine("  message to output, or over input itself when no output is named; To,");
-  console().writeLine("  Subject and PostScript are asked on the console. An empty output name");
-  console().writeLine("  writes the message to standard output.");
-  console().writeLine("Environment:");
-  console().writeLine("  ZOENV      directory of ZOREK.ENV, zorek.bid, zorek.sct, zorek.id");
-  console().writeLine("  ZOTMP      directory of the temp copy Zorek.Tmp and the kept copies");
-  console().writeLine("  ZOCHARSET  character set of templates, lists and bodies (SHIFT_JIS...)");
-  console().writeLine("Files:");
-  console().writeLine("  zorek.cmd  in the current directory: To and Subject for one run");
-  console().writeLine(
-      "Exit: 0 done, 1 reported failure, 255 break, else the run-time error number.");
-  console().writeLine("Template commands, keys and files: man zorek");
-}
-
-// --help, -h and --version as the only argument; a message file by such a name is unlikely.
-bool answeredInformationRequest(const CommandLine& commandLine) {
-  if (commandLine.count() != 1) return false;
-  std::string_view first = commandLine.argument(1);
-  if (first == "--version") {
-    showVersion();
-    return true;
+// --help and --version are the Linux tool's own texts, not the console of a run: LF line ends,
+// the bytes as they are. A reader that quit early (a closed pipe) is no failure here; any other
+// failed write is told on standard error, and the run ends with 1.
+[[noreturn]] void answerWith(std::initializer_list<std::string_view> pieces) {
+  for (std::string_view piece : pieces) {
+    std::size_t put = 0;
+    FileStatus status =
+        fileSystem().write(FileSystem::kStandardOutput, piece.data(), piece.size(), put);
+    if (status.ok() && put < piece.size()) status = FileStatus(dos::kDiskFull, ENOSPC);
+    if (status.reason == EPIPE) endRun(0);
+    if (!status.ok()) {
+      noteFileFailure("standard output", status);
+      endRun(1);
+    }
   }
-  if (first != "--help" && first != "-h") return false;
+  endRun(0);
+}
+
+[[noreturn]] void showVersion() {
+  answerWith({"zorek " ZOREK_VERSION "\n",
+              "Copyright (c) 2026 the zorek authors. ISC licence; there is no warranty.\n", kBanner,
+              kVersionText, "\n"});
+}
+
+[[noreturn]] void showHelp() {
+  answerWith(
+      {"Usage: zorek [--] input [output]\n"
+       "       zorek --help | -h | --version\n"
+       "  Fills the env file template with the message body in input and writes the\n"
+       "  message to output, or over input itself when no output is named; To,\n"
+       "  Subject and PostScript are asked on the console. An empty output name\n"
+       "  writes the message to standard output. -- ends the options, for a file\n"
+       "  name that starts with -.\n"
+       "Environment:\n"
+       "  ZOENV      directory of ZOREK.ENV, zorek.bid, zorek.sct, zorek.id\n"
+       "  ZOTMP      directory of the temp copy Zorek.Tmp and the kept copies\n"
+       "  ZOCHARSET  character set of templates, lists and bodies (SHIFT_JIS...)\n"
+       "Files:\n"
+       "  zorek.cmd  in the current directory: To and Subject for one run\n"
+       "Exit: 0 done, 1 reported failure, 255 break, else the run-time error number.\n"
+       "Template commands, keys and files: man zorek\n"});
+}
+
+// --help, -h and --version each stand alone; any other option, and an option with anything
+// beside it, is refused before anything is touched (a body named "-x" is "-- -x" or "./-x").
+// Returns only when the command line asks for a run.
+void answerOptions(const CommandLine& commandLine) {
+  for (std::size_t n = 1; n <= commandLine.optionCount(); ++n) {
+    std::string_view option = commandLine.option(n);
+    if (option != "--help" && option != "-h" && option != "--version") {
+      noteUsageProblem({"unknown option '", option, "'"});
+      endRun(1);
+    }
+  }
+  if (commandLine.optionCount() == 0) return;
+  std::string_view option = commandLine.option(1);
+  if (commandLine.wordCount() > 1) {
+    // The first argument beside the option, in the order given.
+    std::size_t beside = commandLine.word(1) == option ? 2 : 1;
+    noteUsageProblem({"unexpected argument '", commandLine.word(beside), "' with ", option});
+    endRun(1);
+  }
+  if (option == "--version") showVersion();
   showHelp();
-  return true;
 }
 
 // The env file: ZOREK.ENV in ZOENV, or the form chosen from the form list. False after the
@@ -143,6 +174,8 @@ bool expandTemplate(RunState& run) {
 bool startCharacterSet() {
   std::string_view setupSet = envLookup("ZOCHARSET");
   if (startSetupCharacterSet(setupSet)) return true;
+  noteProblem({"ZOCHARSET: '", setupSet,
+               "' cannot be used: iconv does not know it, or it does not keep ASCII as it is"});
   console().writeLine(setupSet, " is not a character set this system converts (ZOCHARSET)\x07");
   return false;
 }
@@ -150,7 +183,7 @@ bool startCharacterSet() {
 }  // namespace
 
 void runSequence(RunState& run) {
-  if (answeredInformationRequest(run.commandLine)) endRun(0);
+  answerOptions(run.commandLine);
   showBanner();
   if (!startCharacterSet()) endRun(1);
   if (!checkArguments(run)) endRun(1);

@@ -65,8 +65,8 @@ CounterReading readBidCounter(const CounterPlace& place) {
   if (place.linked && !error.ok()) {
     fatalFileError(place.path.view(), error, Place{module::kBidCounter, site::kOpen});
   }
+  // A missing counter is created anew, as its console lines say: nothing failed.
   if (error == dos::kFileNotFound || error == dos::kPathNotFound) {
-    noteFileFailure(place.path.view(), error);
     console().writeLine(directory.view(), "ZOREK.BID Not found ");
     return reading;
   }

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
-"""The manual page, as the build makes it beside the program, renders without a warning, names
-every template command the program has, and shows the version the program reports.
+"""The manual page, as the build makes it beside the program, renders and lints without a
+warning, names every template command the program has, shows the version the program reports,
+and points to the tools and documents it leans on.
 
     python3 test_manual.py --zorek /path/to/build/zorek
 """
@@ -36,6 +37,11 @@ def main():
         result = subprocess.run(["groff", "-man", "-ww", "-z", manual], capture_output=True)
         checks.append(("groff renders it without warnings", result.returncode == 0
                        and not result.stderr, result.stderr.decode(errors="replace")))
+    if shutil.which("mandoc"):
+        result = subprocess.run(["mandoc", "-Tlint", manual], capture_output=True)
+        report = (result.stdout + result.stderr).decode(errors="replace")
+        checks.append(("mandoc -Tlint finds nothing", result.returncode == 0 and not report,
+                       report))
     if shutil.which("man"):
         result = subprocess.run(["man", "--warnings", "-l", manual], capture_output=True,
                                 env=dict(os.environ, MANWIDTH="80", MANPAGER="cat", PAGER="cat"))
@@ -49,7 +55,7 @@ def main():
                    len(commands) > 10, "read: %r" % commands))
     checks.append(("every template command is documented", not missing, "missing: %r" % missing))
     version = subprocess.run([args.zorek, "--version"], capture_output=True).stdout
-    version = version.split(b"\r\n")[0].decode().split(" ")[-1]
+    version = version.split(b"\n")[0].decode().split(" ")[-1]
     footer = text.splitlines()[1]
     checks.append(("the footer shows the version that --version reports (%s)" % version,
                    footer.startswith(".TH ZOREK 1 ") and ('"zorek %s"' % version) in footer,
@@ -57,6 +63,10 @@ def main():
     checks.append(("$P and $V show the same version",
                    ("ZOREK Ver%s" % version) in text and ("ZOREK.EXE Ver%s" % version) in text
                    and "@" + "PROJECT_VERSION@" not in text, ""))
+    see_also = text.split("\n.SH \"SEE ALSO\"\n", 1)[-1] if ".SH \"SEE ALSO\"" in text else ""
+    wanted = ["iconv (1)", "locale (1)", "README.md"]
+    checks.append(("SEE ALSO names %s" % ", ".join(wanted),
+                   see_also and all(w in see_also for w in wanted), see_also[:400]))
     suite = Checks()
     for name, ok, detail in checks:
         suite.check(name, ok, detail)

@@ -121,11 +121,12 @@ CASES = [
     },
     # --- the counter ------------------------------------------------------------------------
     {
-        "name": "counter not found, then made",
+        # A first run: the console says the counter is made, and nothing has failed.
+        "name": "counter not found, then made: nothing on standard error",
         "files": {"in.txt": BODY, "ZOREK.ENV": b"$B\r\n"},
         "args": TWO,
         "stdout": START + BID_NOT_FOUND + BID_CREATING + DONE,
-        "stderr": b"zorek: zorek.bid: " + MISSING,
+        "stderr": b"",
         "after": {"zorek.bid": b"2\r\n"},
     },
     {
@@ -257,4 +258,55 @@ CASES = [
         "stdout": START + DONE,
         "stderr": b"",
     },
+    # --- the template: FILE:LINE: REASON, as compilers write it --------------------------
+    *[{
+        "name": f"template error: {what}",
+        "files": {"in.txt": BODY, "ZOREK.ENV": template},
+        "args": TWO,
+        "stdout_prefix": START,
+        "stderr": b"zorek: ZOREK.ENV:" + where + b"\n",
+        "exit": 1,
+        "same_as": {"out.txt": "in.txt"},
+    } for what, template, where in [
+        ("an unknown command", b"To: x\r\n\r\nnow $Q here\r\n", b"3: command Error $Q"),
+        ("a $ that ends its line", b"cost 5$\r\n", b"1: command Error $"),
+        ("an unknown command that is a space", b"a $ b\r\n", b"1: command Error $ "),
+        ("a control byte after $, shown as ^X", b"ok\r\n$\x1b[31m\r\n",
+         b"2: command Error $^["),
+        ("$C without its quotes", b"$Cnote\r\n", b"1: <$C>command ('\"') not found"),
+        ("$C without its closing quote", b"x\r\n$C\"half\r\n",
+         b"2: <$C>command end ('\"') not found"),
+    ]],
+    {
+        "name": "template error: more than 80 lines names the 81st",
+        "files": {"in.txt": BODY, "ZOREK.ENV": b"row\r\n" * 81},
+        "args": TWO,
+        "stdout": BANNER + b"Reading Env file ZOREK.ENV\r\n"
+                  + b"ZOREK.ENV(81)  Env file has more than 80 lines\x07\r\n",
+        "stderr": b"zorek: ZOREK.ENV:81: Env file has more than 80 lines\n",
+        "exit": 1,
+        "absent": ["out.txt"],
+    },
+    {
+        "name": "template error in a form read from standard input",
+        "files": {"in.txt": BODY, "ZOREK.ENV": b"X\r\n", "zorek.sct": b";typed here\r\n"},
+        "args": TWO,
+        "stdin": b"\rTo: x\r\n$Q\r\n",
+        "stdout_prefix": BANNER + FORMS_FOUND,
+        "stderr": b"zorek: standard input:2: command Error $Q\n",
+        "exit": 1,
+    },
+    # --- the setup's character set ----------------------------------------------------------
+    *[{
+        "name": f"ZOCHARSET={charset} cannot be used",
+        "files": {"in.txt": BODY, "ZOREK.ENV": b"X\r\n"},
+        "args": TWO,
+        "env": {"ZOCHARSET": charset},
+        "stdout": BANNER + charset.encode()
+                  + b" is not a character set this system converts (ZOCHARSET)\x07\r\n",
+        "stderr": b"zorek: ZOCHARSET: '" + charset.encode()
+                  + b"' cannot be used: iconv does not know it, or it does not keep ASCII as it is\n",
+        "exit": 1,
+        "absent": ["out.txt", "Zorek.Tmp"],
+    } for charset in ["NO-SUCH-SET", "UTF-16"]],
 ]

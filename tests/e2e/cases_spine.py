@@ -1,6 +1,6 @@
 """Command line, run sequence, staging, restore and line expansion."""
 
-from texts import (BANNER, BINARY, BODY, DONE, ENV_DIR, ERROR_A, ERROR_B, HELP_USAGE,
+from texts import (BANNER, BINARY, BODY, DONE, ENV_DIR, ERROR_A, ERROR_B,
                    RUNTIME_003, RUNTIME_005, SAVE, SAVE_IN, SAVE_OUT, START, START_IN_ENV,
                    USAGE, ZOENV_LINE)
 
@@ -284,30 +284,6 @@ CASES = [
                   + b"Runtime error 101 at {place}.\r\n",
         "exit": 101,
         "same_as": {"in.txt": "in.txt", "Zorek.Tmp": "in.txt"},
-    },
-    {
-        "name": "--help starts with the usage",
-        "args": ["--help"],
-        "stdout_prefix": HELP_USAGE,
-    },
-    {
-        "name": "-h starts with the usage",
-        "args": ["-h"],
-        "stdout_prefix": HELP_USAGE,
-    },
-    {
-        "name": "--version names the version, the licence, then the banner",
-        "args": ["--version"],
-        "stdout": b"zorek 1.05\r\n"
-                  + b"Copyright (c) 2026 the zorek authors. ISC licence; there is no warranty.\r\n"
-                  + BANNER,
-    },
-    {
-        # Only as the sole argument is --help an option; otherwise it names the input.
-        "name": "--help with a second argument is an input name",
-        "args": ["--help", "out.txt"],
-        "stdout": BANNER + b"--help is not found\x07\r\n",
-        "exit": 1,
     },
     # --- line expansion -----------------------------------------------------------------
     {

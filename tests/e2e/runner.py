@@ -17,6 +17,9 @@ temporary directory, which is also the working directory of the run. Keys
   env       {name: str}     added to PATH, LANG=C, TZ=UTC (and the sanitizer
                             options of the calling environment); overrides them
   stdin     bytes           fed through a pipe, then closed (default b"")
+  stdout_to str             where standard output goes in place of a pipe that is read:
+                            "closed pipe" (a pipe whose reader has already quit) or a
+                            path opened for writing ("/dev/full"); stdout is then not read
   faketime  str            clock for the run, passed to `faketime -f`:
                             "1994-03-01 09:07:03" is a frozen clock in TZ,
                             "@1994-03-01 09:07:03" one that starts there
@@ -64,7 +67,7 @@ from support.scratch import sanitizer_settings  # noqa: E402
 TIMEOUT_SECONDS = 10
 KEYS = {
     "name", "args", "files", "modes", "dirs", "symlinks", "env", "stdin",
-    "faketime", "stdout", "stdout_prefix", "exit", "after", "same_as",
+    "faketime", "stdout", "stdout_prefix", "stdout_to", "exit", "after", "same_as",
     "absent", "regular", "modes_after", "stderr", "only_files", "file_size_limit",
 }
 PLACE_LINE = re.compile(rb"(Runtime error \d{3} at )[0-9A-F]{4}:[0-9A-F]{4}\.")
@@ -147,15 +150,27 @@ def run_case(case, zorek):
         def limit_file_size():
             resource.setrlimit(resource.RLIMIT_FSIZE, (limit, limit))
 
-        proc = subprocess.Popen(command, cwd=run_dir, env=env, stdin=subprocess.PIPE,
-                                stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                                start_new_session=True,
-                                preexec_fn=limit_file_size if limit is not None else None)
+        stdout_target = subprocess.PIPE
+        if case.get("stdout_to") == "closed pipe":
+            reader, stdout_target = os.pipe()
+            os.close(reader)
+        elif "stdout_to" in case:
+            stdout_target = os.open(with_dir(case["stdout_to"], run_dir), os.O_WRONLY)
+        try:
+            proc = subprocess.Popen(command, cwd=run_dir, env=env, stdin=subprocess.PIPE,
+                                    stdout=stdout_target, stderr=subprocess.PIPE,
+                                    start_new_session=True,
+                                    preexec_fn=limit_file_size if limit is not None else None)
+        finally:
+            if stdout_target != subprocess.PIPE:
+                os.close(stdout_target)
         try:
             stdout, stderr = proc.communicate(case.get("stdin", b""), timeout=TIMEOUT_SECONDS)
+            stdout = stdout or b""
         except subprocess.TimeoutExpired:
             os.killpg(proc.pid, signal.SIGKILL)
             stdout, stderr = proc.communicate()
+            stdout = stdout or b""
             return [f"timed out after {TIMEOUT_SECONDS} s; stdout so far {stdout!r}"]
 
         failures = []

@@ -2,7 +2,12 @@
 
 BANNER = b"Z O R E K.EXE  Message Formatter  Ver1.05\r\n"
 USAGE = b"ZOREK [input file]([output file])\r\n"
-HELP_USAGE = b"Usage: zorek input [output]\r\n"
+# --help and --version are the Linux tool's texts: LF line ends.
+HELP_USAGE = b"Usage: zorek [--] input [output]\n       zorek --help | -h | --version\n"
+VERSION = (b"zorek 1.05\n"
+           b"Copyright (c) 2026 the zorek authors. ISC licence; there is no warranty.\n"
+           b"Z O R E K.EXE  Message Formatter  Ver1.05\n")
+TRY_HELP = b"Try 'zorek --help'.\n"
 
 # ZOENV unset: the env file is ZOREK.ENV in the run directory.
 READING = b"Reading Env file ZOREK.ENV\r\n\r\n"

@@ -297,7 +297,8 @@ ENDINGS = [
      0, SUBJECT + b"Hi" + ENTER + DONE, b"To: alice\r\nSubject: Hi\r\n"),
     ("command error after a prompt: exit 1, output restored", {"ZOREK.ENV": b"To: $@\r\n$Q\r\n"},
      to_then(b"alice\r"), 1,
-     b"alice" + ENTER + b"{dir}/ZOREK.ENV(2)  command Error $Q  \x07\r\n" + SAVE_OUT, None),
+     b"alice" + ENTER + b"zorek: {dir}/ZOREK.ENV:2: command Error $Q\n"
+     + b"{dir}/ZOREK.ENV(2)  command Error $Q  \x07\r\n" + SAVE_OUT, None),
     ("ID list format error after ?: exit 1, output restored",
      {"ZOREK.ENV": b"To: $@\r\n", "zorek.id": b"Name;addr\r\n" * 12},
      to_then(b"?\r"), 1,
