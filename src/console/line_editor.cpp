@@ -119,6 +119,7 @@ void LineEditor::moveCursorTo(Spot target) {
 void LineEditor::showAt(std::string_view shown, std::size_t columns) {
   console().writeToScreen(shown);
   cursor_.column += columns;
+  if (cursor_.row > lowestRow_) lowestRow_ = cursor_.row;
 }
 
 // Puts character `index` on the screen after the one before it. A Tab is drawn as blanks, with
@@ -273,6 +274,7 @@ void LineEditor::resize(std::size_t screenColumns) {
   screenColumns_ = screenColumns;
   start_ = startFor(screenColumns_);
   cursor_ = start_;
+  lowestRow_ = start_.row;
   for (std::size_t index = 0; index < characterCount_; ++index) draw(index);
 }
 
@@ -285,12 +287,10 @@ LineEditor::Outcome LineEditor::feed(const KeyEvent& key) {
   if (key.kind != KeyEvent::Kind::kByte) return Outcome::kEditing;
   switch (key.code) {
     case '\r':
-      settlePending();
-      console().writeToScreen("\r");
+      leaveLine();
       return Outcome::kEnteredByCr;
     case '\n':
-      settlePending();
-      console().writeToScreen("\r");
+      leaveLine();
       return Outcome::kEnteredByLf;
     case kCtrlC:
       return Outcome::kBreak;
@@ -309,7 +309,23 @@ LineEditor::Outcome LineEditor::feed(const KeyEvent& key) {
   }
 }
 
-void LineEditor::finish() {
+// The cursor goes back to the start of the answer's last row. Rows the answer once took below
+// it, erased with blanks, are cleared: a terminal that re-wraps its lines would take them, and
+// the line written on the next row, as a part of the answer's line.
+void LineEditor::leaveLine() {
   settlePending();
+  Spot end = endOf(characterCount_);
+  if (screenColumns_ > 0 && lowestRow_ > end.row) {
+    // At a full row's end the cursor stands on its last character: clear from the next row.
+    if (end.column >= screenColumns_) {
+      console().writeToScreen("\x1B[B\r\x1B[J\x1B[A");
+    } else {
+      console().writeToScreen("\x1B[J");
+    }
+  }
   console().writeToScreen("\r");
+}
+
+void LineEditor::finish() {
+  leaveLine();
 }

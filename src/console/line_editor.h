@@ -54,6 +54,7 @@ class LineEditor {
   void eraseLastCharacter();
   void eraseAll();
   void recallPrevious();
+  void leaveLine();
   void ringBell();
 
   bool isTab(std::size_t index) const;
@@ -87,4 +88,6 @@ class LineEditor {
   Spot start_;
   std::size_t screenColumns_;
   Spot cursor_;
+  // The lowest row written since the line was last drawn from the start.
+  std::size_t lowestRow_ = 0;
 };

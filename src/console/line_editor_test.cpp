@@ -413,12 +413,14 @@ class LineEditorOnScreenTest : public LineEditorTest {
   int questionRow_ = 0;
   int columns_ = 0;
 
- private:
+  // Feeds the screen what the console wrote since.
   void look() {
     const std::string& out = shown();
     screen_->feed(std::string_view(out).substr(fed_));
     fed_ = out.size();
   }
+
+ private:
   std::size_t fed_ = 0;
 };
 
@@ -566,6 +568,24 @@ TEST_F(LineEditorOnScreenTest, AResizeKeepsAnEmptyLineAndAHalfTypedCharacter) {
   EXPECT_EQ(screen_->line(questionRow_),
             "To     :ab\xC3\xA9"
             "c");
+}
+
+}  // namespace
+
+namespace {
+
+// An answer erased back from a wrapped row: at Enter the rows it no longer takes are cleared,
+// so that a terminal re-wrapping its lines does not join the next line onto the answer.
+TEST_F(LineEditorOnScreenTest, EnterClearsTheRowsAnAnswerNoLongerTakes) {
+  open(40);
+  keys(std::string(40, 'x') + "\x15" + "ok\r");
+  console().writeLineEnd();
+  console().write("Subject:");
+  look();
+  screen_->resizeRewrapping(20);
+  SCOPED_TRACE(screen_->dump());
+  EXPECT_EQ(screen_->line(screen_->cursorRow() - 1), "To     :ok");
+  EXPECT_EQ(screen_->line(screen_->cursorRow()), "Subject:");
 }
 
 }  // namespace
