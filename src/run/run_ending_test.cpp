@@ -150,7 +150,7 @@ TEST_F(RunEndingTest, AnOutputTheRestoreCannotReplaceHoldsWhatWasWritten) {
 TEST_F(RunEndingTest, TheEndStartsALineAndRestoresTheTerminal) {
   runUnderTest().outputCreated = false;
   keys_.beginKeyInput();
-  Ending ending = runToEnd(files_, {}, [this] {
+  Ending ending = runToEnd(files_, {}, [] {
     console().write("To     :ab");
     endByBreak();
   });
