@@ -9,10 +9,12 @@
 //      (b % 4 == 0), readLine (1), cursorUp (2) or cursorDown (3) by 1 + b / 4 % 8 lines
 //
 // Checked: a byte outside a sequence comes out as itself; extended keys are PC scan codes; the
-// editor against an independent model of its keys, and its echo on the screen; a read line holds
-// at most 79 bytes and no control byte; a cursor move writes three bytes a line; the
+// editor against an independent model of its keys, and its echo on the screen (a Tab as blanks
+// to the next multiple of 8); a read line holds at most 79 bytes and no control byte but Tab; a
+// cursor move writes three bytes a line; the
 // run ends only by the end of the keys or Ctrl-C.
 
+#include <cwchar>
 #include <string>
 #include <vector>
 
@@ -81,9 +83,9 @@ void fuzzDecoder(std::string_view bytes) {
 
 // The editing keys as documented: insert up to 79 bytes, a character whole or not at all (a
 // UTF-8 sequence waits for its last byte; bytes of one cut short stand as characters of their
-// own), Backspace and Delete drop the last character, Ctrl-U clears, Up recalls the previous
-// answer when there is one, control bytes (Tab included) are refused (the bell rings; the
-// screen model shows no BEL).
+// own; one of no width joins the character before it), Backspace and Delete drop the last
+// character, Ctrl-U clears, Up recalls the previous answer when there is one, a Tab is text,
+// other control bytes are refused (the bell rings; the screen model shows no BEL).
 struct EditorModel {
   std::string line;
   std::vector<std::size_t> lengths;  // of each character of the line
@@ -95,12 +97,29 @@ struct EditorModel {
     auto c = static_cast<unsigned char>(lead);
     return (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : (c & 0xF8) == 0xF0 ? 4 : 1;
   }
-  static bool isControl(char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; }
+  static bool isControl(char c) {
+    return (static_cast<unsigned char>(c) < 0x20 && c != '\t') || c == 0x7F;
+  }
+  // A whole UTF-8 sequence whose code point the locale gives no width.
+  static bool hasNoWidth(const std::string& character) {
+    if (character.size() < 2) return false;
+    static constexpr unsigned char kLeadBits[] = {0, 0x7F, 0x1F, 0x0F, 0x07};
+    auto point = static_cast<wchar_t>(static_cast<unsigned char>(character[0]) &
+                                      kLeadBits[character.size()]);
+    for (std::size_t i = 1; i < character.size(); ++i) {
+      point = (point << 6) | (static_cast<unsigned char>(character[i]) & 0x3F);
+    }
+    return ::wcwidth(point) == 0;
+  }
 
   void insertCharacter(const std::string& character) {
     if (line.size() + character.size() > LineEditor::kLongestLine) return;
     line += character;
-    lengths.push_back(character.size());
+    if (hasNoWidth(character) && !lengths.empty()) {
+      lengths.back() += character.size();
+    } else {
+      lengths.push_back(character.size());
+    }
   }
   void settle() {
     for (char c : pending) insertCharacter(std::string(1, c));
@@ -144,7 +163,7 @@ struct EditorModel {
       return LineEditor::Outcome::kEditing;
     }
     if (key.code == 0x03) return LineEditor::Outcome::kBreak;
-    if (key.code >= 0x20 && key.code != 0x7F) {
+    if ((key.code >= 0x20 && key.code != 0x7F) || key.code == '\t') {
       insert(static_cast<char>(key.code));
       return LineEditor::Outcome::kEditing;
     }
@@ -295,7 +314,7 @@ void fuzzConsoleInput(const std::uint8_t* data, std::size_t size) {
           FUZZ_CHECK(text.size() <= LineEditor::kLongestLine,
                      "line of " + std::to_string(text.size()));
           for (char t : text.view()) {
-            FUZZ_CHECK(static_cast<unsigned char>(t) >= 0x20 && t != 0x7F,
+            FUZZ_CHECK((static_cast<unsigned char>(t) >= 0x20 || t == '\t') && t != 0x7F,
                        "control byte in the line " + fuzz::printable(text.view()));
           }
           if (linesKnown) {

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <clocale>
 #include <cstring>
+#include <cwchar>
 
 #include "console/display_width.h"
 
@@ -201,6 +202,41 @@ std::size_t convertForScreen(std::string_view& text, char* buffer, std::size_t c
     text.remove_prefix(taken);
   }
   return put;
+}
+
+std::size_t lengthWithoutCutCharacter(std::string_view text) {
+  std::size_t at = 0;
+  if (!charsetConverts()) {
+    std::mbstate_t state{};
+    while (at < text.size()) {
+      std::size_t length = std::mbrtowc(nullptr, text.data() + at, text.size() - at, &state);
+      if (length == static_cast<std::size_t>(-2)) return at;
+      if (length == static_cast<std::size_t>(-1) || length == 0) {
+        state = std::mbstate_t{};
+        length = 1;
+      }
+      at += length;
+    }
+    return at;
+  }
+  char shown[TypedCharacter::kLongestStored];
+  while (at < text.size()) {
+    if (isAscii(text[at])) {
+      ++at;
+      continue;
+    }
+    std::size_t length = 1;
+    for (std::size_t tried = 1; tried <= kLongestCharacter; ++tried) {
+      if (at + tried > text.size()) return at;
+      std::size_t put = 0;
+      Step step =
+          convertWhole(conversion().toTerminal, text.substr(at, tried), shown, sizeof shown, put);
+      if (step == Step::kDone) length = tried;
+      if (step != Step::kIncomplete) break;
+    }
+    at += length;
+  }
+  return at;
 }
 
 int terminalCharacterColumns(std::string_view shown) {

@@ -36,6 +36,11 @@ bool startSetupCharacterSet(std::string_view setupSet);
 //   console().writeToScreen(std::string_view(shown, length));
 std::size_t convertForScreen(std::string_view& text, char* buffer, std::size_t capacity);
 
+// The length of `text` less a character cut short at its end (its first bytes, the rest of it
+// missing), as a cut to a number of bytes leaves one: in the setup's set when one is set, else
+// in the terminal's. Bytes that can start no character stay, to show as they always do.
+std::size_t lengthWithoutCutCharacter(std::string_view text);
+
 // The columns a character in the terminal's set takes on the screen.
 int terminalCharacterColumns(std::string_view shown);
 

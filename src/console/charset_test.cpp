@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <string>
 
 #include "console/console.h"
@@ -152,6 +153,37 @@ TEST_F(CharsetTest, TypedCharactersAreStoredInTheSetupSet) {
   EXPECT_EQ(typeBytes(fromEuc, "\xC6\xFC"), TypedCharacter::Result::kWhole);
   EXPECT_EQ(fromEuc.stored(), kDayInSjis);
   EXPECT_EQ(fromEuc.columns(), 2);
+}
+
+}  // namespace
+
+namespace {
+
+// A text cut to a number of bytes may end inside a character: that one is left off, in the
+// setup's set when it converts, else in the locale's. Bytes that start no character stay.
+TEST_F(CharsetTest, ACharacterCutShortAtTheEndIsLeftOff) {
+  struct Case {
+    const char* name;
+    bool shiftJis;
+    const char* locale;
+    std::string text;
+    std::size_t kept;
+  } cases[] = {
+      {"UTF-8, two bytes of three", false, "C.UTF-8", "a" + kDayInUtf8.substr(0, 2), 1},
+      {"UTF-8, whole", false, "C.UTF-8", "a" + kDayInUtf8, 4},
+      {"UTF-8, a byte that starts nothing", false, "C.UTF-8", "a\x85", 2},
+      {"the C locale knows no characters", false, "C", "a" + kDayInUtf8.substr(0, 2), 3},
+      {"Shift-JIS, a lead byte alone", true, "C.UTF-8", kDayInSjis + "\x93", 2},
+      {"Shift-JIS, whole", true, "C.UTF-8", kDayInSjis + kBookInSjis, 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_NE(std::setlocale(LC_CTYPE, c.locale), nullptr);
+    if (c.shiftJis) startShiftJisOnUtf8();
+    EXPECT_EQ(lengthWithoutCutCharacter(c.text), c.kept);
+    stopCharsetConversion();
+    std::setlocale(LC_CTYPE, "C");
+  }
 }
 
 }  // namespace

@@ -16,6 +16,7 @@ void Console::note(std::string_view text) {
   if (text.empty()) return;
   atLineStart_ = text.back() == '\n';
   column_ = columnAfter(column_, text);
+  attributes_.follow(text);
 }
 
 // Converted a piece at a time into a buffer of its own, each piece whole characters.
@@ -53,25 +54,53 @@ void Console::writeChar(char c) {
   write(std::string_view(&c, 1));
 }
 
+namespace {
+constexpr std::string_view kLineEnd = "\r\n";
+constexpr std::string_view kEndedLineEnd = "\x1B[0m\r\n";
+constexpr std::string_view kAttributesOff = "\x1B[0m";
+}  // namespace
+
+std::string_view Console::lineEndAfter(std::string_view text, std::string_view more) const {
+  ScreenAttributes after = attributes_;
+  after.follow(text);
+  after.follow(more);
+  return after.on() ? kEndedLineEnd : kLineEnd;
+}
+
 void Console::writeLineEnd() {
-  write("\r\n");
+  write(lineEndAfter({}));
+}
+
+// The cursor does not move: a line start stays one.
+void Console::endAttributes() {
+  if (!attributes_.on()) return;
+  bool lineStart = atLineStart_;
+  putOnScreen(kAttributesOff);
+  atLineStart_ = lineStart;
+}
+
+void Console::endAttributesQuietly(bool unknown) {
+  if (!attributes_.on() && !unknown) return;
+  bool lineStart = atLineStart_;
+  putOnScreenQuietly(kAttributesOff);
+  atLineStart_ = lineStart;
 }
 
 // One line in one piece when it fits the buffer, else piece by piece through `writePiece`.
 void Console::writeJoinedLine(std::string_view text, std::string_view more,
                               void (Console::*writePiece)(std::string_view)) {
   char line[1024];
-  std::size_t length = text.size() + more.size() + 2;
+  std::string_view end = lineEndAfter(text, more);
+  std::size_t length = text.size() + more.size() + end.size();
   if (length > sizeof line) {
     (this->*writePiece)(text);
     (this->*writePiece)(more);
-    (this->*writePiece)("\r\n");
+    (this->*writePiece)(end);
     return;
   }
   text.copy(line, text.size());
   more.copy(line + text.size(), more.size());
-  line[length - 2] = '\r';
-  line[length - 1] = '\n';
+  end.copy(line + text.size() + more.size(), end.size());
   (this->*writePiece)(std::string_view(line, length));
 }
 
@@ -80,6 +109,7 @@ void Console::writeLine(std::string_view text, std::string_view more) {
 }
 
 void Console::writeQuietly(std::string_view text) {
+  endAttributesQuietly();
   convertAndPut(text, &Console::putOnScreenQuietly);
 }
 
@@ -91,6 +121,7 @@ void Console::putOnScreenQuietly(std::string_view text) {
 }
 
 void Console::writeLineQuietly(std::string_view text, std::string_view more) {
+  endAttributesQuietly();
   writeJoinedLine(text, more, &Console::writeQuietly);
 }
 

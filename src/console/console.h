@@ -3,8 +3,12 @@
 #include <cstddef>
 #include <string_view>
 
+#include "console/screen_attributes.h"
+
 // The console is standard output. Every write reaches it before the call returns, so a question
-// is on the screen before its answer is read. A failed write is fatal.
+// is on the screen before its answer is read. A failed write is fatal. No line end leaves the
+// display attributes on: a line whose text leaves a colour on gets ESC [ 0 m before its line end,
+// so a colour never runs on into the lines after it (nor into the shell's, after the run).
 class Console {
  public:
   // Text in the setup's character set, shown in the terminal's (console/charset.h).
@@ -15,9 +19,16 @@ class Console {
   void writeLineEnd();
   // The texts one after the other, then a line end, in one piece.
   void writeLine(std::string_view text, std::string_view more = {});
-  // For the run's last words: a failure here changes nothing any more.
+  // For the run's last words: a failure here changes nothing any more. They start with the
+  // attributes ended.
   void writeQuietly(std::string_view text);
   void writeLineQuietly(std::string_view text, std::string_view more = {});
+  // ESC [ 0 m when the console's own writes left an attribute on.
+  void endAttributes();
+  // The same for the run's last words; `unknown`: something else wrote to the screen too (the
+  // message itself), so they are reset whatever the console knows.
+  void endAttributesQuietly(bool unknown = false);
+  bool attributesOn() const { return attributes_.on(); }
   bool atLineStart() const { return atLineStart_; }
   // The cursor's column as far as the console's own writes tell (escape sequences take none).
   std::size_t column() const { return column_; }
@@ -33,7 +44,10 @@ class Console {
   void convertAndPut(std::string_view text, void (Console::*putPiece)(std::string_view));
   void writeJoinedLine(std::string_view text, std::string_view more,
                        void (Console::*writePiece)(std::string_view));
+  // The line end, after ESC [ 0 m when `text` leaves an attribute on.
+  std::string_view lineEndAfter(std::string_view text, std::string_view more = {}) const;
   bool atLineStart_ = true;
+  ScreenAttributes attributes_;
   std::size_t column_ = 0;
   std::size_t linesHeld_ = 0;
 };

@@ -136,18 +136,30 @@ bool readKeyOrResize(std::uint8_t& key) {
   return readOneKey(key, true);
 }
 
-void readLine(BoundedString<255>& text) {
+void readLine(BoundedString<255>& text, std::string_view question) {
   InputState& state = input();
   // A scan code left over from a key read belongs to no line.
   state.pendingScanCode = -1;
+  console().write(question);
+  // The width is measured now: a change of size before this needs no redrawing.
+  terminal().forgetResize();
   int columns = terminal().screenColumns();
   LineEditor editor(state.previousAnswer.view(), console().column(),
-                    columns > 0 ? static_cast<std::size_t>(columns) : 0);
+                    columns > 0 ? static_cast<std::size_t>(columns) : 0, question);
   terminal().beginKeyInput();
   state.decoder.takeAltKeys(terminal().inputIsTerminal());
   for (;;) {
     KeyEvent key;
-    if (!nextKey(key)) {
+    state.resizeEndsWait = true;
+    bool got = nextKey(key);
+    state.resizeEndsWait = false;
+    if (state.resized) {
+      state.resized = false;
+      columns = terminal().screenColumns();
+      editor.resize(columns > 0 ? static_cast<std::size_t>(columns) : 0);
+      continue;
+    }
+    if (!got) {
       if (editor.text().empty()) endOfConsoleInput();
       editor.finish();
       break;

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 #include "base/bounded_string.h"
 
@@ -11,9 +12,11 @@ std::uint8_t readKey();
 // readKey for a menu on the screen: a change of the window's size ends the wait, so that the
 // menu can draw itself anew; false then, and `key` is left as it was.
 bool readKeyOrResize(std::uint8_t& key);
-// One edited line of at most 79 bytes, replacing `text`. Ends with the cursor back at the start
-// of the line (a CR, no LF); the caller writes the line end. Ctrl-C is a break.
-void readLine(BoundedString<255>& text);
+// One edited line of at most 79 bytes, replacing `text`, after the `question` (ASCII text, written
+// here first). Ends with the cursor back at the start of the line (a CR, no LF); the caller
+// writes the line end. Ctrl-C is a break. When the window changes size meanwhile, the question
+// and the answer so far are drawn anew for the new width.
+void readLine(BoundedString<255>& text, std::string_view question = {});
 
 // Cursor up or down by whole lines, one three-byte sequence per line; 0 moves nothing.
 void cursorUp(std::size_t lines);

@@ -95,19 +95,17 @@ TEST_F(ConsoleInputTest, RefusedBytesRingTheBell) {
     std::string text;
     std::string echo;
   } cases[] = {
-      {"Tab and ESC from a pipe", false,
-       "a\tb\x1B"
+      {"ESC from a pipe", false,
+       "ab\x1B"
        "cd\r",
        "abcd",
-       "a\x07"
-       "b\x07"
+       "ab\x07"
        "cd\r"},
-      {"Tab and Alt-c from a keyboard", true,
-       "a\tb\x1B"
+      {"Alt-c from a keyboard", true,
+       "ab\x1B"
        "cd\r",
        "abd",
-       "a\x07"
-       "b\x07"
+       "ab\x07"
        "d\r"},
       {"a lone ESC from a keyboard", true, std::string("a\x1B") + kPause + "d\r", "ad",
        "a\x07"

@@ -2,34 +2,44 @@
 
 #include "base/number_text.h"
 #include "console/console.h"
+#include "console/display_width.h"
 
 namespace {
 
 constexpr std::uint8_t kCtrlC = 0x03;
 constexpr std::uint8_t kBackspace = 0x08;
+constexpr char kTab = '\t';
 constexpr std::uint8_t kCtrlU = 0x15;
 constexpr std::uint8_t kDelete = 0x7F;
-// Room for the previous answer on the screen: four bytes at most for each stored byte.
-constexpr std::size_t kShownLineRoom = 4 * LineEditor::kLongestLine;
+constexpr std::size_t kTabStop = 8;
+constexpr std::string_view kBlanks = "        ";  // the widest character: a Tab
 
-// Control bytes (a lone Escape, Tab, ...) would reach the terminal as commands or jumps when
-// echoed, and the message as invisible bytes: no answer takes them.
+// Control bytes (a lone Escape, Ctrl-A, ...) would reach the terminal as commands when echoed,
+// and the message as invisible bytes: no answer takes them. A Tab is text, drawn as blanks.
 bool isRefusedControl(char c) {
   auto byte = static_cast<unsigned char>(c);
-  return byte < 0x20 || byte == kDelete;
+  return (byte < 0x20 && c != kTab) || byte == kDelete;
+}
+
+void writeCursorSequence(std::size_t count, char final) {
+  NumberText number(static_cast<std::int64_t>(count));
+  char sequence[16] = "\x1B[";
+  std::size_t length = 2;
+  number.view().copy(sequence + length, number.view().size());
+  length += number.view().size();
+  sequence[length++] = final;
+  console().writeToScreen(std::string_view(sequence, length));
 }
 
 }  // namespace
 
 LineEditor::LineEditor(std::string_view previousAnswer, std::size_t startColumn,
-                       std::size_t screenColumns)
-    : previous_(previousAnswer), screenColumns_(screenColumns) {
-  // A prompt longer than the screen went on into the rows below it.
-  if (screenColumns_ > 0 && startColumn > screenColumns_) {
-    start_.row = (startColumn - 1) / screenColumns_;
-    startColumn = (startColumn - 1) % screenColumns_ + 1;
-  }
-  start_.column = startColumn;
+                       std::size_t screenColumns, std::string_view question)
+    : previous_(previousAnswer),
+      question_(question),
+      startColumn_(startColumn),
+      screenColumns_(screenColumns) {
+  start_ = startFor(screenColumns_);
   cursor_ = start_;
 }
 
@@ -37,18 +47,44 @@ void LineEditor::ringBell() {
   console().writeToScreen("\x07");
 }
 
-// Where the line ends now: after its last character, or where the prompt left the cursor.
-LineEditor::Spot LineEditor::endOfLine() const {
-  if (characterCount_ == 0) return start_;
-  std::size_t last = characterCount_ - 1;
-  return Spot{starts_[last].row, starts_[last].column + widths_[last]};
+bool LineEditor::isTab(std::size_t index) const {
+  return shownOf(index)[0] == kTab;
 }
 
-// Where a character of that width goes after the line: on the next row when it does not fit.
-LineEditor::Spot LineEditor::placeFor(std::size_t columns) const {
-  Spot end = endOfLine();
-  if (screenColumns_ > 0 && end.column + columns > screenColumns_) return Spot{end.row + 1, 0};
-  return end;
+std::string_view LineEditor::shownOf(std::size_t index) const {
+  std::size_t at = 0;
+  for (std::size_t i = 0; i < index; ++i) at += shownLengths_[i];
+  return std::string_view(shown_ + at, shownLengths_[index]);
+}
+
+// Where the answer starts: a question longer than the screen went on into the rows below it.
+LineEditor::Spot LineEditor::startFor(std::size_t screenColumns) const {
+  if (screenColumns > 0 && startColumn_ > screenColumns) {
+    return Spot{(startColumn_ - 1) / screenColumns, (startColumn_ - 1) % screenColumns + 1};
+  }
+  return Spot{0, startColumn_};
+}
+
+// Where the line ends after its first `count` characters.
+LineEditor::Spot LineEditor::endOf(std::size_t count) const {
+  if (count == 0) return start_;
+  return Spot{starts_[count - 1].row, starts_[count - 1].column + widths_[count - 1]};
+}
+
+// Where character `index` goes after `after`, and how many columns it takes there: on the next
+// row when it does not fit; a Tab to the next multiple of 8, or to the row's end.
+LineEditor::Spot LineEditor::placeOf(std::size_t index, Spot after, std::size_t& width) const {
+  bool full = screenColumns_ > 0 && after.column >= screenColumns_;
+  if (isTab(index)) {
+    Spot place = full ? Spot{after.row + 1, 0} : after;
+    std::size_t stop = (place.column / kTabStop + 1) * kTabStop;
+    if (screenColumns_ > 0 && stop > screenColumns_) stop = screenColumns_;
+    width = stop - place.column;
+    return place;
+  }
+  width = widths_[index];
+  if (screenColumns_ > 0 && after.column + width > screenColumns_) return Spot{after.row + 1, 0};
+  return after;
 }
 
 // Where the terminal puts a character of that width printed at the cursor as it stands.
@@ -74,15 +110,7 @@ void LineEditor::moveCursorTo(Spot target) {
     for (std::size_t row = cursor_.row; row > target.row; --row) console().writeToScreen("\x1B[A");
     for (std::size_t row = cursor_.row; row < target.row; ++row) console().writeToScreen("\x1B[B");
     console().writeToScreen("\r");
-    if (target.column > 0) {
-      NumberText count(static_cast<std::int64_t>(target.column));
-      char sequence[16] = "\x1B[";
-      std::size_t length = 2;
-      count.view().copy(sequence + length, count.view().size());
-      length += count.view().size();
-      sequence[length++] = 'C';
-      console().writeToScreen(std::string_view(sequence, length));
-    }
+    if (target.column > 0) writeCursorSequence(target.column, 'C');
   }
   cursor_ = target;
 }
@@ -91,22 +119,63 @@ void LineEditor::moveCursorTo(Spot target) {
 void LineEditor::showAt(std::string_view shown, std::size_t columns) {
   console().writeToScreen(shown);
   cursor_.column += columns;
+  if (cursor_.row > lowestRow_) lowestRow_ = cursor_.row;
+}
+
+// Puts character `index` on the screen after the one before it. A Tab is drawn as blanks, with
+// any marks it carries after them.
+void LineEditor::draw(std::size_t index) {
+  std::size_t width = 0;
+  Spot place = placeOf(index, endOf(index), width);
+  if (whereTheTerminalPrints(width) != place) moveCursorTo(place);
+  cursor_ = place;
+  std::string_view shown = shownOf(index);
+  if (isTab(index)) {
+    showAt(kBlanks.substr(0, width), width);
+    console().writeToScreen(shown.substr(1));
+  } else {
+    showAt(shown, width);
+  }
+  starts_[index] = place;
+  widths_[index] = static_cast<std::uint8_t>(width);
+}
+
+// A mark of no width goes into the cell of the character before it, on the screen as in the
+// line.
+void LineEditor::joinLastCharacter(std::string_view stored, std::string_view shown) {
+  std::size_t last = characterCount_ - 1;
+  shown.copy(shown_ + shownSize_, shown.size());
+  shownSize_ += shown.size();
+  shownLengths_[last] = static_cast<std::uint16_t>(shownLengths_[last] + shown.size());
+  storedLengths_[last] = static_cast<std::uint8_t>(storedLengths_[last] + stored.size());
+  line_.append(stored);
+  console().writeToScreen(shown);
 }
 
 void LineEditor::insertCharacter(std::string_view stored, std::string_view shown, int columns) {
-  if (line_.size() + stored.size() > kLongestLine || stored.empty()) {
+  auto width = static_cast<std::size_t>(columns < 0 ? 0 : columns);
+  // A mark with no character before it is drawn on a blank, so that it has a cell of its own.
+  bool alone = width == 0 && characterCount_ == 0;
+  if (line_.size() + stored.size() > kLongestLine || stored.empty() ||
+      shownSize_ + shown.size() + (alone ? 1 : 0) > kShownRoom) {
     ringBell();
     return;
   }
-  auto width = static_cast<std::size_t>(columns < 0 ? 0 : columns);
-  Spot place = placeFor(width);
-  if (whereTheTerminalPrints(width) != place) moveCursorTo(place);
-  cursor_ = place;
-  showAt(shown, width);
+  if (width == 0 && !alone) {
+    joinLastCharacter(stored, shown);
+    return;
+  }
   std::size_t index = characterCount_++;
+  if (alone) {
+    shown_[shownSize_++] = ' ';
+    width = 1;
+  }
+  shown.copy(shown_ + shownSize_, shown.size());
+  shownSize_ += shown.size();
+  shownLengths_[index] = static_cast<std::uint16_t>(shown.size() + (alone ? 1 : 0));
   storedLengths_[index] = static_cast<std::uint8_t>(stored.size());
   widths_[index] = static_cast<std::uint8_t>(width);
-  starts_[index] = place;
+  draw(index);
   line_.append(stored);
 }
 
@@ -156,10 +225,10 @@ void LineEditor::eraseLastCharacter() {
   std::size_t last = characterCount_ - 1;
   Spot place = starts_[last];
   moveCursorTo(place);
-  static constexpr std::string_view kBlanks = "    ";
   showAt(kBlanks.substr(0, widths_[last]), widths_[last]);
   moveCursorTo(place);
   line_.dropLast(storedLengths_[last]);
+  shownSize_ -= shownLengths_[last];
   characterCount_ = last;
 }
 
@@ -170,11 +239,43 @@ void LineEditor::eraseAll() {
 void LineEditor::recallPrevious() {
   if (previous_.empty()) return;
   eraseAll();
-  char shown[kShownLineRoom];
+  char shown[kShownRoom];
   std::string_view rest = previous_;
   std::size_t length = convertForScreen(rest, shown, sizeof shown);
   for (char c : std::string_view(shown, length)) insertByte(c, false);
   settlePending();
+}
+
+// Where the cursor is once a terminal has re-wrapped the question's line to `screenColumns`:
+// after the cells drawn so far (a Tab's blanks each a cell of their own), laid out anew.
+LineEditor::Spot LineEditor::reflowedEnd(std::size_t screenColumns) const {
+  Spot at = startFor(screenColumns);
+  for (std::size_t index = 0; index < characterCount_; ++index) {
+    std::size_t cells = isTab(index) ? widths_[index] : 1;
+    std::size_t width = isTab(index) ? 1 : widths_[index];
+    for (std::size_t cell = 0; cell < cells; ++cell) {
+      if (screenColumns > 0 && at.column + width > screenColumns) at = Spot{at.row + 1, 0};
+      at.column += width;
+    }
+  }
+  return at;
+}
+
+// Bytes of a character begun and not yet whole stay pending: nothing of them is drawn yet.
+void LineEditor::resize(std::size_t screenColumns) {
+  Spot now = reflowedEnd(screenColumns);
+  for (std::size_t row = 0; row < now.row; ++row) console().writeToScreen("\x1B[A");
+  console().writeToScreen("\r");
+  std::size_t questionWidth = columnAfter(0, question_);
+  std::size_t questionColumn = startColumn_ > questionWidth ? startColumn_ - questionWidth : 0;
+  if (questionColumn > 0) writeCursorSequence(questionColumn, 'C');
+  console().writeToScreen("\x1B[J");
+  console().writeToScreen(question_);
+  screenColumns_ = screenColumns;
+  start_ = startFor(screenColumns_);
+  cursor_ = start_;
+  lowestRow_ = start_.row;
+  for (std::size_t index = 0; index < characterCount_; ++index) draw(index);
 }
 
 LineEditor::Outcome LineEditor::feed(const KeyEvent& key) {
@@ -186,12 +287,10 @@ LineEditor::Outcome LineEditor::feed(const KeyEvent& key) {
   if (key.kind != KeyEvent::Kind::kByte) return Outcome::kEditing;
   switch (key.code) {
     case '\r':
-      settlePending();
-      console().writeToScreen("\r");
+      leaveLine();
       return Outcome::kEnteredByCr;
     case '\n':
-      settlePending();
-      console().writeToScreen("\r");
+      leaveLine();
       return Outcome::kEnteredByLf;
     case kCtrlC:
       return Outcome::kBreak;
@@ -210,7 +309,23 @@ LineEditor::Outcome LineEditor::feed(const KeyEvent& key) {
   }
 }
 
-void LineEditor::finish() {
+// The cursor goes back to the start of the answer's last row. Rows the answer once took below
+// it, erased with blanks, are cleared: a terminal that re-wraps its lines would take them, and
+// the line written on the next row, as a part of the answer's line.
+void LineEditor::leaveLine() {
   settlePending();
+  Spot end = endOf(characterCount_);
+  if (screenColumns_ > 0 && lowestRow_ > end.row) {
+    // At a full row's end the cursor stands on its last character: clear from the next row.
+    if (end.column >= screenColumns_) {
+      console().writeToScreen("\x1B[B\r\x1B[J\x1B[A");
+    } else {
+      console().writeToScreen("\x1B[J");
+    }
+  }
   console().writeToScreen("\r");
+}
+
+void LineEditor::finish() {
+  leaveLine();
 }

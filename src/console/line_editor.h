@@ -12,19 +12,28 @@
 // the setup's character set (console/charset.h): at most 79 bytes, each character whole or not
 // at all (one that does not fit is refused with BEL). Backspace removes the last character and
 // erases its columns, Ctrl-U clears the line, Up brings back the previous answer, Enter ends the
-// line with only a CR, Ctrl-C is a break; any other control byte (Tab, ESC, ...) is refused with
-// BEL. On a screen of known width the editor follows the line across its wraps, so that erasing
-// goes back up a line where the terminal would not.
+// line with only a CR, Ctrl-C is a break; any other control byte but Tab (ESC, Ctrl-A, ...) is
+// refused with BEL. A Tab is stored as it is and drawn as spaces to the next multiple of 8
+// columns of the screen row. A character of no width (a combining mark) belongs to the one
+// before it: Backspace takes them together, base and marks, as the screen shows them in one
+// cell. On a screen of known width the editor follows the line across its wraps, so that
+// erasing goes back up a line where the terminal would not.
 class LineEditor {
  public:
   static constexpr std::size_t kLongestLine = 79;
   enum class Outcome { kEditing, kEnteredByCr, kEnteredByLf, kBreak };
 
-  // `startColumn`: where the prompt left the cursor; `screenColumns`: the width, 0 when unknown
-  // (no wrapping is followed then).
+  // `startColumn`: where the question left the cursor; `screenColumns`: the width, 0 when
+  // unknown (no wrapping is followed then); `question`: the question as shown, ending at
+  // `startColumn`, which a change of width draws again.
   explicit LineEditor(std::string_view previousAnswer, std::size_t startColumn = 0,
-                      std::size_t screenColumns = 0);
+                      std::size_t screenColumns = 0, std::string_view question = {});
   Outcome feed(const KeyEvent& key);
+  // The window is `screenColumns` wide now. The terminal has re-wrapped the line of the
+  // question to the new width (most terminals do; one that does not still has the question's
+  // row at or below where this starts): from the question's row, the screen below is cleared
+  // and the question and the answer are drawn anew for the new width. The answer is not changed.
+  void resize(std::size_t screenColumns);
   // Input ended: what was typed stands as if Enter had been pressed.
   void finish();
   std::string_view text() const { return line_.view(); }
@@ -41,26 +50,44 @@ class LineEditor {
   void insertByte(char c, bool typed);
   void settlePending();
   void insertCharacter(std::string_view stored, std::string_view shown, int columns);
+  void joinLastCharacter(std::string_view stored, std::string_view shown);
   void eraseLastCharacter();
   void eraseAll();
   void recallPrevious();
+  void leaveLine();
   void ringBell();
 
-  Spot endOfLine() const;
-  Spot placeFor(std::size_t columns) const;
+  bool isTab(std::size_t index) const;
+  std::string_view shownOf(std::size_t index) const;
+  Spot startFor(std::size_t screenColumns) const;
+  Spot endOf(std::size_t count) const;
+  Spot placeOf(std::size_t index, Spot after, std::size_t& width) const;
   Spot whereTheTerminalPrints(std::size_t columns) const;
+  Spot reflowedEnd(std::size_t screenColumns) const;
+  void draw(std::size_t index);
   void moveCursorTo(Spot target);
   void showAt(std::string_view shown, std::size_t columns);
 
+  // Room for the answer as shown: four bytes at most for each stored byte.
+  static constexpr std::size_t kShownRoom = 4 * kLongestLine;
+
   BoundedString<kLongestLine> line_;
-  // Each character of the line: its stored bytes, its columns and where it starts.
+  // Each character of the line: its stored and its shown bytes, its columns (for a Tab, as it
+  // is drawn now) and where it starts.
   std::uint8_t storedLengths_[kLongestLine] = {};
+  std::uint16_t shownLengths_[kLongestLine] = {};
   std::uint8_t widths_[kLongestLine] = {};
   Spot starts_[kLongestLine] = {};
+  char shown_[kShownRoom] = {};
+  std::size_t shownSize_ = 0;
   std::size_t characterCount_ = 0;
   TypedCharacter typed_;
   std::string_view previous_;
+  std::string_view question_;
+  std::size_t startColumn_;  // counted from the start of the question's row, across its wraps
   Spot start_;
   std::size_t screenColumns_;
   Spot cursor_;
+  // The lowest row written since the line was last drawn from the start.
+  std::size_t lowestRow_ = 0;
 };

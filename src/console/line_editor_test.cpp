@@ -2,11 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "console/charset.h"
+#include "console/console.h"
 #include "support/fake_file_system.h"
 #include "support/fixtures.h"
+#include "support/screen_model.h"
 
 namespace {
 
@@ -278,15 +283,15 @@ TEST_F(LineEditorTest, UpBringsBackThePreviousAnswer) {
   EXPECT_EQ(editor.text(), "last answer!");
 }
 
-// An answer handed in from elsewhere may hold control bytes; the line never does.
+// An answer handed in from elsewhere may hold control bytes; the line never does, but for Tab.
 TEST_F(LineEditorTest, UpRecallsThePreviousAnswerWithoutItsControlBytes) {
   LineEditor editor(
       std::string_view("a\tb\x1B"
-                       "c",
-                       5));
+                       "c\x01",
+                       6));
   editor.feed(extended(scan::kUp));
-  EXPECT_EQ(editor.text(), "abc");
-  EXPECT_EQ(echoed(), "abc");
+  EXPECT_EQ(editor.text(), "a\tbc");
+  EXPECT_EQ(echoed(), "a       bc");
 }
 
 TEST_F(LineEditorTest, UpWithNoPreviousAnswerKeepsTheLine) {
@@ -298,20 +303,18 @@ TEST_F(LineEditorTest, UpWithNoPreviousAnswerKeepsTheLine) {
   EXPECT_EQ(echoed(), "");
 }
 
-// Echoing ESC c would reset the terminal; a Tab would jump the cursor so that Backspace no
-// longer erases what it removes; other control bytes would hide in the message. Each one
-// refused rings the bell.
+// Echoing ESC c would reset the terminal; other control bytes would hide in the message. Each
+// one refused rings the bell.
 TEST_F(LineEditorTest, ControlBytesOtherThanEditingKeysAreRefusedWithABell) {
   LineEditor editor("");
   type(editor, std::string("a\x1B"
-                           "c\tb\x01\x1A\x00",
-                           8) +
+                           "cb\x01\x1A\x00",
+                           7) +
                    "d");
   EXPECT_EQ(editor.text(), "acbd");
   EXPECT_EQ(echoed(),
             "a\x07"
-            "c\x07"
-            "b\x07\x07\x07"
+            "cb\x07\x07\x07"
             "d");
 }
 
@@ -327,6 +330,262 @@ TEST_F(LineEditorTest, OtherExtendedKeysChangeNothing) {
   }
   EXPECT_EQ(editor.text(), "ab");
   EXPECT_EQ(echoed(), "");
+}
+
+}  // namespace
+
+namespace {
+
+// The editor on a modelled terminal: the question on a row below an earlier line, then the
+// keys, the screen fed after each one. What the question's rows show must be what the line
+// holds, a Tab as blanks to the next multiple of 8 columns.
+class LineEditorOnScreenTest : public LineEditorTest {
+ protected:
+  static constexpr std::string_view kQuestion = "To     :";
+
+  void SetUp() override {
+    LineEditorTest::SetUp();
+    ASSERT_NE(std::setlocale(LC_CTYPE, "C.UTF-8"), nullptr);
+  }
+  void TearDown() override { std::setlocale(LC_CTYPE, "C"); }
+
+  void open(int columns, const std::string& previous = "") {
+    columns_ = columns;
+    screen_ = std::make_unique<ScreenModel>(12, columns);
+    previous_ = previous;
+    fed_ = 0;
+    // Room above, so that the lines a narrower window pushes up stay on the screen.
+    console().write("\r\n\r\n\r\n\r\n");
+    console().writeLine("earlier line");
+    console().write(kQuestion);
+    editor_ = std::make_unique<LineEditor>(previous_, kQuestion.size(),
+                                           static_cast<std::size_t>(columns), kQuestion);
+    look();
+    questionRow_ = screen_->cursorRow();
+  }
+  // Each byte a key; 0x1E stands for Up.
+  void keys(const std::string& bytes) {
+    for (char c : bytes) {
+      editor_->feed(c == '\x1E' ? extended(scan::kUp) : byte(c));
+      look();
+    }
+  }
+  // The terminal re-wraps its lines to the new width, then the editor hears of it.
+  void resize(int columns) {
+    screen_->resizeRewrapping(columns);
+    columns_ = columns;
+    editor_->resize(static_cast<std::size_t>(columns));
+    look();
+    questionRow_ = screen_->cursorRow();
+    while (questionRow_ > 0 && screen_->line(questionRow_).rfind(kQuestion, 0) != 0) {
+      --questionRow_;
+    }
+  }
+
+  // The question and the answer as on the screen (ASCII: one byte a cell), and the cursor
+  // right after the answer; nothing below, the earlier line still above.
+  void expectInStep(const std::string& shownAnswer) {
+    SCOPED_TRACE(screen_->dump());
+    auto width = static_cast<std::size_t>(columns_);
+    std::string text;
+    for (int row = questionRow_; row <= screen_->cursorRow(); ++row) {
+      std::string line = screen_->line(row);
+      line.resize(width, ' ');
+      text += line;
+    }
+    std::size_t cursor = static_cast<std::size_t>(screen_->cursorRow() - questionRow_) * width +
+                         static_cast<std::size_t>(screen_->cursorColumn()) +
+                         (screen_->wrapPending() ? 1 : 0);
+    std::string expected = std::string(kQuestion) + shownAnswer;
+    EXPECT_EQ(text.substr(0, expected.size()), expected);
+    EXPECT_EQ(text.find_first_not_of(' ', expected.size()), std::string::npos) << text;
+    EXPECT_EQ(cursor, expected.size());
+    for (int row = screen_->cursorRow() + 1; row < screen_->rows(); ++row) {
+      EXPECT_EQ(screen_->line(row), "") << "row " << row;
+    }
+    ASSERT_GT(questionRow_, 0);
+    EXPECT_EQ(screen_->line(questionRow_ - 1), "earlier line");
+  }
+
+  std::unique_ptr<ScreenModel> screen_;
+  std::unique_ptr<LineEditor> editor_;
+  std::string previous_;
+  int questionRow_ = 0;
+  int columns_ = 0;
+
+  // Feeds the screen what the console wrote since.
+  void look() {
+    const std::string& out = shown();
+    screen_->feed(std::string_view(out).substr(fed_));
+    fed_ = out.size();
+  }
+
+ private:
+  std::size_t fed_ = 0;
+};
+
+// The question takes 8 columns, so a Tab right after it takes 8 more; one after "ab" takes 6.
+// On a 20-column screen a Tab at column 16 takes the 4 to the edge, and one at the edge goes
+// on to the next row.
+TEST_F(LineEditorOnScreenTest, ATabIsBlanksToTheNextStopAndIsErasedWhole) {
+  struct Case {
+    const char* name;
+    int columns;
+    std::string keys;
+    std::string stored;
+    std::string shown;
+  } cases[] = {
+      {"typed", 80, "ab\tc", "ab\tc", "ab      c"},
+      {"then Backspace twice", 80, "ab\tc\x7F\x7F", "ab", "ab"},
+      {"two Tabs, one erased", 80, "\t\tx\x08\x08y", "\ty", "        y"},
+      {"Ctrl-U over Tabs", 80,
+       "a\tb\tc\x15"
+       "d",
+       "d", "d"},
+      {"a Tab up to the edge", 20, "abcdefgh\tx", "abcdefgh\tx", "abcdefgh    x"},
+      {"and back over the wrap", 20, "abcdefgh\tx\x7F\x7Fy", "abcdefghy", "abcdefghy"},
+      {"a Tab at the edge goes down", 20, "abcdefghijkl\tz", "abcdefghijkl\tz",
+       "abcdefghijkl        z"},
+      {"erased from the next row", 20, "abcdefghijkl\tz\x7F\x7Fq", "abcdefghijklq",
+       "abcdefghijklq"},
+      {"Ctrl-U across the wrap", 20, "abcdefghijkl\tzzz\x15ok", "ok", "ok"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    files_.standardOutput().clear();
+    open(c.columns);
+    keys(c.keys);
+    EXPECT_EQ(editor_->text(), c.stored);
+    expectInStep(c.shown);
+  }
+}
+
+TEST_F(LineEditorOnScreenTest, ARecalledAnswerKeepsItsTabs) {
+  open(20, "ab\tcdefghij\tk");
+  keys("x\x1E");
+  EXPECT_EQ(editor_->text(), "ab\tcdefghij\tk");
+  // The second Tab stops at column 8 of the second row.
+  expectInStep("ab      cdefghij    k");
+  keys("\x7F\x7F!");
+  EXPECT_EQ(editor_->text(), "ab\tcdefghij!");
+  expectInStep("ab      cdefghij!");
+}
+
+// A combining mark sits in the cell of the letter before it: Backspace takes both, from the
+// screen and from the answer. Alone at the start it gets a blank to sit on.
+TEST_F(LineEditorOnScreenTest, BackspaceAfterACombiningMarkTakesItsWholeCell) {
+  const std::string acute = "\xCC\x81";
+  struct Case {
+    const char* name;
+    std::string keys;
+    std::string stored;
+    std::string line;
+  } cases[] = {
+      {"typed", "cafe" + acute + "X", "cafe" + acute + "X", "To     :cafe" + acute + "X"},
+      {"two Backspaces, Y", "cafe" + acute + "X\x7F\x7FY", "cafY", "To     :cafY"},
+      {"two marks go with their letter", "ae" + acute + acute + "\x7F", "a", "To     :a"},
+      {"a mark first", acute + "a\x7F", acute, "To     : " + acute},
+      {"a mark first, erased", acute + "\x7F", "", "To     :"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    files_.standardOutput().clear();
+    open(80);
+    keys(c.keys);
+    EXPECT_EQ(editor_->text(), c.stored);
+    EXPECT_EQ(screen_->line(questionRow_), c.line);
+  }
+}
+
+TEST_F(LineEditorOnScreenTest, ACombiningMarkCountsItsBytesAgainstTheLimit) {
+  open(100);
+  keys(std::string(77, 'e') + "\xCC\x81\xCC\x81");
+  EXPECT_EQ(editor_->text(), std::string(77, 'e') + "\xCC\x81");
+  EXPECT_EQ(editor_->feed(byte('\x7F')), LineEditor::Outcome::kEditing);
+  EXPECT_EQ(editor_->text(), std::string(76, 'e'));
+}
+
+// 62 characters at 40 columns wrap once; the window then narrows to 30 (or widens to 60): the
+// question and the answer are drawn anew from the question's row, and Backspace, Ctrl-U and
+// typing work from the new width.
+TEST_F(LineEditorOnScreenTest, AResizeDrawsTheQuestionAndTheAnswerAnew) {
+  std::string letters;
+  for (int i = 0; i < 62; ++i) letters += static_cast<char>('a' + i % 26);
+  struct Case {
+    const char* name;
+    std::vector<int> widths;
+    std::string after;
+    std::string stored;
+  } cases[] = {
+      {"narrower, 35 Backspaces, XYZ",
+       {30},
+       std::string(35, '\x7F') + "XYZ",
+       letters.substr(0, 27) + "XYZ"},
+      {"wider, 20 Backspaces, more",
+       {60},
+       std::string(20, '\x7F') + "more",
+       letters.substr(0, 42) + "more"},
+      {"narrower then wider, Ctrl-U, typing", {25, 70}, "\x15typed again", "typed again"},
+      {"much narrower and back", {16, 40}, "\x7F!", letters.substr(0, 61) + "!"},
+      {"a Tab laid out anew",
+       {30},
+       "\x15"
+       "ab\tcd\x7F",
+       "ab\tc"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    files_.standardOutput().clear();
+    open(40);
+    keys(letters);
+    for (int width : c.widths) {
+      resize(width);
+      expectInStep(letters);
+    }
+    keys(c.after);
+    EXPECT_EQ(editor_->text(), c.stored);
+    std::string shownAnswer = c.stored;
+    if (std::size_t tab = shownAnswer.find('\t'); tab != std::string::npos) {
+      shownAnswer.replace(tab, 1, 16 - (8 + tab), ' ');
+    }
+    expectInStep(shownAnswer);
+  }
+}
+
+// A change of size while nothing is typed, and one halfway into a character.
+TEST_F(LineEditorOnScreenTest, AResizeKeepsAnEmptyLineAndAHalfTypedCharacter) {
+  open(40);
+  resize(20);
+  expectInStep("");
+  keys("ab\xC3");
+  resize(30);
+  keys(
+      "\xA9"
+      "c");
+  EXPECT_EQ(editor_->text(),
+            "ab\xC3\xA9"
+            "c");
+  EXPECT_EQ(screen_->line(questionRow_),
+            "To     :ab\xC3\xA9"
+            "c");
+}
+
+}  // namespace
+
+namespace {
+
+// An answer erased back from a wrapped row: at Enter the rows it no longer takes are cleared,
+// so that a terminal re-wrapping its lines does not join the next line onto the answer.
+TEST_F(LineEditorOnScreenTest, EnterClearsTheRowsAnAnswerNoLongerTakes) {
+  open(40);
+  keys(std::string(40, 'x') + "\x15" + "ok\r");
+  console().writeLineEnd();
+  console().write("Subject:");
+  look();
+  screen_->resizeRewrapping(20);
+  SCOPED_TRACE(screen_->dump());
+  EXPECT_EQ(screen_->line(screen_->cursorRow() - 1), "To     :ok");
+  EXPECT_EQ(screen_->line(screen_->cursorRow()), "Subject:");
 }
 
 }  // namespace

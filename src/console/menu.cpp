@@ -7,6 +7,7 @@
 #include "console/console.h"
 #include "console/console_input.h"
 #include "console/display_cut.h"
+#include "console/screen_attributes.h"
 #include "console/terminal.h"
 
 namespace {
@@ -43,6 +44,7 @@ class ScreenLabel {
   std::string_view shown_;
 };
 
+// A colour the label leaves on is ended with its line (console.h).
 void writeLabelLine(std::string_view label, int columns) {
   console().writeToScreen(ScreenLabel(label, columns).view());
   console().writeLineEnd();
@@ -117,10 +119,12 @@ void MenuScreen::drawFirst() {
   cursorUp(shown_);
 }
 
+// A colour that the label leaves on is ended inside the row's piece; and since restoring the
+// cursor brings back the attributes saved with it, they are off when it is saved.
 void MenuScreen::drawRow(std::size_t row, bool highlighted) {
   ScreenLabel label(labels_[row], columns_);
   std::string_view shown = label.view();
-  char piece[4 * kLongestLabel + 8];
+  char piece[4 * kLongestLabel + 12];
   std::size_t length = 0;
   auto add = [&](std::string_view text) {
     text.copy(piece + length, text.size());
@@ -128,7 +132,8 @@ void MenuScreen::drawRow(std::size_t row, bool highlighted) {
   };
   add(highlighted ? "\x1B[7m" : "\x1B[0m");
   add(shown);
-  if (highlighted) add("\x1B[0m");
+  if (highlighted || leavesAttributesOn(shown)) add("\x1B[0m");
+  console().endAttributes();
   console().write("\x1B[s");
   console().writeToScreen(std::string_view(piece, length));
   console().write("\x1B[u");
@@ -147,6 +152,8 @@ void MenuScreen::redrawShownRows(std::size_t oldOffset) {
   for (std::size_t row = top_; row < top_ + shown_; ++row) {
     console().write("\x1B[0m");
     console().writeToScreen(ScreenLabel(labels_[row], columns_).view());
+    // A colour left on would fill the erased rest of the line.
+    console().endAttributes();
     console().write("\x1B[K\r\n");
   }
   cursorUp(linesToBottom());

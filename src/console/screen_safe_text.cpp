@@ -1,6 +1,7 @@
 #include "console/screen_safe_text.h"
 
 #include "console/charset.h"
+#include "console/display_width.h"
 
 namespace {
 
@@ -31,15 +32,19 @@ bool startsUtf8C1(std::string_view text) {
   return second >= 0x80 && second < 0xA0;
 }
 
-bool passesAsIs(char c, ScreenTextKind kind) {
-  return kind == ScreenTextKind::kConsoleText && (c == '\t' || c == '\a');
+// A byte 0x80 to 0x9F alone: a terminal that takes 8-bit controls would obey it as the C1
+// control it is in ISO 6429 (0x9B as CSI). On a UTF-8 screen it is part of no character.
+bool isEightBitControl(char c) {
+  auto byte = static_cast<unsigned char>(c);
+  return byte >= 0x80 && byte < 0xA0;
 }
+
+constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
 
 }  // namespace
 
 ScreenSafeText::ScreenSafeText(std::string_view text, ScreenTextKind kind, std::size_t room) {
   if (text.size() > kMaxSource) text = text.substr(0, kMaxSource);
-  // Every byte of the text takes at most two places, so the buffer always has room.
   if (room > sizeof bytes_) room = sizeof bytes_;
   // Converted text has its C1 controls replaced by the conversion; bytes that pass as they are
   // are taken care of here.
@@ -50,16 +55,25 @@ ScreenSafeText::ScreenSafeText(std::string_view text, ScreenTextKind kind, std::
         kind == ScreenTextKind::kForeign ? 0 : colourSequenceLength(text.substr(at));
     char escape[3] = {'^', c == kDelete ? '?' : static_cast<char>(c + 0x40)};
     std::string_view piece;
+    std::size_t sequence = 1;
+    char32_t point = 0;
+    bool whole = reachesUtf8Terminal && static_cast<unsigned char>(c) >= 0x80 &&
+                 decodeUtf8(text.substr(at), sequence, point);
     if (reachesUtf8Terminal && startsUtf8C1(text.substr(at))) {
       // Shown as the ESC form it stands for: U+009B as ^[[.
       escape[1] = '[';
       escape[2] = static_cast<char>(text[at + 1] - 0x40);
       piece = std::string_view(escape, 3);
       ++at;
+    } else if (whole) {
+      piece = text.substr(at, sequence);
+      at += sequence - 1;
+    } else if (reachesUtf8Terminal && isEightBitControl(c)) {
+      piece = kReplacement;
     } else if (colour > 0) {
       piece = text.substr(at, colour);
       at += colour - 1;
-    } else if (!isControl(c) || passesAsIs(c, kind)) {
+    } else if (!isControl(c)) {
       piece = text.substr(at, 1);
     } else {
       piece = std::string_view(escape, 2);

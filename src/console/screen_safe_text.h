@@ -6,7 +6,7 @@
 // Text from a side file made safe to show on a terminal: a control byte is shown as a visible
 // caret escape (ESC as ^[, DEL as ^?), so no sequence in a file can clear the screen, retitle
 // the window, hide text or move the cursor. What is written to the message is never changed;
-// only what the screen receives.
+// only what the screen receives. (A `$C` text is the template's own, sent as it stands.)
 enum class ScreenTextKind {
   // Text that came from outside (the hand-off file's To and Subject): every control byte is
   // shown as an escape.
@@ -14,8 +14,6 @@ enum class ScreenTextKind {
   // A menu label from the user's own list files: a colour sequence (SGR, ESC [ digits and ;
   // ending in m) passes, as old setups colour their labels with it.
   kLabel,
-  // A `$C` text from the user's own template: colour sequences, TAB and BEL pass.
-  kConsoleText,
 };
 
 class ScreenSafeText {
@@ -26,10 +24,12 @@ class ScreenSafeText {
   ScreenSafeText() = default;
   // At most `room` bytes are shown: a piece (a byte, its escape, a colour sequence) that would
   // pass it is left out with all after it.
-  ScreenSafeText(std::string_view text, ScreenTextKind kind, std::size_t room = 2 * kMaxSource);
+  ScreenSafeText(std::string_view text, ScreenTextKind kind, std::size_t room = kRoom);
   std::string_view view() const { return std::string_view(bytes_, size_); }
 
  private:
-  char bytes_[2 * kMaxSource];
+  // Every byte of the text takes at most three places (a replacement mark in UTF-8).
+  static constexpr std::size_t kRoom = 3 * kMaxSource;
+  char bytes_[kRoom];
   std::size_t size_ = 0;
 };

@@ -33,16 +33,13 @@ TEST(ScreenSafeText, EachKindShowsItsControlBytesAsEscapes) {
       {"\x1B[", K::kLabel, "^[["},
       {"\x1B]0;t\x07", K::kLabel, "^[]0;t^G"},
       {"a\tb\x07", K::kLabel, "a^Ib^G"},
-      {"\x1B[32mok\x1B[0m\t\x07", K::kConsoleText, "\x1B[32mok\x1B[0m\t\x07"},
-      {"\x1B[K\x1B"
-       "c\b\r",
-       K::kConsoleText, "^[[K^[c^H^M"},
   };
   for (const Case& c : cases) EXPECT_EQ(shown(c.text, c.kind), c.screen) << c.text;
 }
 
 // A UTF-8 screen obeys C1 controls written in UTF-8 (U+009B is CSI): they are shown in the ESC
-// form they stand for. Elsewhere bytes from 0x80 up are characters of the setup's own text.
+// form they stand for; a lone byte 0x80 to 0x9F, part of no character there, as the replacement
+// mark. Elsewhere bytes from 0x80 up are characters of the setup's own text.
 TEST(ScreenSafeText, UtfEightC1ControlsAreEscapesOnAUtfEightScreen) {
   using K = ScreenTextKind;
   ASSERT_NE(std::setlocale(LC_CTYPE, "C.UTF-8"), nullptr);
@@ -60,7 +57,16 @@ TEST(ScreenSafeText, UtfEightC1ControlsAreEscapesOnAUtfEightScreen) {
       {"\xC2\x80\xC2\x9F", K::kLabel, "^[@^[_"},
       {"\xC2\x9B"
        "31m",
-       K::kConsoleText, "^[[31m"},
+       K::kLabel, "^[[31m"},
+      {"a\x9B"
+       "2Jb\x9D",
+       K::kForeign,
+       "a\xEF\xBF\xBD"
+       "2Jb\xEF\xBF\xBD"},
+      {"\x80\x9F", K::kLabel, "\xEF\xBF\xBD\xEF\xBF\xBD"},
+      // In a whole character they are its bytes; a Shift-JIS pair is no UTF-8 character.
+      {"\xE3\x81\x82\xE2\x80\x9D\x82\xA0", K::kForeign, "\xE3\x81\x82\xE2\x80\x9D\xEF\xBF\xBD\xA0"},
+      {"\xA0\xFF", K::kLabel, "\xA0\xFF"},
       {"caf\xC3\xA9\xC2\xA0\xC2\xBF", K::kForeign, "caf\xC3\xA9\xC2\xA0\xC2\xBF"},
       {"\xC2", K::kForeign, "\xC2"},
   };

@@ -1,7 +1,6 @@
 #include "expand/line_expansion.h"
 
 #include "console/console.h"
-#include "console/screen_safe_text.h"
 #include "expand/command_table.h"
 #include "expand/env_error.h"
 
@@ -31,7 +30,9 @@ bool reportUnknownCommand(const RowExpansion& row, std::string_view letter) {
 }
 
 // `$C"text"`: shows the text on the console instead of writing it; `text` is what follows
-// the C.
+// the C. The template is the user's own, as a shell script is: its escapes (a cleared screen, a
+// cursor move, a colour) reach the terminal as they stand. A colour left on is ended with the
+// line.
 bool showConsoleText(const RowExpansion& row, std::string_view text) {
   if (text.empty() || text[0] != '"') {
     return reportConsoleTextError(row, "<$C>command ('\"') not found\x07");
@@ -41,10 +42,10 @@ bool showConsoleText(const RowExpansion& row, std::string_view text) {
   std::string_view rest = text.substr(1);
   std::size_t quote = rest.find('"');
   if (quote == std::string_view::npos) {
-    console().write(ScreenSafeText(rest, ScreenTextKind::kConsoleText).view());
+    console().write(rest);
     return reportConsoleTextError(row, "<$C>command end ('\"') not found \x07");
   }
-  console().writeLine(ScreenSafeText(rest.substr(0, quote), ScreenTextKind::kConsoleText).view());
+  console().writeLine(rest.substr(0, quote));
   return true;
 }
 

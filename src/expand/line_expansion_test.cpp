@@ -74,6 +74,34 @@ TEST_F(LineExpansionTest, RowsBecomeOutputLines) {
   }
 }
 
+// The template is the user's own: its `$C` escapes reach the terminal byte for byte (after
+// ZOCHARSET, which keeps ASCII); a colour left on is ended before the line end.
+TEST_F(LineExpansionTest, ConsoleTextReachesTheScreenAsItStands) {
+  const ExpansionCase cases[] = {
+      {"clear, move, colour",
+       {"$C\"\x1B[2J\x1B[1;1H\x1B[1mHi\x1B[0m\t\x07\""},
+       "",
+       "\x1B[2J\x1B[1;1H\x1B[1mHi\x1B[0m\t\x07\r\n"},
+      {"a colour left on",
+       {"$C\"\x1B[32mgreen\"", "after"},
+       "after\r\n",
+       "\x1B[32mgreen\x1B[0m\r\n"},
+      {"control bytes",
+       {"$C\"\x1B"
+        "c\b\x01\""},
+       "",
+       "\x1B"
+       "c\b\x01\r\n"},
+  };
+  for (const ExpansionCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    files_.standardOutput().clear();
+    ASSERT_EQ(runUnderTest().outputWriter.create(PathText(kOutputName)), 0);
+    EXPECT_EQ(expand(c.rows), c.output);
+    EXPECT_EQ(shown(), c.console);
+  }
+}
+
 TEST_F(LineExpansionTest, RowsOfEightyColumns) {
   const std::string as(80, 'a'), bs(78, 'b'), cs(79, 'c'), xs(80, 'x');
   // Rows are cut to 80 when loaded; what lay beyond has no effect.
@@ -111,6 +139,9 @@ TEST_F(LineExpansionDeathTest, TemplateErrorsReportRestoreAndExitWithOne) {
       {"lower case, no quote", {"$cx"}, "\r\nZOREK.ENV(1)  " + noQuote + restore},
       {"the opening quote last", {"$C\""}, "\r\nZOREK.ENV(1)  " + noEnd + restore},
       {"no closing quote", {"$C\"shown first"}, "shown first\r\nZOREK.ENV(1)  " + noEnd + restore},
+      {"no closing quote after a colour",
+       {"$C\"\x1B[31mred"},
+       "\x1B[31mred\x1B[0m\r\nZOREK.ENV(1)  " + noEnd + restore},
       {"comment and empty rows count",
        {"; comment", "", "text", "x$C"},
        "\r\nZOREK.ENV(4)  " + noQuote + restore},

@@ -9,8 +9,7 @@ bool askTo(Answers& answers, SelectTable& lists, TextWriter& output) {
   if (!answers.toKnown) {
     answers.to.assign("?");
     while (answers.to.equals("?")) {
-      console().write("To     :");
-      readLine(answers.to);
+      readLine(answers.to, "To     :");
       console().writeLineEnd();
       // "?" opens the address menu; a missing or empty list, or CANCEL, leaves "?" and the
       // question comes again.
@@ -28,8 +27,7 @@ bool askTo(Answers& answers, SelectTable& lists, TextWriter& output) {
 
 void askSubject(Answers& answers, TextWriter& output) {
   if (!answers.subjectKnown) {
-    console().write("Subject:");
-    readLine(answers.subject);
+    readLine(answers.subject, "Subject:");
     console().writeLineEnd();
     answers.subjectKnown = true;
   }
@@ -38,8 +36,7 @@ void askSubject(Answers& answers, TextWriter& output) {
 
 bool askPostScript(Answers& answers, TextWriter& output) {
   console().writeLine("Please Input PostScript");
-  console().write(">");
-  readLine(answers.postScript);
+  readLine(answers.postScript, ">");
   console().writeLineEnd();
   output.write(answers.postScript.view());
   return !answers.postScript.empty();

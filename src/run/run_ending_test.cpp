@@ -159,3 +159,39 @@ TEST_F(RunEndingTest, TheEndStartsALineAndRestoresTheTerminal) {
 }
 
 }  // namespace
+
+namespace {
+
+// The last lines and the shell's after them carry no colour: one the console left on is ended,
+// and a message that went to a terminal's screen may have set any, so they are reset then.
+TEST_F(RunEndingTest, TheAttributesAreResetBeforeTheLastLines) {
+  static const char* const kToScreen[] = {"zorek", "in.txt", ""};
+  static const char* const kToFile[] = {"zorek", "in.txt", "OUT.TXT"};
+  struct Case {
+    const char* name;
+    const char* const* argv;
+    int columns;
+    const char* shownBefore;
+    const char* console;
+  } cases[] = {
+      {"a colour the console left on", kToFile, 0, "\x1B[1mbold",
+       "\x1B[1mbold\x1B[0m\r\nSave to zorek.tmp ->OUT.TXT\r\n"},
+      {"the message on a terminal", kToScreen, 80, "", "\x1B[0mSave to zorek.tmp ->OUT.TXT\r\n"},
+      {"the message through a pipe", kToScreen, 0, "", "Save to zorek.tmp ->OUT.TXT\r\n"},
+      {"a file on a terminal", kToFile, 80, "", "Save to zorek.tmp ->OUT.TXT\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    keys_.setScreenColumns(c.columns);
+    runUnderTest().commandLine = CommandLine(3, c.argv);
+    std::string before = c.shownBefore;
+    Ending ending = runToEnd(files_, {}, [&] {
+      console().writeToScreen(before);
+      endByBreak();
+    });
+    EXPECT_EQ(ending.exitCode, 255);
+    EXPECT_EQ(ending.console, c.console);
+  }
+}
+
+}  // namespace

@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <string>
 #include <vector>
 
+#include "console/console.h"
 #include "support/fixtures.h"
 #include "support/menu_screen.h"
+#include "support/screen_model.h"
 
 namespace {
 
@@ -61,6 +64,54 @@ TEST_F(SelectMenusTest, AnElevenEntryIdListShowsAllAndCancel) {
   EXPECT_EQ(table_.rows[11].value.view(), "?");
   EXPECT_EQ(table_.rows[10].value.view(), "addr10@example.org");
   EXPECT_EQ(table_.rows[10].label.view(), "Name 10");
+}
+
+// A label ends where its line was cut at 80 bytes: what is left of a character or of a closing
+// colour sequence there is not drawn; the row keeps its bytes.
+TEST_F(SelectMenusTest, WhatTheCutLeftOfACharacterOrAColourIsNotDrawn) {
+  ASSERT_NE(std::setlocale(LC_CTYPE, "C.UTF-8"), nullptr);
+  const std::string wide = "\xE8\xB6\x85";  // a wide character, three bytes
+  struct Case {
+    const char* name;
+    std::string line;
+    std::string label;
+  } cases[] = {
+      {"two bytes of three", "a.env;" + wide + "\xE8\xB6", wide},
+      {"one byte of three", "a.env;" + wide + "\xE8", wide},
+      {"a whole character stays", "a.env;" + wide, wide},
+      {"a lone continuation byte is no cut character", "a.env;x\x85", "x\xEF\xBF\xBD"},
+      {"a colour's end cut", "a.env;\x1B[32mgreen\x1B[0", "\x1B[32mgreen\x1B[0m"},
+      {"cut after its ESC", "a.env;\x1B[32mgreen\x1B", "\x1B[32mgreen\x1B[0m"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    files_.standardOutput().clear();
+    setRawLines({c.line});
+    keys_.setScript("\r");
+    EXPECT_EQ(selectForm(table_, 1), 0u);
+    std::string list = shown().substr(shown().find("\r\n") + 2);
+    EXPECT_EQ(list.substr(0, list.find("\r\n") + 2), c.label + "\r\n");
+  }
+  std::setlocale(LC_CTYPE, "C");
+  EXPECT_EQ(table_.rows[0].label.view(), "\x1B[32mgreen\x1B");
+}
+
+// Labels on a modelled screen: one whose colour is never ended colours nothing after it, not
+// the rows below, not the line after the menu, also after a cursor restore.
+TEST_F(SelectMenusTest, AColourALabelLeavesOnEndsWithIt) {
+  setRawLines({"g.env;\x1B[32mGreen form", "p.env;Plain form"});
+  keys_.setScript("22\r");
+  selectForm(table_, 2);
+  console().writeLine("Reading Env file p.env");
+  ScreenModel screen(10, 80);
+  screen.feed(shown());
+  SCOPED_TRACE(screen.dump());
+  EXPECT_EQ(screen.line(1), "Green form");
+  EXPECT_TRUE(screen.coloured(1));
+  EXPECT_FALSE(screen.coloured(2));
+  EXPECT_EQ(screen.line(3), "Reading Env file p.env");
+  EXPECT_FALSE(screen.coloured(3));
+  EXPECT_FALSE(screen.attributesOn());
 }
 
 }  // namespace

@@ -98,12 +98,12 @@ CASES = [
     },
     {
         # From a pipe an ESC is a key of its own: the byte after it is kept.
-        "name": "Tab, ESC and other control bytes are refused with BEL each",
+        "name": "ESC and other control bytes are refused with BEL each",
         "files": {"in.txt": BODY, "ZOREK.ENV": b"$S\r\n"},
         "args": TWO,
-        "stdin": b"a\tb\x1bcd\x01e\r",
-        "stdout": START + SUBJECT + b"a\x07b\x07cd\x07e" + ENTER + DONE,
-        "after": {"out.txt": b"abcde\r\n"},
+        "stdin": b"ab\x1bcd\x01e\x7f\r",
+        "stdout": START + SUBJECT + b"ab\x07cd\x07e\b \b" + ENTER + DONE,
+        "after": {"out.txt": b"abcd\r\n"},
     },
     # --- PostScript ---------------------------------------------------------------------
     {

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """zorek on a pseudo-terminal: the setup's character set (ZOCHARSET) on a UTF-8 screen, whole
-characters under the answer limit, and answers that wrap past the screen's width.
+characters under the answer limit, and answers that wrap past the screen's width (Tabs among
+them, drawn as blanks to the next multiple of 8 columns).
 
     python3 test_charset_and_wrap.py --zorek /path/to/zorek [-k TEXT]
 
@@ -205,6 +206,20 @@ WRAP_CASES = [
      b"a" * 71 + DAY + b"bc" + b"\x7f" * 3 + b"yz\r",
      ["To     :" + "a" * 71 + "y", "z", "Zorek Done"], b"a" * 71 + b"yz"),
     ("Ctrl-U across the wrap", Run, DIGITS[:79] + b"\x15ok\r", ["To     :ok", "Zorek Done"], b"ok"),
+    # A Tab is blanks to the next multiple of 8 columns, at most to the row's end.
+    ("a Tab, then Backspace twice", Run, b"ab\tc\x7f\x7fd\r", ["To     :abd", "Zorek Done"],
+     b"abd"),
+    ("a Tab up to the row's end, then more on the next row", Run, DIGITS[:70] + b"\txy\r",
+     ["To     :" + DIGITS[:70].decode(), "xy", "Zorek Done"], DIGITS[:70] + b"\txy"),
+    ("back over the wrap and the Tab", Run, DIGITS[:70] + b"\txy" + b"\x7f" * 3 + b"Q\r",
+     ["To     :" + DIGITS[:70].decode() + "Q", "Zorek Done"], DIGITS[:70] + b"Q"),
+    ("a Tab at a full row's end goes down, erased from there", Run,
+     DIGITS[:72] + b"\tz\x7f\x7fE\r", ["To     :" + DIGITS[:72].decode(), "E", "Zorek Done"],
+     DIGITS[:72] + b"E"),
+    ("a Tab on the second row", Run, DIGITS[:72] + b"\tz\r",
+     ["To     :" + DIGITS[:72].decode(), "        z", "Zorek Done"], DIGITS[:72] + b"\tz"),
+    ("Ctrl-U across a Tab and the wrap", Run, DIGITS[:70] + b"\txy\x15ok\r",
+     ["To     :ok", "Zorek Done"], b"ok"),
 ]
 
 

@@ -52,22 +52,18 @@ def make(directory, name, where, kind):
         os.mkdir(path)
 
 
-def read_until_quiet(process, seconds, until=None):
-    """What the run writes within `seconds`, or until it ends; with `until`, until that text
-    has come (a busy disk may hold the run up longer than the quiet time)."""
+def read_until_quiet(process, seconds, done=lambda seen: False):
+    """What the run writes within `seconds`, or until it ends, or until `done(what it wrote)`."""
     seen = b""
-    deadline = time.monotonic() + (10 if until else seconds)
-    while time.monotonic() < deadline:
-        wait = deadline - time.monotonic() if until else seconds
-        ready, _, _ = select.select([process.stdout], [], [], wait)
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline and not done(seen):
+        ready, _, _ = select.select([process.stdout], [], [], deadline - time.monotonic())
         if not ready:
             break
         chunk = os.read(process.stdout.fileno(), 65536)
         if not chunk:
             break
         seen += chunk
-        if until and until in seen:
-            break
     return seen
 
 
@@ -84,7 +80,13 @@ def one_case(zorek, root, name, where, refusal, next_step, kind):
         # the run waits at a prompt once it has refused the file.
         process.stdin.write(b"?\r" if name == "zorek.id" else b"")
         process.stdin.flush()
-        seen = read_until_quiet(process, 0.5, TO_PROMPT if next_step == "asks" else None)
+        # A run that goes on to the To prompt gets there after drawing a BID, whose counter is
+        # flushed to the disk: on a busy disk that takes longer than the half second.
+        if next_step == "asks":
+            seen = read_until_quiet(
+                process, 5.0, lambda seen: seen.endswith(TO_PROMPT) and refusal in seen)
+        else:
+            seen = read_until_quiet(process, 0.5)
         process.send_signal(signal.SIGTERM)
         sent = time.monotonic()
         seen += read_until_quiet(process, 1.0)

@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Escape bytes in side-file text, as a terminal receives them (on a pty): the hand-off
-file's To and Subject, the labels of the form and ID lists and `$C` texts reach the screen
-with their control bytes shown as visible escapes (the user's own labels and `$C` texts keep
-their colour sequences), while the message gets the bytes unchanged.
+file's To and Subject and the labels of the form and ID lists reach the screen with their
+control bytes shown as visible escapes (the user's own labels keep their colour sequences),
+while the message gets the bytes unchanged; a `$C` text, the template's own, reaches it as
+it stands.
 
     python3 test_screen_text.py --zorek /path/to/zorek
 """
@@ -16,8 +17,8 @@ from test_terminal import BANNER, DONE, ENTER, TO, Failure, Run, expect_equal  #
 
 ESC = b"\x1b"
 HOSTILE = ESC + b"]0;owned\x07" + ESC + b"[2J" + ESC + b"[8m"  # retitle, clear, hide
-# The user's own labels and `$C` texts keep colour sequences (ESC [ 8 m among them); every
-# other sequence is shown.
+# The user's own labels keep colour sequences (ESC [ 8 m among them); every other sequence is
+# shown.
 UNWANTED = ESC + b"]0;owned\x07" + ESC + b"[2J" + ESC + b"[H"  # retitle, clear, cursor home
 
 
@@ -84,7 +85,7 @@ def check_id_labels_and_console_text(zorek):
     try:
         shown = run.wait_for(TO, "the To prompt")
         expect_equal("the $C text", shown[shown.index(b"\r\n\r\n") + 4:],
-                     ESC + b"[32mgreen" + ESC + b"[0m\t\x07^[]0;owned\x07^[[2J^[[H\r\n" + TO)
+                     ESC + b"[32mgreen" + ESC + b"[0m\t\x07" + UNWANTED + b"\r\n" + TO)
         run.wait_raw("the To prompt")
         run.send(b"?\r")
         listed = run.wait_for(b"CANCEL\r\n", "the ID labels")
@@ -104,7 +105,7 @@ CHECKS = [
     ("UTF-8 C1 controls in the hand-off show as escapes on a UTF-8 screen",
      check_hand_off_c1_on_utf8),
     ("form labels keep colours and show other sequences as escapes", check_form_labels),
-    ("ID labels and $C texts as the terminal receives them", check_id_labels_and_console_text),
+    ("ID labels shown with escapes, a $C text as it stands", check_id_labels_and_console_text),
 ]
 
 
