@@ -8,3 +8,7 @@
 // copy goes, and the body goes back over the output whenever the output has been created and
 // is not yet whole, whatever the cause. A failure then gets its "Runtime error" line.
 void carryOutEnd(const RunEnd& end, RunState& run);
+
+// Ends the screen's attributes before the run's last lines: the console's own, and whatever a
+// message written to the terminal itself (an empty output name) may have left on.
+void endScreenAttributes(const RunState& run);

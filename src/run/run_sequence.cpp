@@ -19,6 +19,7 @@
 #include "run/kept_copy.h"
 #include "run/own_files.h"
 #include "run/recovery.h"
+#include "run/run_ending.h"
 #include "run/run_state.h"
 #include "run/staging.h"
 #include "sidefiles/hand_off.h"
@@ -160,6 +161,7 @@ bool expandTemplate(RunState& run) {
   run.outputCreated = false;
   run.bodyAway = false;
   releaseKeptCopy(run);
+  endScreenAttributes(run);
   console().writeLineQuietly("Zorek Done");
   // Nothing of the body is at stake any more: the locks go with their files.
   run.inputFile.abandon();

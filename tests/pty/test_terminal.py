@@ -536,6 +536,18 @@ def check_keys_typed_one_by_one(zorek):
         run.close()
 
 
+def check_message_on_screen_ends_its_colour(zorek):
+    """A message written to the terminal itself may leave a colour on: it is ended before the
+    run's last line, not after it."""
+    run = Run(zorek, {"ZOREK.ENV": b"\x1b[32mgreen $I"}, args=("in.txt", ""))
+    try:
+        expect_equal("exit code", run.finish(), 0)
+        if not run.output.endswith(b"\x1b[32mgreen " + BODY + b"\r\n\x1b[0m" + DONE):
+            raise Failure(f"the colour is not ended before Zorek Done: {run.output[-120:]!r}")
+    finally:
+        run.close()
+
+
 # --- runner -----------------------------------------------------------------------------------
 
 def all_checks():
@@ -545,6 +557,8 @@ def all_checks():
         checks.append((f"ending: {name}", check_ending, (files, steps, code, tail, out)))
     checks.append(("ending: end of input from a script, console a terminal", check_end_of_input,
                    ()))
+    checks.append(("ending: a message on the terminal has its colour ended before Zorek Done",
+                   check_message_on_screen_ends_its_colour, ()))
     checks.append(("ending: hang-up at To keeps out.txt", check_hang_up,
                    (("in.txt", "out.txt"), "out.txt")))
     checks.append(("ending: hang-up at To keeps the input file (one name)", check_hang_up,
