@@ -92,6 +92,9 @@ int PosixTerminal::readByte(int timeoutMilliseconds) {
     if (got == 1) return byte;
     if (got == 0) return kEndOfInput;
     if (errno == EINTR || errno == EAGAIN) continue;
+    // A terminal that hung up gives EIO (and is no terminal any more), often before its SIGHUP
+    // arrives: the input has ended, as it has when the hang-up is seen first.
+    if (errno == EIO && modeSaved_) return kEndOfInput;
     lastError_ = statusFromErrno(errno, IoDirection::kRead);
     return kFailed;
   }

@@ -92,6 +92,8 @@ class Run:
     """One zorek process on its own pty, in its own directory."""
 
     extra_env = {}  # more environment, over the usual (a subclass sets the locale, ...)
+    # The pty is the run's controlling terminal, so that closing it sends the run SIGHUP.
+    controlling = True
 
     def __init__(self, zorek, files, args=("in.txt", "out.txt"), columns=100, stdin=None):
         self.dir = tempfile.mkdtemp(prefix="zkpty")
@@ -127,7 +129,8 @@ class Run:
                 [zorek, *args], cwd=self.dir, env=env,
                 stdin=self.slave if stdin is None else stdin, stdout=self.slave,
                 stderr=self.slave, start_new_session=True,
-                preexec_fn=make_controlling_terminal, close_fds=True)
+                preexec_fn=make_controlling_terminal if self.controlling else None,
+                close_fds=True)
         except BaseException:
             self.proc = None
             self.close()
@@ -402,6 +405,25 @@ def check_hang_up(zorek, args, output_name):
         run.close()
 
 
+class RunWithoutSignals(Run):
+    """A pty that is not the run's controlling terminal: a hang-up sends no SIGHUP, and the run
+    sees only the read that fails, as it may before a SIGHUP arrives."""
+    controlling = False
+
+
+def check_hang_up_seen_by_the_read(zorek):
+    run = RunWithoutSignals(zorek, {"ZOREK.ENV": HEADER_ENV})
+    try:
+        run.wait_for(TO)
+        run.wait_raw("To")
+        run.hang_up()
+        code = run.finish()
+        expect_equal("exit code and out.txt after the hang-up", (code, run.read_file("out.txt")),
+                     (255, BODY))
+    finally:
+        run.close()
+
+
 # --- menu keys --------------------------------------------------------------------------------
 
 def form_menu_run(zorek, columns=100, form_list=FORM_LIST, labels=FORM_LABELS):
@@ -563,6 +585,8 @@ def all_checks():
                    (("in.txt", "out.txt"), "out.txt")))
     checks.append(("ending: hang-up at To keeps the input file (one name)", check_hang_up,
                    (("in.txt",), "in.txt")))
+    checks.append(("ending: a hang-up that only the read sees is a break too",
+                   check_hang_up_seen_by_the_read, ()))
     for name, keys, writes, chosen in MENU_KEYS:
         checks.append((f"menu: {name}", check_menu_keys, (keys, writes, chosen)))
     checks.append(("menu: a label wider than the screen is cut", check_wide_label_cut, ()))
