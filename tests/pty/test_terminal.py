@@ -92,8 +92,9 @@ class Run:
     """One zorek process on its own pty, in its own directory."""
 
     extra_env = {}  # more environment, over the usual (a subclass sets the locale, ...)
-    # The pty is the run's controlling terminal, so that closing it sends the run SIGHUP.
-    controlling = True
+    # The pty is the run's controlling terminal, so that closing it sends the run SIGHUP; a
+    # subclass may keep that signal blocked.
+    preexec = staticmethod(make_controlling_terminal)
 
     def __init__(self, zorek, files, args=("in.txt", "out.txt"), columns=100, stdin=None):
         self.dir = tempfile.mkdtemp(prefix="zkpty")
@@ -129,8 +130,7 @@ class Run:
                 [zorek, *args], cwd=self.dir, env=env,
                 stdin=self.slave if stdin is None else stdin, stdout=self.slave,
                 stderr=self.slave, start_new_session=True,
-                preexec_fn=make_controlling_terminal if self.controlling else None,
-                close_fds=True)
+                preexec_fn=self.preexec, close_fds=True)
         except BaseException:
             self.proc = None
             self.close()
@@ -405,10 +405,15 @@ def check_hang_up(zorek, args, output_name):
         run.close()
 
 
+def controlling_terminal_without_hang_up_signal():
+    make_controlling_terminal()
+    signal.pthread_sigmask(signal.SIG_BLOCK, [signal.SIGHUP])
+
+
 class RunWithoutSignals(Run):
-    """A pty that is not the run's controlling terminal: a hang-up sends no SIGHUP, and the run
-    sees only the read that fails, as it may before a SIGHUP arrives."""
-    controlling = False
+    """SIGHUP kept blocked: a hang-up is seen only by the read, which ends (or fails with EIO,
+    when it comes before the kernel has hung the terminal up), as when the signal is late."""
+    preexec = staticmethod(controlling_terminal_without_hang_up_signal)
 
 
 def check_hang_up_seen_by_the_read(zorek):
