@@ -49,15 +49,11 @@ std::string_view shownDirectory(const Scan& scan) {
 // What is not this user's own, or not what this user's runs make, is never cleared or shown:
 // it is left where it is with one line on standard error.
 void leaveAlone(const Scan& scan, std::string_view entry, std::string_view why) {
-  char reason[128];
-  std::size_t length = 0;
-  for (std::string_view piece : {std::string_view("left alone: "), entry, std::string_view(" ("),
-                                 why, std::string_view(")")}) {
-    std::size_t taken = std::min(piece.size(), sizeof reason - length);
-    piece.copy(reason + length, taken);
-    length += taken;
+  PathText reason("left alone: ");
+  for (std::string_view piece : {entry, std::string_view(" ("), why, std::string_view(")")}) {
+    reason.append(piece);
   }
-  noteFileRefusal(shownDirectory(scan), std::string_view(reason, length));
+  noteFileRefusal(shownDirectory(scan), reason.view());
 }
 
 // An entry opened as itself (no link followed, no wait on a FIFO), and whether it is a regular
@@ -211,7 +207,7 @@ class WhatItHolds {
     add(ScreenSafeText(line, ScreenTextKind::kForeign).view());
     if (line.size() == sizeof start) add("...");
   }
-  std::string_view view() const { return std::string_view(text_, size_); }
+  std::string_view view() const { return text_.view(); }
 
  private:
   static constexpr std::size_t kShownLine = 60;
@@ -224,14 +220,9 @@ class WhatItHolds {
     (void)fileSystem().close(handle);
     return got;
   }
-  void add(std::string_view piece) {
-    std::size_t taken = std::min(piece.size(), sizeof text_ - size_);
-    piece.copy(text_ + size_, taken);
-    size_ += taken;
-  }
+  void add(std::string_view piece) { text_.append(piece); }
 
-  char text_[PathText::kCapacity + 256];
-  std::size_t size_ = 0;
+  PathText text_;  // a name and a line: what fits of them
 };
 
 // The note's file name fit for the screen and a shell: every control byte shown as an escape.
@@ -242,21 +233,14 @@ class ShownTarget {
       // Pieces the screen rule takes whole, never split inside a character.
       std::size_t piece = std::min(target.size(), ScreenSafeText::kMaxSource);
       while (piece < target.size() && piece > 1 && isUtf8Continuation(target[piece])) --piece;
-      ScreenSafeText shown(target.substr(0, piece), ScreenTextKind::kForeign);
-      add(shown.view());
+      text_.append(ScreenSafeText(target.substr(0, piece), ScreenTextKind::kForeign).view());
       target.remove_prefix(piece);
     }
   }
-  std::string_view view() const { return std::string_view(text_, size_); }
+  std::string_view view() const { return text_.view(); }
 
  private:
-  void add(std::string_view piece) {
-    std::size_t taken = std::min(piece.size(), sizeof text_ - size_);
-    piece.copy(text_ + size_, taken);
-    size_ += taken;
-  }
-  char text_[2 * PathText::kCapacity];
-  std::size_t size_ = 0;
+  PathText text_;
 };
 
 // A copy no run holds: a body to show when this user's run left it with a whole note that
