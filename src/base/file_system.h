@@ -124,6 +124,9 @@ class FileSystem {
   virtual bool followLinks(PathText& path) = 0;
   virtual Identity identify(const PathText& path) = 0;
   virtual Identity identify(Handle handle) = 0;
+  // The entry `path` itself: a symbolic link there is described as a link (no regular file),
+  // never as what it names.
+  virtual Identity identifyEntry(const PathText& path) = 0;
   // True when `path` names a directory (a symlink to one included).
   virtual bool isDirectory(const PathText& path) = 0;
   // When `path` names nothing, looks in its directory for an entry whose last component equals

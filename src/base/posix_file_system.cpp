@@ -499,6 +499,15 @@ FileSystem::Identity PosixFileSystem::identify(const PathText& path) {
   return identity;
 }
 
+FileSystem::Identity PosixFileSystem::identifyEntry(const PathText& path) {
+  Identity identity;
+  struct stat info;
+  if (systemTakes(path) && !path.empty() && ::lstat(path.c_str(), &info) == 0) {
+    describe(info, identity);
+  }
+  return identity;
+}
+
 FileSystem::Identity PosixFileSystem::identify(Handle handle) {
   Identity identity;
   struct stat info;

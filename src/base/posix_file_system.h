@@ -38,6 +38,7 @@ class PosixFileSystem final : public FileSystem {
   bool followLinks(PathText& path) override;
   Identity identify(const PathText& path) override;
   Identity identify(Handle handle) override;
+  Identity identifyEntry(const PathText& path) override;
   bool isDirectory(const PathText& path) override;
   bool findIgnoringCase(PathText& path) override;
   FileStatus lockDirectoryOf(const PathText& path, Handle& handle) override;

@@ -286,6 +286,22 @@ TEST_F(PosixFileSystemTest, CreatePrivateBesideMakesANewFileOnlyTheOwnerMayRead)
             dos::kPathNotFound);
 }
 
+// A link is described as itself, never as what it names: a removal that checks it cannot be
+// led to the file a link of someone else's points at.
+TEST_F(PosixFileSystemTest, AnEntryIsDescribedAsItselfAndAFileAsWhatItIs) {
+  put(at("mine"), "x", 0600);
+  ASSERT_EQ(::symlink(at("mine").c_str(), at("link").c_str()), 0);
+  FileSystem::Identity file = files.identifyEntry(PathText(at("mine")));
+  FileSystem::Identity link = files.identifyEntry(PathText(at("link")));
+  EXPECT_TRUE(file.regular && file.trustworthy());
+  EXPECT_TRUE(link.exists);
+  EXPECT_FALSE(link.regular);
+  EXPECT_FALSE(link.sameAs(file));
+  EXPECT_TRUE(files.identify(PathText(at("link"))).sameAs(file));
+  put(at("shared"), "x", 0666);
+  EXPECT_FALSE(files.identifyEntry(PathText(at("shared"))).trustworthy());
+}
+
 TEST_F(PosixFileSystemTest, RenameReplacesASymlinkWithoutTouchingItsTarget) {
   put(at("target.txt"), "precious");
   const std::string temp = at("Zorek.Tmp");

@@ -59,11 +59,7 @@ void sayRemoval(const PathText& copyName, bool quiet) {
 // Removes `path` when it is a name of this run's copy, `copy` (a link in the making left by a
 // failed staging): never something else that may stand there.
 void removeIfCopy(const PathText& path, const FileSystem::Identity& copy) {
-  FileSystem::Handle handle = FileSystem::kNoHandle;
-  if (!fileSystem().openEntryForReading(path, handle).ok()) return;
-  bool same = fileSystem().identify(handle).sameAs(copy);
-  (void)fileSystem().close(handle);
-  if (same) (void)fileSystem().remove(path);
+  if (fileSystem().identifyEntry(path).sameAs(copy)) (void)fileSystem().remove(path);
 }
 
 // The output's name as it holds from any working directory.

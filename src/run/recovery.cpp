@@ -132,12 +132,8 @@ Note readNote(const PathText& copyName) {
 
 // Removes an entry of this user's own runs, and nothing else.
 void removeIfMine(const PathText& path) {
-  bool mine = false;
-  {
-    OpenedEntry entry(path);
-    mine = entry.mine();
-  }
-  if (mine) (void)fileSystem().remove(path);
+  FileSystem::Identity entry = fileSystem().identifyEntry(path);
+  if (entry.regular && entry.trustworthy()) (void)fileSystem().remove(path);
 }
 
 // The name of this run's input or output when the body in the copy belongs to it.

@@ -415,6 +415,15 @@ FileSystem::Identity FakeFileSystem::identify(const PathText& path) {
   return identity;
 }
 
+FileSystem::Identity FakeFileSystem::identifyEntry(const PathText& path) {
+  if (links_.count(std::string(path.view())) != 0) {
+    Identity link;
+    link.exists = true;
+    return link;
+  }
+  return identify(path);
+}
+
 FileSystem::Identity FakeFileSystem::identify(Handle handle) {
   auto found = open_.find(handle);
   if (found == open_.end()) return Identity{};

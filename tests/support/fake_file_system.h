@@ -117,6 +117,7 @@ class FakeFileSystem final : public FileSystem {
   bool followLinks(PathText& path) override;
   Identity identify(const PathText& path) override;
   Identity identify(Handle handle) override;
+  Identity identifyEntry(const PathText& path) override;
   bool isDirectory(const PathText& path) override;
   bool findIgnoringCase(PathText& path) override;
   FileStatus lockDirectoryOf(const PathText& path, Handle& handle) override;
