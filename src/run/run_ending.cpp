@@ -8,20 +8,21 @@
 #include "run/restore.h"
 #include "run/run_state.h"
 
-void endScreenAttributes(const RunState& run) {
-  // A message written to the screen may have set one that the console knows nothing of.
+void endScreenAttributes(RunState& run) {
+  // A message written to the screen may have set one that the console knows nothing of; once
+  // ended, only the console's own writes can set one again.
   bool messageToScreen = run.commandLine.count() == 2 && run.commandLine.argument(2).empty();
-  bool messageOnScreen = messageToScreen && terminal().screenColumns() > 0;
+  bool messageOnScreen =
+      messageToScreen && !run.messageAttributesEnded && terminal().screenColumns() > 0;
   console().endAttributesQuietly(messageOnScreen);
+  run.messageAttributesEnded = true;
 }
 
 void carryOutEnd(const RunEnd& end, RunState& run) {
   console().releaseCursor();
   terminal().restoreMode();
-  // The last lines, and the shell's after the run, carry no colour (a finished run has ended
-  // them before its "Zorek Done").
-  bool finished = end.cause == EndCause::kChosen && end.exitCode == 0;
-  if (!finished) endScreenAttributes(run);
+  // The last lines, and the shell's after the run, carry no colour.
+  endScreenAttributes(run);
   // The restore's lines and the error line each stand on a line of their own.
   if (end.cause != EndCause::kChosen && !console().atLineStart()) {
     console().writeQuietly("\r\n");

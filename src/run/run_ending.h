@@ -11,4 +11,4 @@ void carryOutEnd(const RunEnd& end, RunState& run);
 
 // Ends the screen's attributes before the run's last lines: the console's own, and whatever a
 // message written to the terminal itself (an empty output name) may have left on.
-void endScreenAttributes(const RunState& run);
+void endScreenAttributes(RunState& run);

@@ -34,6 +34,8 @@ struct RunState {
   bool outputCreated = false;
   // The input was cut and the body is not home yet: only the kept copy holds it.
   bool bodyAway = false;
+  // The attributes a message written to the terminal may have left on are ended.
+  bool messageAttributesEnded = false;
   // The lock on an output that is not the input (the input's is held through inputFile).
   FileSystem::Handle outputLock = FileSystem::kNoHandle;
 
