@@ -123,7 +123,8 @@ void replaceBidCounter(const PathText& path, std::int16_t value, bool existed) {
     // Going on past a counter that stays would hand this run's BID out again.
     if (existed) fatalFileError(path.view(), error, Place{module::kBidCounter, site::kOpen});
     noteFileFailure(path.view(), error);
-    console().writeLine(sideFileDirectory("ZOENV").view(), "ZOREK.BID Write Error\x07");
+    console().writeLine(sideFileDirectory(own::kCounter.variable).view(),
+                        "ZOREK.BID Write Error\x07");
     return;
   }
   CounterText text(value);
