@@ -27,3 +27,5 @@ inline constexpr OwnFileName kAll[] = {kCounter, kHandOff, kTempFile, kEnvFile, 
 // bare name in the current directory. Spelled as the program spells it; the disk may differ in
 // letter case (FileSystem::findIgnoringCase).
 PathText ownFilePath(const OwnFileName& file);
+// The same, spelled as the disk has it when it is there in another letter case.
+PathText findOwnFile(const OwnFileName& file);

@@ -91,9 +91,7 @@ KeptName classifyKeptName(std::string_view entry, std::string_view tempName) {
 }
 
 PathText findTempPath() {
-  PathText path = ownFilePath(own::kTempFile);
-  fileSystem().findIgnoringCase(path);
-  return path;
+  return findOwnFile(own::kTempFile);
 }
 
 PathText noteNameOf(const PathText& copyName) {

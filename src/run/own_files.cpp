@@ -32,14 +32,8 @@ bool sameEntry(std::string_view path, const FileSystem::Identity& identity,
          directoryIdentity(path).sameAs(directoryIdentity(ownPath.view()));
 }
 
-PathText ownPath(const OwnFileName& file) {
-  PathText path = ownFilePath(file);
-  fileSystem().findIgnoringCase(path);
-  return path;
-}
-
 bool isKeptCopy(std::string_view path) {
-  PathText temp = ownPath(own::kTempFile);
+  PathText temp = findOwnFile(own::kTempFile);
   return classifyKeptName(lastComponent(path), lastComponent(temp.view())) != KeptName::kOther &&
          directoryIdentity(path).sameAs(directoryIdentity(temp.view()));
 }
@@ -57,7 +51,7 @@ bool refuse(std::string_view name, std::string_view role) {
 std::string_view ownRole(std::string_view path, const FileSystem::Identity& identity) {
   if (path.empty()) return {};
   for (const OwnFileName& file : own::kAll) {
-    if (sameEntry(path, identity, ownPath(file))) return file.role;
+    if (sameEntry(path, identity, findOwnFile(file))) return file.role;
   }
   if (isKeptCopy(path)) return "kept copy of a body";
   return {};

@@ -29,8 +29,7 @@ struct CounterPlace {
 
 CounterPlace locateCounter() {
   CounterPlace place;
-  place.entry = ownFilePath(own::kCounter);
-  fileSystem().findIgnoringCase(place.entry);
+  place.entry = findOwnFile(own::kCounter);
   if (!acceptLink(place.entry, place.entry.view())) {
     place.refused = true;
     return place;

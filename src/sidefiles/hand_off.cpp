@@ -12,8 +12,7 @@
 void readHandOff(const FileSystem::Identity& body, Answers& answers) {
   BufferedTextReader<1024> reader(module::kHandOff);
   answers.processedBySuffix.clear();
-  PathText path = ownFilePath(own::kHandOff);
-  fileSystem().findIgnoringCase(path);
+  PathText path = findOwnFile(own::kHandOff);
   // The run refuses a body that is the hand-off file before this; should one still come here,
   // it is the body, not a hand-off: reading it as one would delete it before anything else
   // holds the text.

@@ -33,8 +33,7 @@ using ListReader = BufferedTextReader<4096>;
 // Opens the list at `path` (set here), or gives the error of opening it. A list that is no
 // regular file is refused with its message and then counts as missing.
 FileStatus openList(const ListKind& kind, ListReader& reader, PathText& path) {
-  path = ownFilePath(kind.file);
-  fileSystem().findIgnoringCase(path);
+  path = findOwnFile(kind.file);
   PathText directory = sideFileDirectory(kind.file.variable);
   return openSideFile(reader, path, path.view(), {directory.view(), kind.notRegular});
 }
