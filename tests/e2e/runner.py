@@ -61,7 +61,7 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-from support.checks import run_checks  # noqa: E402
+from support.checks import Skip, run_checks  # noqa: E402
 from support.scratch import sanitizer_settings  # noqa: E402
 
 TIMEOUT_SECONDS = 10
@@ -137,7 +137,7 @@ def run_case(case, zorek):
         if "faketime" in case:
             faketime = shutil.which("faketime")
             if faketime is None:
-                return ["needs faketime, which is not installed (Debian package faketime)"]
+                raise Skip("needs faketime, not installed (apt-get install faketime)")
             command = [faketime, "-f", case["faketime"]] + command
             # The preloaded clock library comes ahead of a sanitizer runtime.
             env["ASAN_OPTIONS"] = ":".join(
