@@ -22,7 +22,8 @@ temporary directory, which is also the working directory of the run. Keys
                             path opened for writing ("/dev/full"); stdout is then not read
   faketime  str            clock for the run, passed to `faketime -f`:
                             "1994-03-01 09:07:03" is a frozen clock in TZ,
-                            "@1994-03-01 09:07:03" one that starts there
+                            "@1994-03-01 09:07:03" one that starts there;
+                            without faketime installed the case is skipped
   stdout    bytes           expected standard output, exactly; omit to skip
   stdout_prefix bytes       expected start of standard output
   exit      int             expected exit code (default 0)
