@@ -1,5 +1,5 @@
 # Hardening of the program, on by default (ZOREK_HARDEN): the stack protector, fortified C
-# library calls where the build optimises, a position-independent executable, relocations made
+# library calls where the flags optimise, a position-independent executable, relocations made
 # read-only and bound at start. A packager who chooses any of these in CXXFLAGS (CPPFLAGS
 # included, as debhelper passes them) or LDFLAGS gets that choice: ours is then left out, so
 # the two never fight over the order of the command line.
@@ -50,8 +50,19 @@ function(zorek_harden)
 
   # Some compilers set _FORTIFY_SOURCE themselves when optimising; a second definition would
   # only warn. The sanitizers check those calls themselves, and the fortified ones hide them.
+  # The C library's checks need the optimiser, and warn without it: so only when the flags the
+  # build is given optimise (their last -O is not -O0), whatever the build type is called (a
+  # distribution's None with its own -O2 as well as Release).
   zorek_flags_mention("${ZOREK_GIVEN_COMPILE_FLAGS}" "_FORTIFY_SOURCE" given)
-  if(NOT given AND NOT ZOREK_SANITIZE)
+  string(REGEX MATCHALL " -O[^ ]*" levels "${ZOREK_GIVEN_COMPILE_FLAGS}")
+  set(optimised FALSE)
+  if(levels)
+    list(POP_BACK levels level)
+    if(NOT level STREQUAL " -O0")
+      set(optimised TRUE)
+    endif()
+  endif()
+  if(NOT given AND optimised AND NOT ZOREK_SANITIZE)
     set(CMAKE_REQUIRED_FLAGS -O2)
     check_cxx_source_compiles("
 #ifdef _FORTIFY_SOURCE
@@ -60,8 +71,7 @@ function(zorek_harden)
 int main() { return 0; }" ZOREK_FORTIFY_LEFT_TO_US)
     unset(CMAKE_REQUIRED_FLAGS)
     if(ZOREK_FORTIFY_LEFT_TO_US)
-      # Only in the build types that optimise: the C library's checks need it, and warn without.
-      list(APPEND compile_options $<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:-D_FORTIFY_SOURCE=2>)
+      list(APPEND compile_options -D_FORTIFY_SOURCE=2)
     endif()
   endif()
 

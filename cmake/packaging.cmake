@@ -34,8 +34,14 @@ install(DIRECTORY ${CMAKE_SOURCE_DIR}/examples/ DESTINATION ${CMAKE_INSTALL_DOCD
 # A plain install (cmake --install, or a packager's own debian/ directory) takes the documents
 # as they are in the tree; a distribution's packaging adds its own changelog and copyright.
 # The package made here does not take them: it has them under Debian's names (below).
-install(FILES ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/CHANGES ${CMAKE_SOURCE_DIR}/LICENSE
-        DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT documents)
+# A distribution's copyright file carries the licence, and a second copy beside it is one too
+# many (lintian: extra-license-file): its packaging turns ZOREK_INSTALL_LICENSE off.
+option(ZOREK_INSTALL_LICENSE "Install LICENSE with the documents (off where the distribution's copyright file holds it)" ON)
+set(ZOREK_PLAIN_DOCUMENTS ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/CHANGES)
+if(ZOREK_INSTALL_LICENSE)
+  list(APPEND ZOREK_PLAIN_DOCUMENTS ${CMAKE_SOURCE_DIR}/LICENSE)
+endif()
+install(FILES ${ZOREK_PLAIN_DOCUMENTS} DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT documents)
 
 # Only the package made here, by cpack: the copyright in Debian's machine-readable form, the
 # program's changes as changelog.gz, the package's own changelog, the README compressed.

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """The manual page, as the build makes it beside the program, renders and lints without a
 warning, names every template command the program has, shows the version the program reports,
-and points to the tools and documents it leans on.
+and points to the tools and documents it leans on. A renderer that is not installed (groff,
+mandoc, man) is a skipped check.
 
     python3 test_manual.py --zorek /path/to/build/zorek
 """
@@ -33,6 +34,10 @@ def main():
     args = parser.parse_args()
     manual = os.path.join(os.path.dirname(os.path.abspath(args.zorek)), "zorek.1")
     checks = []
+    for tool, package in (("groff", "groff"), ("mandoc", "mandoc"), ("man", "man-db")):
+        if not shutil.which(tool):
+            checks.append(("%s renders or lints it" % tool, None,
+                           "%s not installed (apt-get install %s)" % (tool, package)))
     if shutil.which("groff"):
         result = subprocess.run(["groff", "-man", "-ww", "-z", manual], capture_output=True)
         checks.append(("groff renders it without warnings", result.returncode == 0
@@ -69,7 +74,10 @@ def main():
                    see_also and all(w in see_also for w in wanted), see_also[:400]))
     suite = Checks()
     for name, ok, detail in checks:
-        suite.check(name, ok, detail)
+        if ok is None:  # its tool is missing
+            suite.skip(name, detail)
+        else:
+            suite.check(name, ok, detail)
     return suite.finish()
 
 

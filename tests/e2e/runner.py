@@ -22,7 +22,8 @@ temporary directory, which is also the working directory of the run. Keys
                             path opened for writing ("/dev/full"); stdout is then not read
   faketime  str            clock for the run, passed to `faketime -f`:
                             "1994-03-01 09:07:03" is a frozen clock in TZ,
-                            "@1994-03-01 09:07:03" one that starts there
+                            "@1994-03-01 09:07:03" one that starts there;
+                            without faketime installed the case is skipped
   stdout    bytes           expected standard output, exactly; omit to skip
   stdout_prefix bytes       expected start of standard output
   exit      int             expected exit code (default 0)
@@ -61,7 +62,7 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-from support.checks import run_checks  # noqa: E402
+from support.checks import Skip, run_checks  # noqa: E402
 from support.scratch import sanitizer_settings  # noqa: E402
 
 TIMEOUT_SECONDS = 10
@@ -137,7 +138,7 @@ def run_case(case, zorek):
         if "faketime" in case:
             faketime = shutil.which("faketime")
             if faketime is None:
-                return ["needs faketime, which is not installed (Debian package faketime)"]
+                raise Skip("needs faketime, not installed (apt-get install faketime)")
             command = [faketime, "-f", case["faketime"]] + command
             # The preloaded clock library comes ahead of a sanitizer runtime.
             env["ASAN_OPTIONS"] = ":".join(

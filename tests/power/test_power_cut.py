@@ -25,7 +25,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
-from support.checks import Checks  # noqa: E402
+from support.checks import Checks, skip_suite  # noqa: E402
 from support.scratch import read, run_environment, write  # noqa: E402
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -232,8 +232,7 @@ def main():
     zorek = os.path.abspath(parser.parse_args().zorek)
     missing = missing_tools()
     if missing:
-        print(f"skipped: a power cut is replayed with a logging disk, which needs {missing}")
-        return 0
+        skip_suite(f"a power cut is replayed with a logging disk, which needs {missing}")
     base = tempfile.mkdtemp(prefix="zorek-power-", dir="/dev/shm" if os.path.isdir("/dev/shm")
                             else None)
     body = b"".join(b"line %05d of the body\r\n" % i for i in range(45))

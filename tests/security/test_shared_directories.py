@@ -25,7 +25,7 @@ import time
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "faults"))
 import faultlib as fl  # noqa: E402
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
-from support.checks import Checks  # noqa: E402
+from support.checks import Checks, skip_suite  # noqa: E402
 from support.scratch import read, sanitizer_settings, write  # noqa: E402
 
 VICTIM, ATTACKER = "zorek-test-a", "zorek-test-b"
@@ -331,13 +331,11 @@ def main():
     args = parser.parse_args()
     zorek = os.path.abspath(args.zorek)
     if os.geteuid() != 0 or shutil.which("useradd") is None:
-        print("skipped: making the two users of these tests needs root and useradd")
-        return 0
+        skip_suite("making the two users of these tests needs root and useradd")
     shim = fl.find_shim(zorek, args.shim)
     users, made, why = make_users()
     if users is None:
-        print(f"skipped: the test users cannot be made: {why}")
-        return 0
+        skip_suite(f"the test users cannot be made: {why}")
     base = tempfile.mkdtemp(prefix="zorek-shared-")
     try:
         world = World(base, zorek, shim, *users)

@@ -21,7 +21,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-from support.checks import Checks  # noqa: E402
+from support.checks import Checks, skip_suite  # noqa: E402
 from support.scratch import read, run_environment  # noqa: E402
 
 CHECKS = Checks()
@@ -133,16 +133,14 @@ def main():
     parser.add_argument("--zorek", required=True)
     zorek = os.path.abspath(parser.parse_args().zorek)
     if os.geteuid() != 0 or shutil.which("mount") is None:
-        print("skipped: a small tmpfs needs root")
-        return 0
+        skip_suite("a small tmpfs needs root")
     base = tempfile.mkdtemp(prefix="zorek-full-")
     # Room for the body, its copy and a little: the disk fills while the body is away.
     mounted = subprocess.run(["mount", "-t", "tmpfs", "-o", "size=1m", "tmpfs", base],
                              capture_output=True)
     if mounted.returncode != 0:
         os.rmdir(base)
-        print(f"skipped: mount failed: {mounted.stderr.decode().strip()}")
-        return 0
+        skip_suite(f"mount failed: {mounted.stderr.decode().strip()}")
     try:
         full_disk_at_expansion(zorek, base)
         full_disk_at_restore(zorek, base)

@@ -13,7 +13,8 @@ import threading
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-from support.checks import Checks, run_checks  # noqa: E402
+from support.checks import (SKIP_EXIT_CODE, Checks, Skip, run_checks, skip_suite,  # noqa: E402
+                            skip_unless_installed)
 
 
 class Verdict(Exception):
@@ -72,6 +73,18 @@ CASES = [
      "ok   slow\nFAIL fast: x\n1 passed, 1 failed\n", 1),
     ("one job runs the checks on the main thread", [("a", main_thread_only, ())], {},
      "ok   a\n1 passed, 0 failed\n", 0),
+    ("a check that cannot run is skipped, and the suite is not a pass",
+     [("a", raises, (Skip("needs faketime"),)), ("b", passes, ())], {"failure": Verdict},
+     "skip a: needs faketime\nok   b\nskipped: 1 check: needs faketime\n"
+     "1 passed, 0 failed, 1 skipped\n", SKIP_EXIT_CODE),
+    ("skipped checks are counted by reason",
+     [("a", raises, (Skip("needs tmux"),)), ("b", raises, (Skip("needs root"),)),
+      ("c", raises, (Skip("needs tmux"),))], {},
+     "skip a: needs tmux\nskip b: needs root\nskip c: needs tmux\nskipped: 2 checks: needs tmux\n"
+     "skipped: 1 check: needs root\n0 passed, 0 failed, 3 skipped\n", SKIP_EXIT_CODE),
+    ("a failure wins over a skip",
+     [("a", raises, (Skip("needs tmux"),)), ("b", finds, ("x",))], {},
+     "skip a: needs tmux\nFAIL b: x\nskipped: 1 check: needs tmux\n0 passed, 1 failed, 1 skipped\n", 1),
 ]
 
 
@@ -85,6 +98,28 @@ def printed(function, *args, **keywords):
 def group_that_breaks(suite):
     suite.check("first", True)
     raise OSError("gone")
+
+
+def suite_skips(suite):
+    out = io.StringIO()
+    for name, call, args, output, code in [
+            ("skip_suite says why and exits with the skip code",
+             skip_suite, ("needs root",), "skipped: needs root\n", SKIP_EXIT_CODE),
+            ("a missing program skips the suite, named with its package",
+             skip_unless_installed, ("sh", "no-such-tool-here"),
+             "skipped: needs no-such-tool-here, not installed "
+             "(apt-get install no-such-tool-here)\n", SKIP_EXIT_CODE),
+            ("programs that are there let the suite run", skip_unless_installed, ("sh",), "", None)]:
+        with contextlib.redirect_stdout(out):
+            try:
+                call(*args)
+                code_seen = None
+            except SystemExit as end:
+                code_seen = end.code
+        seen = (out.getvalue(), code_seen)
+        out.seek(0)
+        out.truncate()
+        suite.check(name, seen == (output, code), "printed %r, exit %r" % seen)
 
 
 def main():
@@ -101,6 +136,7 @@ def main():
     expected = ("ok   first\nFAIL the group: OSError: gone\nFAIL second\n1 passed, 2 failed\n", 1)
     suite.check("a group that raises is one failure more, and the next group still runs",
                 seen == expected, "printed %r, exit %r" % seen)
+    suite_skips(suite)
     return suite.finish()
 
 

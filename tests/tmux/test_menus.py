@@ -22,7 +22,7 @@ import termios
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-from support.checks import run_checks  # noqa: E402
+from support.checks import run_checks, skip_unless_installed  # noqa: E402
 from support.scratch import sanitizer_settings  # noqa: E402
 
 WAIT_SECONDS = 10
@@ -554,6 +554,7 @@ def main():
     parser.add_argument("-k", default="", help="run only the checks whose name holds this text")
     options = parser.parse_args()
     zorek = os.path.abspath(options.zorek)
+    skip_unless_installed("tmux")
     return run_checks([(name, check, (zorek,)) for name, check in CHECKS], only=options.k,
                       failure=Failure)
 

@@ -21,7 +21,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from test_menus import (COMMAND, WAIT_SECONDS, Failure, Pane, expect_equal,  # noqa: E402
-                        expect_sane_shell, plain, run_checks)
+                        expect_sane_shell, plain, run_checks, skip_unless_installed)
 
 BODY = b"Hi all,\r\nthe meeting moves to Friday.\r\n"
 LETTERS = "".join(chr(ord("a") + n % 26) for n in range(62))
@@ -264,6 +264,7 @@ def main():
     parser.add_argument("-k", default="", help="run only the checks whose name holds this text")
     options = parser.parse_args()
     zorek = os.path.abspath(options.zorek)
+    skip_unless_installed("tmux")
     return run_checks([(name, check, (zorek,)) for name, check in CHECKS], only=options.k,
                       failure=Failure)
 
