@@ -132,6 +132,20 @@ void checkForms(const SelectTable& table, std::size_t count, const PathText& lis
   }
 }
 
+// ZOREK.ENV, when there is no form list; without ZOENV, the current directory is the setup.
+void checkDefaultTemplate(SetupFindings& findings, TemplatesChecked& checked) {
+  PathText path = ownFilePath(own::kEnvFile);
+  PathText found = path;
+  if (!fileSystem().findIgnoringCase(found) &&
+      readSideFileVariable("ZOENV").use == SideFileVariable::Use::kUnset) {
+    BoundedString<512> here = currentDirectoryText();
+    findings.error(path.view(), 0,
+                   {"not found in ", here.view(), ", as ZOENV is not set, nor a zorek.sct"});
+    return;
+  }
+  checked.add(checkEnvFile(path, findings));
+}
+
 void checkTemplates(const CommandLine& commandLine, SetupFindings& findings,
                     TemplatesChecked& checked) {
   SelectTable table;
@@ -143,7 +157,7 @@ void checkTemplates(const CommandLine& commandLine, SetupFindings& findings,
   } else if (count > 0) {
     checkForms(table, count, listPath, findings, checked);
   } else {
-    checked.add(checkEnvFile(ownFilePath(own::kEnvFile), findings));
+    checkDefaultTemplate(findings, checked);
   }
 }
 

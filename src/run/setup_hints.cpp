@@ -8,19 +8,6 @@
 
 namespace {
 
-// "the current directory (/home/ann)", or without the name when it cannot be had.
-BoundedString<512> currentDirectoryText() {
-  BoundedString<512> text;
-  text.assign("the current directory");
-  PathText directory;
-  if (fileSystem().currentDirectory(directory).ok()) {
-    text.append(" (");
-    text.append(directory.view());
-    text.append(")");
-  }
-  return text;
-}
-
 void hintFormNotFound(const PathText& envName) {
   BoundedString<512> here = currentDirectoryText();
   PathText instead = formPathInSetup(envName);
@@ -34,6 +21,19 @@ void hintFormNotFound(const PathText& envName) {
 }
 
 }  // namespace
+
+// "the current directory (/home/ann)", or without the name when it cannot be had.
+BoundedString<512> currentDirectoryText() {
+  BoundedString<512> text;
+  text.assign("the current directory");
+  PathText directory;
+  if (fileSystem().currentDirectory(directory).ok()) {
+    text.append(" (");
+    text.append(directory.view());
+    text.append(")");
+  }
+  return text;
+}
 
 PathText formPathInSetup(const PathText& formPath) {
   SideFileVariable zoenv = readSideFileVariable("ZOENV");

@@ -24,6 +24,9 @@ SideFileVariable readSideFileVariable(std::string_view name);
 // it names one or is unset. `example` is the name it made of one of its files ("zorkeZOREK.ENV").
 BoundedString<512> noDirectoryText(const SideFileVariable& variable, std::string_view example);
 
+// "the current directory (/home/ann)", or without the name when it cannot be had.
+BoundedString<512> currentDirectoryText();
+
 // Where a form's path that is not found names a file of ZOENV's directory by its last part, that
 // file's path from the current directory (the setup was copied and its list names the old
 // place); else empty.

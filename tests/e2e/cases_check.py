@@ -91,6 +91,10 @@ CASES = [
     check("ZOREK.ENV missing without a form list",
           [at("{dir}/setup/ZOREK.ENV", b"cannot be opened: " + MISSING)], summary(0, 1, 0), 1,
           files={"setup/zorek.sct": None, "setup/ZOREK.ENV": None}),
+    check("ZOENV not set and no template in the current directory",
+          [at("ZOREK.ENV", b"not found in the current directory ({dir}), as ZOENV is not set,"
+                           b" nor a zorek.sct")],
+          summary(0, 1, 0), 1, env={"ZOENV": ""}),
     # --- the form list ----------------------------------------------------------------------
     check("a form that cannot be opened from the current directory, the setup copied",
           [at("{dir}/setup/zorek.sct:1", b"examples/bulletin.env is not found from the current"
