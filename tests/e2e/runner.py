@@ -163,9 +163,12 @@ def run_case(case, zorek):
             if faketime is None:
                 return ["needs faketime, which is not installed (Debian package faketime)"]
             command = [faketime, "-f", case["faketime"]] + command
-            # The preloaded clock library comes ahead of a sanitizer runtime.
+            # The preloaded clock library comes ahead of a sanitizer runtime. The allocator's
+            # timing of its returns to the system would call the clock from inside malloc while
+            # the clock library is still starting (and allocating): a deadlock in some layouts.
             env["ASAN_OPTIONS"] = ":".join(
-                filter(None, [env.get("ASAN_OPTIONS"), "verify_asan_link_order=0"]))
+                filter(None, [env.get("ASAN_OPTIONS"), "verify_asan_link_order=0",
+                              "allocator_release_to_os_interval_ms=-1"]))
         for name, value in case.get("env", {}).items():
             env[name] = with_dir(value, run_dir)
 
