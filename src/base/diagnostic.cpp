@@ -38,18 +38,6 @@ int errnoFor(int errorNumber) {
   }
 }
 
-// The reason for the failure: the system's own when it can be the cause of the number (a status
-// put together by hand may pair a number with a reason of another failure).
-void describe(const FileStatus& status, char* text, std::size_t capacity) {
-  int reason = status.reason;
-  if (reason == 0 || !errnoGivesErrorNumber(reason, status.error)) reason = errnoFor(status.error);
-  if (reason == 0) {
-    std::snprintf(text, capacity, "error %d", status.error);
-    return;
-  }
-  std::snprintf(text, capacity, "%s", std::strerror(reason));
-}
-
 std::string_view shownName(std::string_view path) {
   return path.empty() ? std::string_view("standard input or output") : path;
 }
@@ -104,9 +92,21 @@ void writeDiagnostic(std::string_view path, std::string_view reason) {
 
 }  // namespace
 
+// The system's own reason when it can be the cause of the number (a status put together by hand
+// may pair a number with a reason of another failure).
+void describeFailure(const FileStatus& status, char* text, std::size_t capacity) {
+  int reason = status.reason;
+  if (reason == 0 || !errnoGivesErrorNumber(reason, status.error)) reason = errnoFor(status.error);
+  if (reason == 0) {
+    std::snprintf(text, capacity, "error %d", status.error);
+    return;
+  }
+  std::snprintf(text, capacity, "%s", std::strerror(reason));
+}
+
 void noteFileFailure(std::string_view path, const FileStatus& status) {
   char reason[128];
-  describe(status, reason, sizeof reason);
+  describeFailure(status, reason, sizeof reason);
   writeDiagnostic(shownName(path), reason);
 }
 

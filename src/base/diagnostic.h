@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <initializer_list>
 #include <string_view>
 
@@ -16,6 +17,8 @@
 // that failure, else the usual text for its error number. An empty path is standard input or
 // output, as for the file objects.
 void noteFileFailure(std::string_view path, const FileStatus& status);
+// The reason noteFileFailure gives for `status` ("No such file or directory"), into `text`.
+void describeFailure(const FileStatus& status, char* text, std::size_t capacity);
 // A refusal of the program's own about `path`, in its own words ("holds more than 11 lines").
 void noteFileRefusal(std::string_view path, std::string_view reason);
 // A side file refused for being no regular file: a directory says so, anything else (a device,

@@ -88,6 +88,9 @@ class FileSystem {
   // 5 when `path` is a regular file whose owner-write bit is clear or that this user may not
   // open to write, as DOS would refuse to write it; else 0 (missing, or something else).
   virtual FileStatus checkWritable(const PathText& path) = 0;
+  // 0 when this user may make a new entry in the directory of `beside` (which need not exist),
+  // asked of the system's access rules without making anything; else the reason.
+  virtual FileStatus checkCanCreateBeside(const PathText& beside) = 0;
   virtual FileStatus read(Handle handle, void* buffer, std::size_t count, std::size_t& got) = 0;
   // `put` below `count` with result 0 means the disk is full (the result's reason then says why,
   // when the system said: no room, a quota, the file-size limit).

@@ -328,6 +328,15 @@ FileStatus PosixFileSystem::checkWritable(const PathText& path) {
   return dos::kOk;
 }
 
+FileStatus PosixFileSystem::checkCanCreateBeside(const PathText& beside) {
+  if (!systemTakes(beside)) return unusableName(beside);
+  PathText directory = directoryOf(beside);
+  if (::faccessat(AT_FDCWD, directory.c_str(), W_OK | X_OK, AT_EACCESS) != 0) {
+    return statusFromErrno(errno, IoDirection::kOpen);
+  }
+  return dos::kOk;
+}
+
 FileStatus PosixFileSystem::read(Handle handle, void* buffer, std::size_t count, std::size_t& got) {
   got = 0;
   for (;;) {

@@ -101,3 +101,11 @@ CommandResult runCommand(char letter, Expansion& expansion) {
   }
   return CommandResult::kNoSuchCommand;
 }
+
+bool isCommand(char letter) {
+  char wanted = upperCaseByte(letter);
+  for (const Command& command : kCommands) {
+    if (command.letter == wanted) return true;
+  }
+  return wanted == 'C';
+}

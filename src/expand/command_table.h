@@ -11,3 +11,5 @@ enum class CommandResult {
 
 // Writes the text of the command `$letter` (either case) to the expansion's output.
 CommandResult runCommand(char letter, Expansion& expansion);
+// Whether `$letter` is a command (`$C` included), without running it.
+bool isCommand(char letter);

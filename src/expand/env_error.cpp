@@ -8,13 +8,11 @@
 #include "base/path_text.h"
 #include "console/console.h"
 
-namespace {
-
-// The console's message as a reason on standard error: a bell goes, and with it the spaces
-// that set it apart on the screen (but a space that is the message's own, such as the unknown
-// command "$ ", stays); any other control byte (the template's own, after a `$`) is shown as
-// ^X, so that a terminal behind standard error does not obey it.
-BoundedString<255> reasonOf(std::string_view message, std::string_view more) {
+// A bell goes, and with it the spaces that set it apart on the screen (but a space that is the
+// message's own, such as the unknown command "$ ", stays); any other control byte (the
+// template's own, after a `$`) is shown as ^X, so that a terminal behind standard error does
+// not obey it.
+BoundedString<255> envErrorReason(std::string_view message, std::string_view more) {
   BoundedString<255> reason;
   for (std::string_view part : {message, more}) {
     std::size_t partStart = reason.size();
@@ -32,13 +30,11 @@ BoundedString<255> reasonOf(std::string_view message, std::string_view more) {
   return reason;
 }
 
-}  // namespace
-
 void reportEnvError(std::string_view envName, std::size_t lineNumber, std::string_view message,
                     std::string_view more) {
   NumberText number(static_cast<std::int64_t>(lineNumber));
   // FILE:LINE: REASON, as compilers write it, so that an editor can go to the line.
-  BoundedString<255> reason = reasonOf(message, more);
+  BoundedString<255> reason = envErrorReason(message, more);
   std::string_view name = envName.empty() ? std::string_view("standard input") : envName;
   noteProblem({name, ":", number.view(), ": ", reason.view()});
   PathText line(envName);

@@ -6,6 +6,20 @@
 #include "expand/env_error.h"
 #include "sidefiles/side_file.h"
 
+bool readEnvRows(TextReader& reader, EnvTable& table) {
+  table.rowCount = 0;
+  while (!reader.atEnd()) {
+    if (table.rowCount == kEnvRows) {
+      reader.close();
+      return false;
+    }
+    reader.readLine(table.rows[table.rowCount]);
+    ++table.rowCount;
+  }
+  reader.close();
+  return true;
+}
+
 bool loadEnv(const PathText& envName, EnvTable& table) {
   BufferedTextReader<4096> reader(module::kEnvLoader);
   table.rowCount = 0;
@@ -20,16 +34,10 @@ bool loadEnv(const PathText& envName, EnvTable& table) {
     noteFileFailure(envName.view(), status);
     return true;
   }
-  while (!reader.atEnd()) {
-    if (table.rowCount == kEnvRows) {
-      reader.close();
-      reportEnvError(envName.view(), kEnvRows + 1, "Env file has more than 80 lines\x07");
-      return false;
-    }
-    reader.readLine(table.rows[table.rowCount]);
-    ++table.rowCount;
+  if (!readEnvRows(reader, table)) {
+    reportEnvError(envName.view(), kEnvRows + 1, kEnvTooLong);
+    return false;
   }
-  reader.close();
   if (table.rowCount == 0) noteFileRefusal(envName.view(), "holds no template lines");
   return true;
 }

@@ -3,6 +3,7 @@
 #include "console/console.h"
 #include "expand/command_table.h"
 #include "expand/env_error.h"
+#include "expand/template_row.h"
 
 namespace {
 
@@ -20,66 +21,71 @@ bool reportConsoleTextError(const RowExpansion& row, std::string_view message) {
 }
 
 bool reportUnknownCommand(const RowExpansion& row, std::string_view letter) {
-  char message[32] = "command Error $";
-  std::size_t length = std::string_view(message).size();
-  letter.copy(message + length, letter.size());
-  length += letter.size();
-  reportEnvError(row.expansion.envName, row.lineNumber, std::string_view(message, length),
-                 "  \x07");
+  UnknownCommandText message(letter);
+  reportEnvError(row.expansion.envName, row.lineNumber, message.view(), "  \x07");
   return false;
 }
 
-// `$C"text"`: shows the text on the console instead of writing it; `text` is what follows
+// `$` and its letter; false after a report.
+bool runRowCommand(RowExpansion& row, const RowPiece& piece) {
+  if (piece.text.empty()) return reportUnknownCommand(row, {});
+  switch (runCommand(piece.text[0], row.expansion)) {
+    case CommandResult::kDone:
+      return true;
+    case CommandResult::kEmptyPostScript:
+      // `$E` alone at the start of a row with no answer leaves no empty line behind.
+      if (piece.column == 0) row.keepsLineEnd = false;
+      return true;
+    case CommandResult::kNoSuchCommand:
+      return reportUnknownCommand(row, piece.text);
+    case CommandResult::kFailed:
+      return false;
+  }
+  return false;
+}
+
+// `$C"text"`: shows the text on the console instead of writing it; `afterC` is what follows
 // the C. The template is the user's own, as a shell script is: its escapes (a cleared screen, a
 // cursor move, a colour) reach the terminal as they stand. A colour left on is ended with the
 // line.
-bool showConsoleText(const RowExpansion& row, std::string_view text) {
-  if (text.empty() || text[0] != '"') {
-    return reportConsoleTextError(row, "<$C>command ('\"') not found\x07");
+bool showConsoleText(const RowExpansion& row, std::string_view afterC) {
+  ConsoleText text = readConsoleText(afterC);
+  switch (text.shape) {
+    case ConsoleText::Shape::kOpeningQuoteMissing:
+      return reportConsoleTextError(row, kNoOpeningQuote);
+    case ConsoleText::Shape::kClosingQuoteMissing:
+      // Without a closing quote the text is all shown, then the report.
+      console().write(text.shown);
+      return reportConsoleTextError(row, kNoClosingQuote);
+    case ConsoleText::Shape::kShown:
+      break;
   }
-  // The text up to the closing quote goes to the console in one piece; without a closing quote
-  // it is all shown, then the report.
-  std::string_view rest = text.substr(1);
-  std::size_t quote = rest.find('"');
-  if (quote == std::string_view::npos) {
-    console().write(rest);
-    return reportConsoleTextError(row, "<$C>command end ('\"') not found \x07");
-  }
-  console().writeLine(rest.substr(0, quote));
+  console().writeLine(text.shown);
   return true;
 }
 
 bool expandRow(RowExpansion& row, std::string_view text) {
   TextWriter& output = row.expansion.output;
-  for (std::size_t at = 0; at < text.size(); ++at) {
-    char c = text[at];
-    if (c == ';') {
-      // A comment: the rest of the row goes, and a row that is all comment leaves no line.
-      if (at == 0) row.keepsLineEnd = false;
-      return true;
-    }
-    if (c != '$') {
-      output.writeChar(c);
-      continue;
-    }
-    if (++at == text.size()) return reportUnknownCommand(row, {});
-    char letter = text[at];
-    if (letter == 'C' || letter == 'c') {
-      // The console text takes the rest of the row and its line end with it.
-      row.keepsLineEnd = false;
-      return showConsoleText(row, text.substr(at + 1));
-    }
-    switch (runCommand(letter, row.expansion)) {
-      case CommandResult::kDone:
+  RowScanner scanner(text);
+  for (RowPiece piece = scanner.next(); piece.kind != RowPiece::Kind::kEnd;
+       piece = scanner.next()) {
+    switch (piece.kind) {
+      case RowPiece::Kind::kText:
+        output.write(piece.text);
         break;
-      case CommandResult::kEmptyPostScript:
-        // `$E` alone at the start of a row with no answer leaves no empty line behind.
-        if (at == 1) row.keepsLineEnd = false;
+      case RowPiece::Kind::kComment:
+        // A row that is all comment leaves no line.
+        if (piece.column == 0) row.keepsLineEnd = false;
+        return true;
+      case RowPiece::Kind::kConsoleText:
+        // The console text takes the rest of the row and its line end with it.
+        row.keepsLineEnd = false;
+        return showConsoleText(row, piece.text);
+      case RowPiece::Kind::kCommand:
+        if (!runRowCommand(row, piece)) return false;
         break;
-      case CommandResult::kNoSuchCommand:
-        return reportUnknownCommand(row, std::string_view(&letter, 1));
-      case CommandResult::kFailed:
-        return false;
+      case RowPiece::Kind::kEnd:
+        break;
     }
   }
   return true;

@@ -21,6 +21,8 @@
 #include "run/recovery.h"
 #include "run/run_ending.h"
 #include "run/run_state.h"
+#include "run/setup_check.h"
+#include "run/setup_hints.h"
 #include "run/staging.h"
 #include "sidefiles/hand_off.h"
 #include "sidefiles/select_lists.h"
@@ -52,21 +54,24 @@ void showBanner() {
   endRun(0);
 }
 
-[[noreturn]] void showVersion() {
+[[noreturn]] void showVersion(const CommandLine&) {
   answerWith({"zorek " ZOREK_VERSION "\n",
               "Copyright (c) 2026 the zorek authors. ISC licence; there is no warranty.\n", kBanner,
               kVersionText, "\n"});
 }
 
-[[noreturn]] void showHelp() {
+[[noreturn]] void showHelp(const CommandLine&) {
   answerWith(
       {"Usage: zorek [--] input [output]\n"
        "       zorek --help | -h | --version\n"
+       "       zorek --check [envfile]\n"
        "  Fills the env file template with the message body in input and writes the\n"
        "  message to output, or over input itself when no output is named; To,\n"
        "  Subject and PostScript are asked on the console. An empty output name\n"
        "  writes the message to standard output. -- ends the options, for a file\n"
        "  name that starts with -.\n"
+       "  --check    checks the setup (templates, lists, counter, ZOENV, ZOTMP), or\n"
+       "             envfile in place of its templates, and changes nothing\n"
        "Environment:\n"
        "  ZOENV      directory of ZOREK.ENV, zorek.bid, zorek.sct, zorek.id\n"
        "  ZOTMP      directory of the temp copy Zorek.Tmp and the kept copies\n"
@@ -74,30 +79,75 @@ void showBanner() {
        "Files:\n"
        "  zorek.cmd  in the current directory: To and Subject for one run\n"
        "Exit: 0 done, 1 reported failure, 255 break, else the run-time error number.\n"
-       "Template commands, keys and files: man zorek\n"});
+       "Template commands, keys and files: man zorek (in the build tree:\n"
+       "man -l build/zorek.1)\n"});
 }
 
-// --help, -h and --version each stand alone; any other option, and an option with anything
-// beside it, is refused before anything is touched (a body named "-x" is "-- -x" or "./-x").
+[[noreturn]] void answerCheck(const CommandLine& commandLine) {
+  endRun(checkSetup(commandLine));
+}
+
+// An option that stands alone, with at most `files` file names beside it.
+struct StandaloneOption {
+  std::string_view name;
+  std::size_t files;
+  void (*answer)(const CommandLine& commandLine);  // ends the run
+};
+
+constexpr StandaloneOption kStandaloneOptions[] = {
+    {"--help", 0, showHelp},
+    {"-h", 0, showHelp},
+    {"--version", 0, showVersion},
+    {"--check", 1, answerCheck},
+};
+
+const StandaloneOption* findOption(std::string_view name) {
+  for (const StandaloneOption& option : kStandaloneOptions) {
+    if (option.name == name) return &option;
+  }
+  return nullptr;
+}
+
+// False, with the first argument beside `option` that it does not take, when there is one.
+bool takesAllBeside(const CommandLine& commandLine, const StandaloneOption& option,
+                    std::string_view& unexpected) {
+  if (option.files == 0) {
+    if (commandLine.wordCount() <= 1) return true;
+    // The first argument beside the option, in the order given.
+    unexpected = commandLine.word(commandLine.word(1) == option.name ? 2 : 1);
+    return false;
+  }
+  if (commandLine.optionCount() > 1) {
+    unexpected = commandLine.option(2);
+    return false;
+  }
+  if (commandLine.count() > option.files) {
+    unexpected = commandLine.argument(option.files + 1);
+    return false;
+  }
+  return true;
+}
+
+// Each option stands alone; any other option, and an option with anything beside it that it does
+// not take, is refused before anything is touched (a body named "-x" is "-- -x" or "./-x").
 // Returns only when the command line asks for a run.
 void answerOptions(const CommandLine& commandLine) {
   for (std::size_t n = 1; n <= commandLine.optionCount(); ++n) {
     std::string_view option = commandLine.option(n);
-    if (option != "--help" && option != "-h" && option != "--version") {
+    if (findOption(option) == nullptr) {
       noteUsageProblem({"unknown option '", option, "'"});
       endRun(1);
     }
   }
   if (commandLine.optionCount() == 0) return;
-  std::string_view option = commandLine.option(1);
-  if (commandLine.wordCount() > 1) {
-    // The first argument beside the option, in the order given.
-    std::size_t beside = commandLine.word(1) == option ? 2 : 1;
-    noteUsageProblem({"unexpected argument '", commandLine.word(beside), "' with ", option});
+  const StandaloneOption& option = *findOption(commandLine.option(1));
+  std::string_view unexpected;
+  if (!takesAllBeside(commandLine, option, unexpected)) {
+    noteUsageProblem({"unexpected argument '", unexpected, "' with ", option.name});
     endRun(1);
   }
-  if (option == "--version") showVersion();
-  showHelp();
+  option.answer(commandLine);
+  endRun(0);
 }
 
 // The env file: ZOREK.ENV in ZOENV, or the form chosen from the form list. False after the
@@ -121,6 +171,7 @@ bool loadTemplate(RunState& run) {
   console().writeLineEnd();
   if (run.env.rowCount == 0) {
     console().writeLine(run.envName.view(), " not found\x07");
+    hintEnvFileNotFound(run.envName);
     return false;
   }
   return true;
@@ -188,7 +239,10 @@ void runSequence(RunState& run) {
   answerOptions(run.commandLine);
   showBanner();
   if (!startCharacterSet()) endRun(1);
-  if (!checkArguments(run)) endRun(1);
+  if (!checkArguments(run)) {
+    if (run.commandLine.count() == 0) noteUsageProblem({"missing input file name"});
+    endRun(1);
+  }
   std::string_view envDirectory = envLookup("zoenv");
   if (!envDirectory.empty()) {
     console().writeLine("ZOENV File Dir->", envDirectory);
@@ -202,7 +256,10 @@ void runSequence(RunState& run) {
   if (!chooseEnvFile(run)) endRun(1);
   if (!refuseEnvFileAsBody(run)) endRun(1);
   if (!loadTemplate(run)) endRun(1);
-  if (!stageInput(run)) endRun(1);
+  if (!stageInput(run)) {
+    hintTempPlace();
+    endRun(1);
+  }
   createOutput(run);
   // One reading serves the date, the time and the seconds, so they always agree.
   run.clock = readSystemClock();

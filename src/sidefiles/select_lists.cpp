@@ -25,9 +25,6 @@ constexpr ListKind kIdList = {own::kIdList, "Found ZOREK.ID",
                               "=====Select ID mode.=====", "ZOREK.ID file Format Err.\x07",
                               "ZOREK.ID is not a regular file\x07"};
 
-constexpr std::string_view kListTooLong = "holds more than 11 lines";
-static_assert(kListRows == 11, "the refusal names the number of rows");
-
 using ListReader = BufferedTextReader<4096>;
 
 // Opens the list at `path` (set here), or gives the error of opening it. A list that is no
@@ -38,17 +35,26 @@ FileStatus openList(const ListKind& kind, ListReader& reader, PathText& path) {
   return openSideFile(reader, path, path.view(), {directory.view(), kind.notRegular});
 }
 
-// Reads the raw lines; false when there are more than the table holds.
+// Reads the raw lines, shown as found; false when there are more than the table holds.
 bool readListLines(const ListKind& kind, ListReader& reader, const PathText& path,
                    SelectTable& table, std::size_t& count) {
   console().writeLine(kind.foundLine);
   console().writeLine(kind.modeLine);
+  if (!readListRows(reader, table, count)) {
+    noteFileRefusal(path.view(), kListTooLong);
+    console().writeLine(kind.formatError);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool readListRows(TextReader& reader, SelectTable& table, std::size_t& count) {
   count = 0;
   while (!reader.atEnd()) {
     if (count == kListRows) {
       reader.close();
-      noteFileRefusal(path.view(), kListTooLong);
-      console().writeLine(kind.formatError);
       return false;
     }
     reader.readLine(table.rows[count].value);
@@ -57,8 +63,6 @@ bool readListLines(const ListKind& kind, ListReader& reader, const PathText& pat
   reader.close();
   return true;
 }
-
-}  // namespace
 
 bool readFormList(SelectTable& table, std::size_t& count) {
   count = 0;

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <cstddef>
+#include <string_view>
+
+#include "base/text_file.h"
 
 #include "sidefiles/select_table.h"
 
@@ -10,3 +13,10 @@
 // after its report, and the caller ends the run.
 bool readFormList(SelectTable& table, std::size_t& count);
 bool readIdList(SelectTable& table, std::size_t& count);
+
+inline constexpr std::string_view kListTooLong = "holds more than 11 lines";
+static_assert(kListRows == 11, "the refusal names the number of rows");
+
+// The raw lines of the open list into `table`, counted in `count`; the reader is closed after.
+// False when there are more than 11.
+bool readListRows(TextReader& reader, SelectTable& table, std::size_t& count);

@@ -65,6 +65,7 @@ CASES = [
         "name": "-- alone names no file: the usage",
         "args": ["--"],
         "stdout": BANNER + b"No Parameters on command line\x07\r\n" + USAGE,
+        "stderr": b"zorek: missing input file name\nTry 'zorek --help'.\n",
         "exit": 1,
     },
     # --- anything else that starts with - is refused before anything is touched ---------

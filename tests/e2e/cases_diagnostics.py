@@ -62,7 +62,9 @@ CASES = [
         "files": {"in.txt": BODY},
         "args": TWO,
         "stdout": START + b"ZOREK.ENV not found\x07\r\n",
-        "stderr": b"zorek: ZOREK.ENV: " + MISSING,
+        "stderr": b"zorek: ZOREK.ENV: " + MISSING
+        + b"zorek: ZOREK.ENV: looked for in the current directory ({dir}), as ZOENV is not set"
+          b" (export ZOENV=/path/to/setup/)\n",
         "exit": 1,
     },
     {
@@ -88,8 +90,81 @@ CASES = [
         "args": TWO,
         "stdin": b"\r",
         "stdout_prefix": BANNER + FORMS_FOUND,
-        "stderr": b"zorek: forms/gone.env: " + MISSING,
+        "stderr": b"zorek: forms/gone.env: " + MISSING
+        + b"zorek: forms/gone.env: a form's path in zorek.sct is taken from the current"
+          b" directory ({dir}), not from ZOENV\n",
         "exit": 1,
+    },
+    # --- hints: where the setup was looked for ----------------------------------------------
+    {
+        "name": "env file not found: the directory ZOENV names",
+        "files": {"in.txt": BODY},
+        "dirs": ["env"],
+        "env": {"ZOENV": "{dir}/env"},
+        "args": TWO,
+        "stdout": BANNER + b"ZOENV File Dir->{dir}/env\r\nReading Env file {dir}/env/ZOREK.ENV\r\n"
+                  b"\r\n{dir}/env/ZOREK.ENV not found\x07\r\n",
+        "stderr": b"zorek: {dir}/env/ZOREK.ENV: " + MISSING
+        + b"zorek: {dir}/env/ZOREK.ENV: looked for in {dir}/env/ (ZOENV={dir}/env)\n",
+        "exit": 1,
+    },
+    {
+        # The DOS rule: a value that names no directory is put in front of the name.
+        "name": "env file not found: ZOENV without its / is a prefix",
+        "files": {"in.txt": BODY, "zorek/ZOREK.ENV": b"X\r\n"},
+        "env": {"ZOENV": "{dir}/zorke"},
+        "args": TWO,
+        "stdout_prefix": BANNER + b"ZOENV File Dir->{dir}/zorke\r\n",
+        "stderr": b"zorek: {dir}/zorkeZOREK.ENV: " + MISSING
+        + b"zorek: ZOENV: '{dir}/zorke' names no directory, so it is put in front of each file"
+          b" name as it stands ({dir}/zorkeZOREK.ENV); end it with '/' to name a directory\n",
+        "exit": 1,
+    },
+    {
+        "name": "env file not found: ZOENV names a directory that is not there",
+        "files": {"in.txt": BODY},
+        "env": {"ZOENV": "{dir}/gone/"},
+        "args": TWO,
+        "stderr": b"zorek: {dir}/gone/ZOREK.ENV: " + MISSING
+        + b"zorek: ZOENV: '{dir}/gone/' is no directory\n",
+        "exit": 1,
+    },
+    {
+        # The examples copied to ex/, their list still naming examples/.
+        "name": "a form not found names the file of the setup it meant",
+        "files": {"in.txt": BODY, "ex/zorek.sct": b"examples/bulletin.env;Bulletin\r\n",
+                  "ex/bulletin.env": b"X\r\n"},
+        "env": {"ZOENV": "ex/"},
+        "args": TWO,
+        "stdin": b"\r",
+        "stderr": b"zorek: examples/bulletin.env: " + MISSING
+        + b"zorek: examples/bulletin.env: a form's path in zorek.sct is taken from the current"
+          b" directory ({dir}), not from ZOENV; ex/bulletin.env is there: write that path in"
+          b" zorek.sct\n",
+        "exit": 1,
+        "same_as": {"in.txt": "in.txt"},
+    },
+    {
+        "name": "the temp copy not made: ZOTMP without its / is a prefix",
+        "files": ENV,
+        "env": {"ZOTMP": "nodir/pre"},
+        "args": ["in.txt"],
+        "stdout": START + TEMP_WRITE_ERROR,
+        "stderr": b"zorek: nodir/preZorek.Tmp: " + MISSING
+        + b"zorek: ZOTMP: 'nodir/pre' names no directory, so it is put in front of each file"
+          b" name as it stands (nodir/preZorek.Tmp); end it with '/' to name a directory\n",
+        "exit": 1,
+        "same_as": {"in.txt": "in.txt"},
+    },
+    {
+        # A prefix that works is the user's choice: a run that goes well says nothing.
+        "name": "a ZOTMP prefix that works gives no hint",
+        "files": ENV,
+        "env": {"ZOTMP": "pre_"},
+        "args": TWO,
+        "stdout": START + DONE,
+        "stderr": b"",
+        "after": {"pre_Zorek.Tmp": BODY},
     },
     # --- the lists --------------------------------------------------------------------------
     {
@@ -157,7 +232,7 @@ CASES = [
         "files": ENV,
         "args": ["in.txt"],
         "stdout": START + TEMP_WRITE_ERROR,
-        "stderr": b"zorek: nodir/Zorek.Tmp: " + MISSING,
+        "stderr": b"zorek: nodir/Zorek.Tmp: " + MISSING + b"zorek: ZOTMP: 'nodir/' is no directory\n",
         "exit": 1,
         "same_as": {"in.txt": "in.txt"},
     },

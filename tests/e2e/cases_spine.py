@@ -13,6 +13,8 @@ CASES = [
         "name": "no argument shows usage",
         "env": {"ZOENV": ENV_DIR},  # the ZOENV line comes after the argument check
         "stdout": BANNER + b"No Parameters on command line\x07\r\n" + USAGE,
+        # The console keeps the DOS lines; standard error says it as Linux tools do.
+        "stderr": b"zorek: missing input file name\nTry 'zorek --help'.\n",
         "exit": 1,
     },
     {

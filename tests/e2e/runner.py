@@ -34,6 +34,9 @@ temporary directory, which is also the working directory of the run. Keys
   regular   [path]          paths that must be regular files (not symlinks)
   modes_after {path: int}   permission bits of files after the run
   file_size_limit int       the run may write files of at most this many bytes (RLIMIT_FSIZE)
+  untouched bool            nothing in the run directory changed: every entry (the directory
+                            itself too) keeps its bytes, kind, mode, link target, mtime and
+                            ctime, and none came or went
   only_files [path]         every file, link and directory left in the run directory
                             (relative paths, in any order), and nothing else
   stderr    bytes           expected standard error, exactly. Without it, standard
@@ -70,6 +73,7 @@ KEYS = {
     "name", "args", "files", "modes", "dirs", "symlinks", "env", "stdin",
     "faketime", "stdout", "stdout_prefix", "stdout_to", "exit", "after", "same_as",
     "absent", "regular", "modes_after", "stderr", "only_files", "file_size_limit",
+    "untouched",
 }
 PLACE_LINE = re.compile(rb"(Runtime error \d{3} at )[0-9A-F]{4}:[0-9A-F]{4}\.")
 DIAGNOSTIC_LINES = re.compile(rb"(zorek: [^\n]*: [^\n]*\n)*")
@@ -127,11 +131,31 @@ def make_fixtures(case, run_dir):
         os.chmod(os.path.join(run_dir, rel), mode)
 
 
+def snapshot(run_dir):
+    """What a change on disk would alter: each entry's kind, mode, times, bytes or target."""
+    entries = {}
+    for root, dirs, names in os.walk(run_dir):
+        for name in [""] + dirs + names if root == run_dir else dirs + names:
+            full = os.path.join(root, name) if name else root
+            info = os.lstat(full)
+            if stat.S_ISLNK(info.st_mode):
+                content = os.readlink(full)
+            elif stat.S_ISREG(info.st_mode):
+                with open(full, "rb") as f:
+                    content = f.read()
+            else:
+                content = None
+            entries[os.path.relpath(full, run_dir)] = (
+                info.st_mode, info.st_mtime_ns, info.st_ctime_ns, content)
+    return entries
+
+
 def run_case(case, zorek):
     """Returns a list of failure texts; empty when the case passed."""
     run_dir = os.path.realpath(tempfile.mkdtemp(prefix="zorek-e2e-"))
     try:
         make_fixtures(case, run_dir)
+        before = snapshot(run_dir) if case.get("untouched") else None
         env = {"PATH": "/usr/local/bin:/usr/bin:/bin", "LANG": "C", "TZ": "UTC",
                **sanitizer_settings()}
         command = [zorek] + [with_dir(a, run_dir) for a in case.get("args", [])]
@@ -140,9 +164,12 @@ def run_case(case, zorek):
             if faketime is None:
                 raise Skip("needs faketime, not installed (apt-get install faketime)")
             command = [faketime, "-f", case["faketime"]] + command
-            # The preloaded clock library comes ahead of a sanitizer runtime.
+            # The preloaded clock library comes ahead of a sanitizer runtime. The allocator's
+            # timing of its returns to the system would call the clock from inside malloc while
+            # the clock library is still starting (and allocating): a deadlock in some layouts.
             env["ASAN_OPTIONS"] = ":".join(
-                filter(None, [env.get("ASAN_OPTIONS"), "verify_asan_link_order=0"]))
+                filter(None, [env.get("ASAN_OPTIONS"), "verify_asan_link_order=0",
+                              "allocator_release_to_os_interval_ms=-1"]))
         for name, value in case.get("env", {}).items():
             env[name] = with_dir(value, run_dir)
 
@@ -223,6 +250,12 @@ def run_case(case, zorek):
             actual = stat.S_IMODE(os.stat(full).st_mode) if os.path.exists(full) else None
             if actual != mode:
                 failures.append(f"    {rel}: mode {actual and oct(actual)}, expected {oct(mode)}")
+        if before is not None:
+            after = snapshot(run_dir)
+            changed = sorted(rel for rel in set(before) | set(after)
+                             if before.get(rel) != after.get(rel))
+            if changed:
+                failures.append(f"    changed on disk: {changed}")
         if "only_files" in case:
             left = sorted(os.path.relpath(os.path.join(root, name), run_dir)
                           for root, dirs, names in os.walk(run_dir) for name in dirs + names)

@@ -194,6 +194,10 @@ FileStatus FakeFileSystem::checkWritable(const PathText& path) {
   return found != files_.end() && found->second->readOnly ? dos::kAccessDenied : dos::kOk;
 }
 
+FileStatus FakeFileSystem::checkCanCreateBeside(const PathText&) {
+  return dos::kOk;
+}
+
 FileStatus FakeFileSystem::read(Handle handle, void* buffer, std::size_t count, std::size_t& got) {
   got = 0;
   FileStatus error;

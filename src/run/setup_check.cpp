@@ -1,0 +1,186 @@
+#include "run/setup_check.h"
+
+#include <cerrno>
+
+#include "base/diagnostic.h"
+#include "base/environment.h"
+#include "base/error_numbers.h"
+#include "base/file_system.h"
+#include "base/number_text.h"
+#include "base/own_file_names.h"
+#include "console/charset.h"
+#include "expand/env_check.h"
+#include "run/kept_copy.h"
+#include "run/setup_hints.h"
+#include "sidefiles/bid_counter_check.h"
+#include "sidefiles/list_check.h"
+
+namespace {
+
+// The findings as lines on standard output, counted. A reader that has quit is no failure; any
+// other failed write is told on standard error, and the check fails.
+class PrintedFindings final : public SetupFindings {
+ public:
+  void add(Kind kind, std::string_view file, std::size_t line,
+           std::initializer_list<std::string_view> text) override {
+    ++(kind == Kind::kError ? errors_ : warnings_);
+    NumberText number(static_cast<std::int64_t>(line));
+    put("zorek: ");
+    put(file);
+    if (line > 0) {
+      put(":");
+      put(number.view());
+    }
+    put(": ");
+    if (kind == Kind::kWarning) put("warning: ");
+    for (std::string_view piece : text) put(piece);
+    put("\n");
+  }
+  void put(std::string_view text);
+  std::size_t errors() const { return errors_; }
+  std::size_t warnings() const { return warnings_; }
+  bool outputFailed() const { return outputFailed_; }
+
+ private:
+  std::size_t errors_ = 0;
+  std::size_t warnings_ = 0;
+  bool readerGone_ = false;
+  bool outputFailed_ = false;
+};
+
+void PrintedFindings::put(std::string_view text) {
+  if (readerGone_ || outputFailed_) return;
+  std::size_t put = 0;
+  FileStatus status =
+      fileSystem().write(FileSystem::kStandardOutput, text.data(), text.size(), put);
+  if (status.ok() && put < text.size()) status = FileStatus(dos::kDiskFull, ENOSPC);
+  if (status.reason == EPIPE) {
+    readerGone_ = true;
+  } else if (!status.ok()) {
+    noteFileFailure("standard output", status);
+    outputFailed_ = true;
+  }
+}
+
+// ZOENV: a value that names no directory is an error unless the prefix it makes finds one of
+// the setup's files, which a user who meant the prefix has made.
+void checkSetupVariable(SetupFindings& findings) {
+  SideFileVariable zoenv = readSideFileVariable("ZOENV");
+  if (zoenv.use == SideFileVariable::Use::kPrefix) {
+    for (const OwnFileName& file : own::kAll) {
+      PathText path = ownFilePath(file);
+      if (file.variable == "ZOENV" && fileSystem().findIgnoringCase(path)) return;
+    }
+  }
+  PathText example = ownFilePath(own::kEnvFile);
+  BoundedString<512> text = noDirectoryText(zoenv, example.view());
+  if (!text.empty()) findings.error("ZOENV", 0, {text.view()});
+}
+
+// ZOTMP, and whether the temp copy and a run's own copy beside it can be written there.
+void checkTempPlace(SetupFindings& findings) {
+  SideFileVariable zotmp = readSideFileVariable("ZOTMP");
+  PathText tempPath = findTempPath();
+  bool meantPrefix =
+      zotmp.use == SideFileVariable::Use::kPrefix && fileSystem().identify(tempPath).exists;
+  BoundedString<512> text = noDirectoryText(zotmp, tempPath.view());
+  if (!text.empty() && !meantPrefix) {
+    findings.error("ZOTMP", 0, {text.view()});
+    return;
+  }
+  FileStatus status = fileSystem().checkWritable(tempPath);
+  if (status.ok()) status = fileSystem().checkCanCreateBeside(tempPath);
+  if (!status.ok()) findings.failure(tempPath.view(), 0, "the temp copy cannot be written", status);
+}
+
+void checkCharacterSet(SetupFindings& findings) {
+  std::string_view setupSet = envLookup("ZOCHARSET");
+  if (startSetupCharacterSet(setupSet)) return;
+  findings.error("ZOCHARSET", 0,
+                 {"'", setupSet,
+                  "' cannot be used: iconv does not know it, or it does not keep "
+                  "ASCII as it is"});
+}
+
+struct TemplatesChecked {
+  std::size_t count = 0;
+  bool usesBid = false;
+  void add(const EnvCheck& check) {
+    if (check.read) ++count;
+    usesBid = usesBid || check.usesBid;
+  }
+};
+
+// Each form's template, from the current directory as the run opens it.
+void checkForms(const SelectTable& table, std::size_t count, const PathText& listPath,
+                SetupFindings& findings, TemplatesChecked& checked) {
+  for (std::size_t row = 0; row < count; ++row) {
+    PathText path(table.rows[row].value.view());
+    if (path.empty()) continue;
+    PathText found = path;
+    if (!fileSystem().findIgnoringCase(found)) {
+      PathText instead = formPathInSetup(path);
+      std::string_view hint = instead.empty() ? "" : ": write ";
+      findings.error(listPath.view(), row + 1,
+                     {path.view(),
+                      " is not found from the current directory (a form's path is "
+                      "not taken from ZOENV)",
+                      hint, instead.view()});
+      continue;
+    }
+    checked.add(checkEnvFile(path, findings));
+  }
+}
+
+// ZOREK.ENV, when there is no form list; without ZOENV, the current directory is the setup.
+void checkDefaultTemplate(SetupFindings& findings, TemplatesChecked& checked) {
+  PathText path = ownFilePath(own::kEnvFile);
+  PathText found = path;
+  if (!fileSystem().findIgnoringCase(found) &&
+      readSideFileVariable("ZOENV").use == SideFileVariable::Use::kUnset) {
+    BoundedString<512> here = currentDirectoryText();
+    findings.error(path.view(), 0,
+                   {"not found in ", here.view(), ", as ZOENV is not set, nor a zorek.sct"});
+    return;
+  }
+  checked.add(checkEnvFile(path, findings));
+}
+
+void checkTemplates(const CommandLine& commandLine, SetupFindings& findings,
+                    TemplatesChecked& checked) {
+  SelectTable table;
+  std::size_t count = 0;
+  PathText listPath;
+  checkFormList(table, count, listPath, findings);
+  if (commandLine.count() == 1) {
+    checked.add(checkEnvFile(PathText(commandLine.argument(1)), findings));
+  } else if (count > 0) {
+    checkForms(table, count, listPath, findings, checked);
+  } else {
+    checkDefaultTemplate(findings, checked);
+  }
+}
+
+}  // namespace
+
+int checkSetup(const CommandLine& commandLine) {
+  PrintedFindings findings;
+  checkCharacterSet(findings);
+  checkSetupVariable(findings);
+  checkTempPlace(findings);
+  TemplatesChecked checked;
+  checkTemplates(commandLine, findings, checked);
+  checkIdList(findings);
+  PathText counter = findOwnFile(own::kCounter);
+  if (checked.usesBid || fileSystem().identifyEntry(counter).exists) checkBidCounter(findings);
+  NumberText templates(static_cast<std::int64_t>(checked.count));
+  NumberText errors(static_cast<std::int64_t>(findings.errors()));
+  NumberText warnings(static_cast<std::int64_t>(findings.warnings()));
+  for (std::string_view piece :
+       {std::string_view("zorek: templates checked: "), templates.view(),
+        std::string_view(", errors: "), errors.view(), std::string_view(", warnings: "),
+        warnings.view(), std::string_view("\n")}) {
+    findings.put(piece);
+  }
+  return findings.errors() > 0 || findings.outputFailed() ? 1 : 0;
+}

@@ -1,0 +1,77 @@
+#include "sidefiles/bid_counter_check.h"
+
+#include "base/own_file_names.h"
+#include "base/place_codes.h"
+#include "base/text_file.h"
+#include "sidefiles/bid_counter.h"
+
+namespace {
+
+void checkCounterLine(const PathText& path, std::string_view shown, SetupFindings& findings) {
+  BufferedTextReader<512> reader(module::kBidCounter);
+  FileStatus status = reader.openSideFile(path);
+  if (!status.ok()) {
+    findings.failure(shown, 0, "cannot be read", status);
+    return;
+  }
+  BoundedString<255> line;
+  reader.readLine(line);
+  reader.close();
+  if (parseCounter(line.view()) == -1) {
+    findings.warning(shown, 1,
+                     {"holds no plain number: the next BID is 00-1, and the counter starts "
+                      "again at 0"});
+  }
+}
+
+// A counter of one name is replaced by a new file beside it; one of several names is written in
+// place.
+void checkCounterWritable(const PathText& path, const FileSystem::Identity& file,
+                          std::string_view shown, SetupFindings& findings) {
+  FileStatus status = fileSystem().checkWritable(path);
+  if (!status.ok()) {
+    findings.failure(shown, 0, "cannot be written", status);
+    return;
+  }
+  if (file.links > 1) return;
+  status = fileSystem().checkCanCreateBeside(path);
+  if (!status.ok()) findings.failure(shown, 0, "cannot be replaced in its directory", status);
+}
+
+}  // namespace
+
+void checkBidCounter(SetupFindings& findings) {
+  PathText entry = findOwnFile(own::kCounter);
+  if (!fileSystem().linkMayBeFollowed(entry)) {
+    findings.error(entry.view(), 0,
+                   {"a link in a shared directory, which the run does not follow"});
+    return;
+  }
+  PathText path = entry;
+  if (!fileSystem().followLinks(path)) {
+    findings.error(entry.view(), 0, {"its links go round in a circle"});
+    return;
+  }
+  bool linked = path.view() != entry.view();
+  FileSystem::Identity file = fileSystem().identify(path);
+  if (!file.exists) {
+    if (linked) {
+      findings.error(entry.view(), 0, {"a link to ", path.view(), ", which is not there"});
+      return;
+    }
+    FileStatus status = fileSystem().checkCanCreateBeside(path);
+    if (!status.ok()) findings.failure(entry.view(), 0, "is not there and cannot be made", status);
+    return;
+  }
+  if (!file.regular) {
+    findings.error(entry.view(), 0, {file.directory ? "is a directory" : "is not a regular file"});
+    return;
+  }
+  if (linked && !file.ownedByUser) {
+    findings.error(entry.view(), 0,
+                   {"a link to another user's file, which the run does not write"});
+    return;
+  }
+  checkCounterLine(path, entry.view(), findings);
+  checkCounterWritable(path, file, entry.view(), findings);
+}
