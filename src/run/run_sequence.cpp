@@ -18,11 +18,13 @@
 #include "run/body_locks.h"
 #include "run/kept_copy.h"
 #include "run/own_files.h"
+#include "run/preset_options.h"
 #include "run/recovery.h"
 #include "run/run_ending.h"
 #include "run/run_state.h"
 #include "run/staging.h"
 #include "sidefiles/hand_off.h"
+#include "sidefiles/preset_stage.h"
 #include "sidefiles/select_lists.h"
 #include "sidefiles/select_menus.h"
 
@@ -60,13 +62,19 @@ void showBanner() {
 
 [[noreturn]] void showHelp() {
   answerWith(
-      {"Usage: zorek [--] input [output]\n"
+      {"Usage: zorek [OPTION]... [--] input [output]\n"
        "       zorek --help | -h | --version\n"
        "  Fills the env file template with the message body in input and writes the\n"
        "  message to output, or over input itself when no output is named; To,\n"
        "  Subject and PostScript are asked on the console. An empty output name\n"
        "  writes the message to standard output. -- ends the options, for a file\n"
        "  name that starts with -.\n"
+       "Answers given in advance (then not asked; also as --to=ADDRESS):\n"
+       "  --to ADDRESS       the To address\n"
+       "  --subject TEXT     the Subject\n"
+       "  --postscript TEXT  the PostScript at every $E; given again, at the next $E\n"
+       "  --form N|LABEL     the Nth form of zorek.sct, or the one with that label\n"
+       "                     or a label that begins with it\n"
        "Environment:\n"
        "  ZOENV      directory of ZOREK.ENV, zorek.bid, zorek.sct, zorek.id\n"
        "  ZOTMP      directory of the temp copy Zorek.Tmp and the kept copies\n"
@@ -77,26 +85,30 @@ void showBanner() {
        "Template commands, keys and files: man zorek\n"});
 }
 
-// --help, -h and --version each stand alone; any other option, and an option with anything
-// beside it, is refused before anything is touched (a body named "-x" is "-- -x" or "./-x").
-// Returns only when the command line asks for a run.
+// --help, -h and --version each stand alone; the options that answer questions in advance
+// take a value each; any other option, and an option with anything beside it, is refused before
+// anything is touched (a body named "-x" is "-- -x" or "./-x"). Returns only when the command
+// line asks for a run.
 void answerOptions(const CommandLine& commandLine) {
+  std::string_view standAlone;
   for (std::size_t n = 1; n <= commandLine.optionCount(); ++n) {
     std::string_view option = commandLine.option(n);
-    if (option != "--help" && option != "-h" && option != "--version") {
+    if (option == "--help" || option == "-h" || option == "--version") {
+      if (standAlone.empty()) standAlone = option;
+    } else if (!isPresetOption(commandLine.optionName(n))) {
       noteUsageProblem({"unknown option '", option, "'"});
       endRun(1);
     }
   }
-  if (commandLine.optionCount() == 0) return;
-  std::string_view option = commandLine.option(1);
+  if (!checkPresetOptions(commandLine)) endRun(1);
+  if (standAlone.empty()) return;
   if (commandLine.wordCount() > 1) {
     // The first argument beside the option, in the order given.
-    std::size_t beside = commandLine.word(1) == option ? 2 : 1;
-    noteUsageProblem({"unexpected argument '", commandLine.word(beside), "' with ", option});
+    std::size_t beside = commandLine.word(1) == standAlone ? 2 : 1;
+    noteUsageProblem({"unexpected argument '", commandLine.word(beside), "' with ", standAlone});
     endRun(1);
   }
-  if (option == "--version") showVersion();
+  if (standAlone == "--version") showVersion();
   showHelp();
 }
 
@@ -104,6 +116,13 @@ void answerOptions(const CommandLine& commandLine) {
 // list's format error.
 bool chooseEnvFile(RunState& run) {
   run.envName = ownFilePath(own::kEnvFile);
+  const PresetAnswers& preset = run.answers.preset;
+  if (preset.formGiven) {
+    // Named on the command line: the list was read and the form found before anything changed.
+    showPresetForm(run.lists, preset.formRow);
+    run.envName.assign(run.lists.rows[preset.formRow].value.view());
+    return true;
+  }
   std::size_t count = 0;
   if (!readFormList(run.lists, count)) return false;
   if (count > 0) {
@@ -193,11 +212,19 @@ void runSequence(RunState& run) {
   if (!envDirectory.empty()) {
     console().writeLine("ZOENV File Dir->", envDirectory);
   }
+  // What the command line answers in advance is checked before anything is touched.
+  if (!takePresetOptions(run.commandLine, run.answers.preset) ||
+      !settlePresetForm(run.answers.preset, run.lists)) {
+    endRun(1);
+  }
   if (!openInput(run)) endRun(1);
   // Nothing is changed before these: another run's body, the program's own files and the
   // bodies that earlier runs left are all told of first.
   if (!refuseOwnFiles(run) || !lockBody(run) || !reportLeftCopies(run)) endRun(1);
-  readHandOff(fileSystem().identify(run.inputFile.handle()), run.answers);
+  takePresetAnswers(run.answers);
+  if (!readHandOff(fileSystem().identify(run.inputFile.handle()), run.answers)) {
+    showPresetAnswers(run.answers);
+  }
   // Nothing has been written yet at these steps, so a failure has nothing to restore.
   if (!chooseEnvFile(run)) endRun(1);
   if (!refuseEnvFileAsBody(run)) endRun(1);

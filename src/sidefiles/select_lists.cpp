@@ -25,7 +25,6 @@ constexpr ListKind kIdList = {own::kIdList, "Found ZOREK.ID",
                               "=====Select ID mode.=====", "ZOREK.ID file Format Err.\x07",
                               "ZOREK.ID is not a regular file\x07"};
 
-constexpr std::string_view kListTooLong = "holds more than 11 lines";
 static_assert(kListRows == 11, "the refusal names the number of rows");
 
 using ListReader = BufferedTextReader<4096>;
@@ -38,15 +37,19 @@ FileStatus openList(const ListKind& kind, ListReader& reader, PathText& path) {
   return openSideFile(reader, path, path.view(), {directory.view(), kind.notRegular});
 }
 
-// Reads the raw lines; false when there are more than the table holds.
+// Reads the raw lines; false when there are more than the table holds. `announce`: the
+// console says the list is found, and what is wrong with it.
 bool readListLines(const ListKind& kind, ListReader& reader, const PathText& path,
-                   SelectTable& table, std::size_t& count) {
-  console().writeLine(kind.foundLine);
-  console().writeLine(kind.modeLine);
+                   SelectTable& table, std::size_t& count, bool announce = true) {
+  if (announce) {
+    console().writeLine(kind.foundLine);
+    console().writeLine(kind.modeLine);
+  }
   count = 0;
   while (!reader.atEnd()) {
     if (count == kListRows) {
       reader.close();
+      if (!announce) return false;
       noteFileRefusal(path.view(), kListTooLong);
       console().writeLine(kind.formatError);
       return false;
@@ -66,6 +69,17 @@ bool readFormList(SelectTable& table, std::size_t& count) {
   PathText path;
   if (openList(kFormList, reader, path) != dos::kOk) return true;
   return readListLines(kFormList, reader, path, table, count);
+}
+
+ListAhead readFormListAhead(SelectTable& table, std::size_t& count, PathText& path,
+                            FileStatus& status) {
+  count = 0;
+  ListReader reader(module::kSelectList);
+  status = openList(kFormList, reader, path);
+  if (status == FileSystem::kNotRegularFile) return ListAhead::kRefused;
+  if (!status.ok()) return ListAhead::kNotOpened;
+  if (!readListLines(kFormList, reader, path, table, count, false)) return ListAhead::kTooLong;
+  return ListAhead::kRead;
 }
 
 bool readIdList(SelectTable& table, std::size_t& count) {

@@ -1,6 +1,10 @@
 #pragma once
 
 #include <cstddef>
+#include <string_view>
+
+#include "base/file_status.h"
+#include "base/path_text.h"
 
 #include "sidefiles/select_table.h"
 
@@ -10,3 +14,11 @@
 // after its report, and the caller ends the run.
 bool readFormList(SelectTable& table, std::size_t& count);
 bool readIdList(SelectTable& table, std::size_t& count);
+
+// The form list read ahead of its stage, for a form named on the command line: the rows that
+// readFormList reads, with no console line but a refusal's (a list that is no regular file, told
+// as at its stage). `path`: the list's, as found; `status`: why it did not open.
+enum class ListAhead { kRead, kNotOpened, kRefused, kTooLong };
+ListAhead readFormListAhead(SelectTable& table, std::size_t& count, PathText& path,
+                            FileStatus& status);
+constexpr std::string_view kListTooLong = "holds more than 11 lines";
