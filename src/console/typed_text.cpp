@@ -7,7 +7,7 @@ namespace {
 constexpr char kTab = '\t';
 constexpr unsigned char kDelete = 0x7F;
 
-using Stored = BoundedString<LineEditor::kLongestLine>;
+using Stored = AnswerText;
 
 bool fits(const Stored& stored, std::string_view piece) {
   return stored.size() + piece.size() <= Stored::kCapacity;

@@ -9,6 +9,9 @@
 // echoed, and the message as invisible bytes: no answer takes them. A Tab is text.
 bool isRefusedControl(char c);
 
+// An answer as the line stores it.
+using AnswerText = BoundedString<LineEditor::kLongestLine>;
+
 enum class TypedText {
   kStored,
   kTooLong,        // more than the 79 bytes an answer holds, once stored
@@ -20,4 +23,4 @@ enum class TypedText {
 // bytes typed at it (console/charset.h): each character converted into the setup's set, or
 // kept as it is without one. Refused whole where the line would refuse a key, so that an
 // answer given in advance never differs from the same answer typed.
-TypedText storeAsTyped(std::string_view typed, BoundedString<LineEditor::kLongestLine>& stored);
+TypedText storeAsTyped(std::string_view typed, AnswerText& stored);

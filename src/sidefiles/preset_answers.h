@@ -4,14 +4,14 @@
 #include <string_view>
 
 #include "base/bounded_string.h"
-#include "console/line_editor.h"
+#include "console/typed_text.h"
 
 // Answers given on the command line before the run (--to, --subject, --postscript, --form),
 // each standing where the answer typed at its question, or the choice made in its menu, would:
 // the same bytes, stored in the setup's character set, within the same 79 bytes. Taken and
 // checked once, before the run touches anything; what is not given is asked as always.
 struct PresetAnswers {
-  using Text = BoundedString<LineEditor::kLongestLine>;
+  using Text = AnswerText;
   // One for each row an env file may have: more `$E`s take the last.
   static constexpr std::size_t kMostPostScripts = 80;
 
