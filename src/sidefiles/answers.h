@@ -12,7 +12,7 @@ struct Answers {
   BoundedString<255> postScript;  // the last answer to `$E`
   BoundedString<4> bid;
   BoundedString<16> processedBySuffix;  // what `$P` adds after the version
-  PresetAnswers preset;  // what the command line answers in advance
+  PresetAnswers preset;                 // what the command line answers in advance
   std::size_t postScriptsAnswered = 0;  // the `$E`s so far
   bool toKnown = false;
   bool subjectKnown = false;
