@@ -139,9 +139,13 @@ def run_case(case, zorek):
             if faketime is None:
                 return ["needs faketime, which is not installed (Debian package faketime)"]
             command = [faketime, "-f", case["faketime"]] + command
-            # The preloaded clock library comes ahead of a sanitizer runtime.
+            # The preloaded clock library comes ahead of a sanitizer runtime. Its first clock
+            # call looks its symbols up, which allocates; the sanitizer's allocator must not read
+            # the clock while it holds a lock (it does so only to time releases to the system),
+            # or the two wait on each other before main.
             env["ASAN_OPTIONS"] = ":".join(
-                filter(None, [env.get("ASAN_OPTIONS"), "verify_asan_link_order=0"]))
+                filter(None, [env.get("ASAN_OPTIONS"), "verify_asan_link_order=0",
+                              "allocator_release_to_os_interval_ms=-1"]))
         for name, value in case.get("env", {}).items():
             env[name] = with_dir(value, run_dir)
 
