@@ -49,6 +49,7 @@ any case failed.
 
 import argparse
 import difflib
+import glob
 import importlib.util
 import os
 import re
@@ -72,6 +73,13 @@ KEYS = {
 }
 PLACE_LINE = re.compile(rb"(Runtime error \d{3} at )[0-9A-F]{4}:[0-9A-F]{4}\.")
 DIAGNOSTIC_LINES = re.compile(rb"(zorek: [^\n]*: [^\n]*\n)*")
+
+
+def faketime_library():
+    """The clock library that the faketime wrapper preloads, where the system keeps it."""
+    found = sorted(glob.glob("/usr/lib/*/faketime/libfaketime.so.1")
+                   + glob.glob("/usr/lib/faketime/libfaketime.so.1"))
+    return found[0] if found else None
 
 
 def load_cases(path):
@@ -138,7 +146,14 @@ def run_case(case, zorek):
             faketime = shutil.which("faketime")
             if faketime is None:
                 return ["needs faketime, which is not installed (Debian package faketime)"]
-            command = [faketime, "-f", case["faketime"]] + command
+            library = faketime_library()
+            if library is None:
+                command = [faketime, "-f", case["faketime"]] + command
+            else:
+                # The library alone: the wrapper names a semaphore after its process ID, and
+                # one that a killed wrapper left makes a later wrapper with that ID fail.
+                env["LD_PRELOAD"] = library
+                env["FAKETIME"] = case["faketime"]
             # The preloaded clock library comes ahead of a sanitizer runtime. Its first clock
             # call looks its symbols up, which allocates; the sanitizer's allocator must not read
             # the clock while it holds a lock (it does so only to time releases to the system),
