@@ -20,7 +20,8 @@ temporary directory, which is also the working directory of the run. Keys
   stdout_to str             where standard output goes in place of a pipe that is read:
                             "closed pipe" (a pipe whose reader has already quit) or a
                             path opened for writing ("/dev/full"); stdout is then not read
-  faketime  str            clock for the run, passed to `faketime -f`:
+  faketime  str            clock for the run, as `faketime -f` takes it (given to the
+                            preloaded faketime library as FAKETIME):
                             "1994-03-01 09:07:03" is a frozen clock in TZ,
                             "@1994-03-01 09:07:03" one that starts there
   stdout    bytes           expected standard output, exactly; omit to skip
