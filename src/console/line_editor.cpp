@@ -3,6 +3,7 @@
 #include "base/number_text.h"
 #include "console/console.h"
 #include "console/display_width.h"
+#include "console/typed_text.h"
 
 namespace {
 
@@ -13,13 +14,6 @@ constexpr std::uint8_t kCtrlU = 0x15;
 constexpr std::uint8_t kDelete = 0x7F;
 constexpr std::size_t kTabStop = 8;
 constexpr std::string_view kBlanks = "        ";  // the widest character: a Tab
-
-// Control bytes (a lone Escape, Ctrl-A, ...) would reach the terminal as commands when echoed,
-// and the message as invisible bytes: no answer takes them. A Tab is text, drawn as blanks.
-bool isRefusedControl(char c) {
-  auto byte = static_cast<unsigned char>(c);
-  return (byte < 0x20 && c != kTab) || byte == kDelete;
-}
 
 void writeCursorSequence(std::size_t count, char final) {
   NumberText number(static_cast<std::int64_t>(count));

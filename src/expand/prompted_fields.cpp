@@ -2,6 +2,7 @@
 
 #include "console/console.h"
 #include "console/console_input.h"
+#include "console/screen_safe_text.h"
 #include "sidefiles/select_lists.h"
 #include "sidefiles/select_menus.h"
 
@@ -35,9 +36,17 @@ void askSubject(Answers& answers, TextWriter& output) {
 }
 
 bool askPostScript(Answers& answers, TextWriter& output) {
-  console().writeLine("Please Input PostScript");
-  readLine(answers.postScript, ">");
-  console().writeLineEnd();
+  const PresetAnswers::Text* given = answers.preset.postScriptFor(answers.postScriptsAnswered++);
+  if (given != nullptr) {
+    // Given on the command line: one line in the hand-off's words in place of the question.
+    answers.postScript.assign(given->view());
+    console().writeLine("PostScript <= ",
+                        ScreenSafeText(given->view(), ScreenTextKind::kForeign).view());
+  } else {
+    console().writeLine("Please Input PostScript");
+    readLine(answers.postScript, ">");
+    console().writeLineEnd();
+  }
   output.write(answers.postScript.view());
   return !answers.postScript.empty();
 }

@@ -151,6 +151,34 @@ TEST_F(PromptedFieldsTest, PostScriptIsAskedAtEveryCommand) {
   EXPECT_EQ(written(), "firstsecond");
 }
 
+// Given on the command line, the answers are the first, second, ... `$E`'s, the last repeating;
+// each shows one line where the question would be, and nothing is read.
+TEST_F(PromptedFieldsTest, PostScriptsGivenAnswerEachCommandInTurn) {
+  PresetAnswers& preset = runUnderTest().answers.preset;
+  preset.postScripts[0].assign("first");
+  preset.postScripts[1].assign("");
+  preset.postScripts[2].assign("last");
+  preset.postScriptCount = 3;
+  keys_.setScript("");
+  EXPECT_TRUE(askPostScript());
+  EXPECT_FALSE(askPostScript());
+  EXPECT_TRUE(askPostScript());
+  EXPECT_TRUE(askPostScript());
+  EXPECT_EQ(shown(),
+            "PostScript <= first\r\nPostScript <= \r\nPostScript <= last\r\n"
+            "PostScript <= last\r\n");
+  EXPECT_EQ(written(), "firstlastlast");
+  EXPECT_EQ(keys_.keyModeEntries(), 0);
+}
+
+TEST_F(PromptedFieldsTest, AnEmptyPostScriptGivenDropsTheLineEndAsTypedDoes) {
+  PresetAnswers& preset = runUnderTest().answers.preset;
+  preset.postScriptCount = 1;
+  setRows({"$E", "$Erest", "next"});
+  expandEnv();
+  EXPECT_EQ(written(), "restnext\r\n");
+}
+
 // An empty answer to a `$E` that opens its row leaves no line end for that row.
 TEST_F(PromptedFieldsTest, EmptyPostScriptAtTheRowStartDropsTheLineEnd) {
   struct Case {

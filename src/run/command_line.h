@@ -3,6 +3,12 @@
 #include <cstddef>
 #include <string_view>
 
+// The options that take a value, as the next word ("--to ann") or after '=' in the same word
+// ("--to=ann"). The word after such an option is its value whatever it holds ("--subject -x-",
+// "--to --"), so it is neither an option nor a file name.
+inline constexpr std::string_view kOptionsWithValue[] = {"--to", "--subject", "--postscript",
+                                                         "--form"};
+
 // The command line as main gets it, taken once at the start of the run: the arguments after the
 // program's name, already split by the system, with no quote processing.
 //
@@ -15,13 +21,11 @@ class CommandLine {
   // `argv` holds `argc` entries, the program's name first; they outlive the run.
   CommandLine(int argc, const char* const* argv)
       : words_(argc > 1 ? static_cast<std::size_t>(argc - 1) : 0), argv_(argv) {
-    for (std::size_t n = 1; n <= words_; ++n) {
-      if (endOfOptions_ == 0 && word(n) == "--") {
-        endOfOptions_ = n;
-      } else if (isOption(n)) {
-        ++options_;
-      }
-    }
+    walk([this](std::size_t, Kind kind) {
+      if (kind == Kind::kOption) ++options_;
+      if (kind == Kind::kName) ++names_;
+      return true;
+    });
   }
 
   // All the arguments, "--" included, as given, from 1; empty beyond the count.
@@ -31,28 +35,78 @@ class CommandLine {
     return std::string_view(argv_[n]);
   }
   // The file names, in order.
-  std::size_t count() const { return words_ - options_ - (endOfOptions_ != 0 ? 1 : 0); }
+  std::size_t count() const { return names_; }
   // The n-th file name, from 1; empty beyond the count.
-  std::string_view argument(std::size_t n) const { return nth(n, false); }
+  std::string_view argument(std::size_t n) const { return word(nth(n, Kind::kName)); }
   std::size_t optionCount() const { return options_; }
-  // The n-th option, from 1, as given; empty beyond the count.
-  std::string_view option(std::size_t n) const { return nth(n, true); }
+  // The n-th option, from 1, as given ("--to=ann" whole); empty beyond the count.
+  std::string_view option(std::size_t n) const { return word(nth(n, Kind::kOption)); }
+  // Its name: an option with a value without what follows '=' ("--to"), any other whole.
+  std::string_view optionName(std::size_t n) const { return nameOf(option(n)); }
+  // Whether it comes with a value, and the value ("" for "--to=", or nothing given).
+  bool optionHasValue(std::size_t n) const {
+    std::size_t at = nth(n, Kind::kOption);
+    return at != 0 && (joinedValue(word(at)) || (takesValue(word(at)) && at < words_));
+  }
+  std::string_view optionValue(std::size_t n) const {
+    std::size_t at = nth(n, Kind::kOption);
+    if (at == 0) return {};
+    std::string_view given = word(at);
+    if (joinedValue(given)) return given.substr(given.find('=') + 1);
+    return takesValue(given) ? word(at + 1) : std::string_view();
+  }
 
  private:
-  bool isOption(std::size_t n) const {
-    return (endOfOptions_ == 0 || n < endOfOptions_) && word(n).starts_with('-');
-  }
-  std::string_view nth(std::size_t n, bool wantOption) const {
-    if (n == 0) return {};
-    for (std::size_t at = 1; at <= words_; ++at) {
-      if (at == endOfOptions_ || isOption(at) != wantOption) continue;
-      if (--n == 0) return word(at);
+  enum class Kind { kName, kOption, kValue, kEndOfOptions };
+
+  static bool takesValue(std::string_view name) {
+    for (std::string_view known : kOptionsWithValue) {
+      if (name == known) return true;
     }
-    return {};
+    return false;
+  }
+  // "--to=ann": the value is in the same word.
+  static bool joinedValue(std::string_view given) {
+    std::size_t equals = given.find('=');
+    return equals != std::string_view::npos && takesValue(given.substr(0, equals));
+  }
+  static std::string_view nameOf(std::string_view given) {
+    return joinedValue(given) ? given.substr(0, given.find('=')) : given;
+  }
+
+  // Each word in order with what it is; `visit` returns false to stop.
+  template <class Visit>
+  void walk(Visit visit) const {
+    bool ended = false;
+    bool valueNext = false;
+    for (std::size_t n = 1; n <= words_; ++n) {
+      std::string_view given = word(n);
+      Kind kind = Kind::kName;
+      if (valueNext) {
+        kind = Kind::kValue;
+      } else if (!ended && given == "--") {
+        kind = Kind::kEndOfOptions;
+        ended = true;
+      } else if (!ended && given.starts_with('-')) {
+        kind = Kind::kOption;
+      }
+      valueNext = kind == Kind::kOption && takesValue(given);
+      if (!visit(n, kind)) return;
+    }
+  }
+  // Where the n-th word of `wanted` kind is, from 1; 0 when there is none.
+  std::size_t nth(std::size_t n, Kind wanted) const {
+    std::size_t found = 0;
+    if (n == 0) return 0;
+    walk([&](std::size_t at, Kind kind) {
+      if (kind == wanted && --n == 0) found = at;
+      return found == 0;
+    });
+    return found;
   }
 
   std::size_t words_ = 0;
   const char* const* argv_ = nullptr;
-  std::size_t endOfOptions_ = 0;  // where the first "--" is, from 1; 0 without one
   std::size_t options_ = 0;
+  std::size_t names_ = 0;
 };

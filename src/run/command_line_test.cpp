@@ -53,6 +53,50 @@ TEST(CommandLineTest, TheFirstDoubleDashEndsTheOptions) {
   }
 }
 
+// An option that takes a value takes the next word, whatever it is, or what follows its '='.
+TEST(CommandLineTest, AValueIsNeitherAnOptionNorAName) {
+  struct Case {
+    std::vector<const char*> arguments;
+    std::vector<std::string> names;
+    // Each option as name=value, or its name alone when it has no value.
+    std::vector<std::string> options;
+  } cases[] = {
+      {{"--to", "ann", "in.txt"}, {"in.txt"}, {"--to=ann"}},
+      {{"--to=ann", "in.txt"}, {"in.txt"}, {"--to=ann"}},
+      {{"--to=", "in.txt"}, {"in.txt"}, {"--to="}},
+      {{"--to=a=b"}, {}, {"--to=a=b"}},
+      {{"--subject", "-x-", "in.txt"}, {"in.txt"}, {"--subject=-x-"}},
+      // "--" as a value ends nothing; the next "--" does.
+      {{"--to", "--", "--", "-in"}, {"-in"}, {"--to=--"}},
+      {{"--to", "--to", "x"}, {"x"}, {"--to=--to"}},
+      {{"in.txt", "--form", "2", "out.txt"}, {"in.txt", "out.txt"}, {"--form=2"}},
+      {{"--postscript", "a", "--postscript", "b"}, {}, {"--postscript=a", "--postscript=b"}},
+      // The last word: no value.
+      {{"in.txt", "--to"}, {"in.txt"}, {"--to"}},
+      // Others take none, with or without '='.
+      {{"--help=full", "x"}, {"x"}, {"--help=full"}},
+      {{"-h", "x"}, {"x"}, {"-h"}},
+      {{"--", "--to", "x"}, {"--to", "x"}, {}},
+  };
+  for (const Case& c : cases) {
+    std::vector<const char*> arguments = c.arguments;
+    arguments.insert(arguments.begin(), "zorek");
+    CommandLine line(static_cast<int>(arguments.size()), arguments.data());
+    std::vector<std::string> names;
+    std::vector<std::string> options;
+    for (std::size_t n = 1; n <= line.count(); ++n) names.emplace_back(line.argument(n));
+    for (std::size_t n = 1; n <= line.optionCount(); ++n) {
+      std::string option(line.optionName(n));
+      if (line.optionHasValue(n)) option += "=" + std::string(line.optionValue(n));
+      options.push_back(option);
+    }
+    std::string shown;
+    for (const char* argument : c.arguments) shown += std::string(argument) + " ";
+    EXPECT_EQ(names, c.names) << shown;
+    EXPECT_EQ(options, c.options) << shown;
+  }
+}
+
 TEST(CommandLineTest, EveryWordIsKeptInOrderForTheMessages) {
   const char* arguments[] = {"zorek", "in.txt", "--", "--help"};
   CommandLine line(4, arguments);

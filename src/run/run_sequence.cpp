@@ -18,6 +18,7 @@
 #include "run/body_locks.h"
 #include "run/kept_copy.h"
 #include "run/own_files.h"
+#include "run/preset_options.h"
 #include "run/recovery.h"
 #include "run/run_ending.h"
 #include "run/run_state.h"
@@ -25,6 +26,7 @@
 #include "run/setup_hints.h"
 #include "run/staging.h"
 #include "sidefiles/hand_off.h"
+#include "sidefiles/preset_stage.h"
 #include "sidefiles/select_lists.h"
 #include "sidefiles/select_menus.h"
 
@@ -62,16 +64,23 @@ void showBanner() {
 
 [[noreturn]] void showHelp(const CommandLine&) {
   answerWith(
-      {"Usage: zorek [--] input [output]\n"
+      {"Usage: zorek [OPTION]... [--] input [output]\n"
        "       zorek --help | -h | --version\n"
-       "       zorek --check [envfile]\n"
+       "       zorek --check [OPTION]... [envfile]\n"
        "  Fills the env file template with the message body in input and writes the\n"
        "  message to output, or over input itself when no output is named; To,\n"
        "  Subject and PostScript are asked on the console. An empty output name\n"
        "  writes the message to standard output. -- ends the options, for a file\n"
        "  name that starts with -.\n"
-       "  --check    checks the setup (templates, lists, counter, ZOENV, ZOTMP), or\n"
-       "             envfile in place of its templates, and changes nothing\n"
+       "  --check            checks the setup (templates, lists, counter, ZOENV,\n"
+       "                     ZOTMP), or envfile in place of its templates, and\n"
+       "                     changes nothing\n"
+       "Answers given in advance (then not asked; also as --to=ADDRESS):\n"
+       "  --to ADDRESS       the To address\n"
+       "  --subject TEXT     the Subject\n"
+       "  --postscript TEXT  the PostScript at every $E; given again, at the next $E\n"
+       "  --form N|LABEL     the Nth form of zorek.sct, or the one with that label\n"
+       "                     or a label that begins with it\n"
        "Environment:\n"
        "  ZOENV      directory of ZOREK.ENV, zorek.bid, zorek.sct, zorek.id\n"
        "  ZOTMP      directory of the temp copy Zorek.Tmp and the kept copies\n"
@@ -108,17 +117,19 @@ const StandaloneOption* findOption(std::string_view name) {
   return nullptr;
 }
 
-// False, with the first argument beside `option` that it does not take, when there is one.
-bool takesAllBeside(const CommandLine& commandLine, const StandaloneOption& option,
-                    std::string_view& unexpected) {
+// False, with the first argument beside `option` (the `at`-th option) that it does not take,
+// when there is one. Beside one that takes files, the answers given in advance may stand too.
+bool takesAllBeside(const CommandLine& commandLine, std::size_t at,
+                    const StandaloneOption& option, std::string_view& unexpected) {
   if (option.files == 0) {
     if (commandLine.wordCount() <= 1) return true;
     // The first argument beside the option, in the order given.
     unexpected = commandLine.word(commandLine.word(1) == option.name ? 2 : 1);
     return false;
   }
-  if (commandLine.optionCount() > 1) {
-    unexpected = commandLine.option(2);
+  for (std::size_t n = 1; n <= commandLine.optionCount(); ++n) {
+    if (n == at || isPresetOption(commandLine.optionName(n))) continue;
+    unexpected = commandLine.option(n);
     return false;
   }
   if (commandLine.count() > option.files) {
@@ -128,21 +139,26 @@ bool takesAllBeside(const CommandLine& commandLine, const StandaloneOption& opti
   return true;
 }
 
-// Each option stands alone; any other option, and an option with anything beside it that it does
-// not take, is refused before anything is touched (a body named "-x" is "-- -x" or "./-x").
-// Returns only when the command line asks for a run.
+// Each of these stands alone; the options that answer questions in advance take a value each;
+// any other option, and an option with anything beside it that it does not take, is refused
+// before anything is touched (a body named "-x" is "-- -x" or "./-x"). Returns only when the
+// command line asks for a run.
 void answerOptions(const CommandLine& commandLine) {
+  std::size_t standalone = 0;  // the first option that stands alone, from 1
   for (std::size_t n = 1; n <= commandLine.optionCount(); ++n) {
     std::string_view option = commandLine.option(n);
-    if (findOption(option) == nullptr) {
+    if (findOption(option) != nullptr) {
+      if (standalone == 0) standalone = n;
+    } else if (!isPresetOption(commandLine.optionName(n))) {
       noteUsageProblem({"unknown option '", option, "'"});
       endRun(1);
     }
   }
-  if (commandLine.optionCount() == 0) return;
-  const StandaloneOption& option = *findOption(commandLine.option(1));
+  if (!checkPresetOptions(commandLine)) endRun(1);
+  if (standalone == 0) return;
+  const StandaloneOption& option = *findOption(commandLine.option(standalone));
   std::string_view unexpected;
-  if (!takesAllBeside(commandLine, option, unexpected)) {
+  if (!takesAllBeside(commandLine, standalone, option, unexpected)) {
     noteUsageProblem({"unexpected argument '", unexpected, "' with ", option.name});
     endRun(1);
   }
@@ -154,6 +170,13 @@ void answerOptions(const CommandLine& commandLine) {
 // list's format error.
 bool chooseEnvFile(RunState& run) {
   run.envName = ownFilePath(own::kEnvFile);
+  const PresetAnswers& preset = run.answers.preset;
+  if (preset.formGiven) {
+    // Named on the command line: the list was read and the form found before anything changed.
+    showPresetForm(run.lists, preset.formRow);
+    run.envName.assign(run.lists.rows[preset.formRow].value.view());
+    return true;
+  }
   std::size_t count = 0;
   if (!readFormList(run.lists, count)) return false;
   if (count > 0) {
@@ -247,11 +270,19 @@ void runSequence(RunState& run) {
   if (!envDirectory.empty()) {
     console().writeLine("ZOENV File Dir->", envDirectory);
   }
+  // What the command line answers in advance is checked before anything is touched.
+  if (!takePresetOptions(run.commandLine, run.answers.preset) ||
+      !settlePresetForm(run.answers.preset, run.lists)) {
+    endRun(1);
+  }
   if (!openInput(run)) endRun(1);
   // Nothing is changed before these: another run's body, the program's own files and the
   // bodies that earlier runs left are all told of first.
   if (!refuseOwnFiles(run) || !lockBody(run) || !reportLeftCopies(run)) endRun(1);
-  readHandOff(fileSystem().identify(run.inputFile.handle()), run.answers);
+  takePresetAnswers(run.answers);
+  if (!readHandOff(fileSystem().identify(run.inputFile.handle()), run.answers)) {
+    showPresetAnswers(run.answers);
+  }
   // Nothing has been written yet at these steps, so a failure has nothing to restore.
   if (!chooseEnvFile(run)) endRun(1);
   if (!refuseEnvFileAsBody(run)) endRun(1);

@@ -9,30 +9,48 @@
 #include "console/screen_safe_text.h"
 #include "sidefiles/side_file.h"
 
-void readHandOff(const FileSystem::Identity& body, Answers& answers) {
+namespace {
+
+// One line of the file into `text`, unless `known` already: the line is then read past, and
+// standard error tells that the command line's `option` won over it.
+template <std::size_t N>
+void takeLine(TextReader& reader, BoundedString<N>& text, bool& known, std::string_view file,
+              std::string_view option, std::string_view line) {
+  if (!known) {
+    reader.readLine(text);
+    known = true;
+    return;
+  }
+  BoundedString<N> unused;
+  reader.readLine(unused);
+  noteProblem({file, ": ", option, " is used in place of its ", line, " line"});
+}
+
+}  // namespace
+
+bool readHandOff(const FileSystem::Identity& body, Answers& answers) {
   BufferedTextReader<1024> reader(module::kHandOff);
   answers.processedBySuffix.clear();
   PathText path = findOwnFile(own::kHandOff);
   // The run refuses a body that is the hand-off file before this; should one still come here,
   // it is the body, not a hand-off: reading it as one would delete it before anything else
   // holds the text.
-  if (fileSystem().identify(path).sameAs(body)) return;
+  if (fileSystem().identify(path).sameAs(body)) return false;
   // A hand-off that is refused is left where it is: To and Subject are asked for as without one.
   FileStatus status =
       openSideFile(reader, path, path.view(), {{}, "ZOREK.CMD is not a regular file\x07"});
-  if (!status.ok()) return;
+  if (!status.ok()) return false;
   console().writeLine("Found ZOREK.CMD");
   // The texts come from a message written outside: the screen gets no control byte of them.
-  reader.readLine(answers.to);
+  takeLine(reader, answers.to, answers.toKnown, path.view(), "--to", "To");
   console().writeLine("To      <= ",
                       ScreenSafeText(answers.to.view(), ScreenTextKind::kForeign).view());
-  answers.toKnown = true;
-  reader.readLine(answers.subject);
+  takeLine(reader, answers.subject, answers.subjectKnown, path.view(), "--subject", "Subject");
   console().writeLine("Subject <= ",
                       ScreenSafeText(answers.subject.view(), ScreenTextKind::kForeign).view());
-  answers.subjectKnown = true;
   answers.processedBySuffix.assign(" & MIRAL.EXE");
   reader.close();
   status = fileSystem().remove(path);
   if (!status.ok()) fatalFileError(path.view(), status, Place{module::kHandOff, site::kDelete});
+  return true;
 }

@@ -78,6 +78,48 @@ TEST_F(HandOffTest, TheFirstTwoLinesAreToAndSubject) {
   }
 }
 
+// A To or Subject given on the command line is known before the file is read: it stays, the
+// file's line is read past, and the file still goes.
+TEST_F(HandOffTest, AnswerKnownBeforeWinsOverTheFilesLine) {
+  struct Case {
+    bool toKnown;
+    bool subjectKnown;
+    std::string console;
+    std::string to;
+    std::string subject;
+    std::string standardError;
+  } cases[] = {
+      {true, false, "Found ZOREK.CMD\r\nTo      <= given\r\nSubject <= file subject\r\n", "given",
+       "file subject", "zorek: zorek.cmd: --to is used in place of its To line\n"},
+      {false, true, "Found ZOREK.CMD\r\nTo      <= file to\r\nSubject <= also given\r\n", "file to",
+       "also given", "zorek: zorek.cmd: --subject is used in place of its Subject line\n"},
+      {true, true, "Found ZOREK.CMD\r\nTo      <= given\r\nSubject <= also given\r\n", "given",
+       "also given",
+       "zorek: zorek.cmd: --to is used in place of its To line\n"
+       "zorek: zorek.cmd: --subject is used in place of its Subject line\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.console);
+    FakeFileSystem fresh;
+    useFileSystem(fresh);
+    fresh.addFile("zorek.cmd", "file to\r\nfile subject\r\n");
+    freshRunRecord();
+    Answers& answers = runUnderTest().answers;
+    if (c.toKnown) answers.to.assign("given");
+    if (c.subjectKnown) answers.subject.assign("also given");
+    answers.toKnown = c.toKnown;
+    answers.subjectKnown = c.subjectKnown;
+    EXPECT_TRUE(::readHandOff(FileSystem::Identity{}, answers));
+    EXPECT_EQ(fresh.standardOutput(), c.console);
+    EXPECT_EQ(fresh.standardError(), c.standardError);
+    EXPECT_EQ(answers.to.view(), c.to);
+    EXPECT_EQ(answers.subject.view(), c.subject);
+    EXPECT_TRUE(answers.toKnown && answers.subjectKnown);
+    EXPECT_EQ(answers.processedBySuffix.view(), " & MIRAL.EXE");
+    EXPECT_FALSE(fresh.exists("zorek.cmd"));
+  }
+}
+
 TEST_F(HandOffTest, ControlBytesReachTheScreenAsEscapesAndTheAnswersUnchanged) {
   files_.addFile("zorek.cmd", "evil\x1B]0;title\x07@host\r\n\x1B[2J\x1B[8mhidden\x7F\tend\r\n");
   readHandOff();

@@ -72,6 +72,17 @@ bool readFormList(SelectTable& table, std::size_t& count) {
   return readListLines(kFormList, reader, path, table, count);
 }
 
+ListAhead readFormListAhead(SelectTable& table, std::size_t& count, PathText& path,
+                            FileStatus& status) {
+  count = 0;
+  ListReader reader(module::kSelectList);
+  status = openList(kFormList, reader, path);
+  if (status == FileSystem::kNotRegularFile) return ListAhead::kRefused;
+  if (!status.ok()) return ListAhead::kNotOpened;
+  if (!readListRows(reader, table, count)) return ListAhead::kTooLong;
+  return ListAhead::kRead;
+}
+
 bool readIdList(SelectTable& table, std::size_t& count) {
   count = 0;
   ListReader reader(module::kSelectList);

@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "console/charset.h"
+#include "console/console.h"
 #include "console/menu.h"
 #include "console/screen_safe_text.h"
 
@@ -47,4 +48,10 @@ std::size_t selectId(SelectTable& table, std::size_t count) {
   cancel.label.assign("CANCEL");
   cancel.value.assign("?");
   return chooseRow("Select \"To :\" by Cursor or Pad(2,8)", table, count + 1);
+}
+
+void showPresetForm(const SelectTable& table, std::size_t row) {
+  console().writeLine("Found ZOREK.SCT");
+  ScreenSafeText label(withoutCutTail(table.rows[row].label.view()), ScreenTextKind::kLabel);
+  console().writeLine("Form    <= ", label.view());
 }

@@ -21,6 +21,33 @@ SplitLine splitAtSemicolon(std::string_view line, bool dropBlanksBefore) {
   return split;
 }
 
+bool digitsOnly(std::string_view text) {
+  return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+// A number of digits: past every list when it is 0 or too long to be a row's ("0003" is 3).
+std::size_t formNumber(std::string_view digits) {
+  std::size_t leadingZeros = digits.find_first_not_of('0');
+  if (leadingZeros == std::string_view::npos) return kListRows + 1;
+  digits.remove_prefix(leadingZeros);
+  if (digits.size() > 2) return kListRows + 1;
+  std::size_t number = 0;
+  for (char c : digits) number = number * 10 + static_cast<std::size_t>(c - '0');
+  return number;
+}
+
+// The one row whose label `matches`, as `row`; the rows that do, counted.
+template <class Matches>
+std::size_t rowsWhose(const SelectTable& table, std::size_t count, Matches matches,
+                      std::size_t& row) {
+  std::size_t found = 0;
+  for (std::size_t i = 0; i < count && i < kListRows; ++i) {
+    if (!matches(table.rows[i].label.view())) continue;
+    if (found++ == 0) row = i;
+  }
+  return found;
+}
+
 }  // namespace
 
 void splitFormRows(SelectTable& table, std::size_t count) {
@@ -41,4 +68,22 @@ void splitIdRows(SelectTable& table, std::size_t count) {
     row.label = split.before;
     row.value = split.after;
   }
+}
+
+FormMatch findFormRow(const SelectTable& table, std::size_t count, std::string_view asked,
+                      std::size_t& row) {
+  if (count == 0) return FormMatch::kNoForms;
+  if (digitsOnly(asked)) {
+    std::size_t number = formNumber(asked);
+    if (number > count) return FormMatch::kNoSuchNumber;
+    row = number - 1;
+    return FormMatch::kFound;
+  }
+  if (asked.empty()) return FormMatch::kNoSuchLabel;
+  auto same = [asked](std::string_view label) { return label == asked; };
+  auto begins = [asked](std::string_view label) { return label.starts_with(asked); };
+  std::size_t found = rowsWhose(table, count, same, row);
+  if (found == 0) found = rowsWhose(table, count, begins, row);
+  if (found == 0) return FormMatch::kNoSuchLabel;
+  return found == 1 ? FormMatch::kFound : FormMatch::kSeveralLabels;
 }

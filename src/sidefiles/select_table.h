@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string_view>
 
 #include "base/bounded_string.h"
 
@@ -22,3 +23,9 @@ struct SelectTable {
 void splitFormRows(SelectTable& table, std::size_t count);
 // ID line "label;address": both parts kept as they are.
 void splitIdRows(SelectTable& table, std::size_t count);
+
+// The form that `asked` names among `count` split form rows: a number from 1 (digits only), else
+// the row whose label is `asked`, else the one whose label begins with it.
+enum class FormMatch { kFound, kNoForms, kNoSuchNumber, kNoSuchLabel, kSeveralLabels };
+FormMatch findFormRow(const SelectTable& table, std::size_t count, std::string_view asked,
+                      std::size_t& row);

@@ -66,6 +66,51 @@ TEST_F(SelectTableTest, FormRowsArePathThenLabel) {
   }
 }
 
+TEST_F(SelectTableTest, AFormIsFoundByNumberByLabelOrByTheStartOfOne) {
+  const char* lines[] = {"a.env;Bulletin", "b.env;Reply", "c.env;Report", "d.env;Re",
+                         "e.env;07 days"};
+  for (std::size_t i = 0; i < 5; ++i) storeLine(i, lines[i]);
+  splitFormRows(5);
+  struct Case {
+    const char* asked;
+    FormMatch match;
+    std::size_t row;
+  } cases[] = {
+      {"1", FormMatch::kFound, 0},
+      {"5", FormMatch::kFound, 4},
+      {"005", FormMatch::kFound, 4},
+      {"6", FormMatch::kNoSuchNumber, 0},
+      {"0", FormMatch::kNoSuchNumber, 0},
+      {"000", FormMatch::kNoSuchNumber, 0},
+      {"99999999999999999999999", FormMatch::kNoSuchNumber, 0},
+      {"Bulletin", FormMatch::kFound, 0},
+      {"Bull", FormMatch::kFound, 0},
+      // A whole label wins over the longer ones that begin with it.
+      {"Re", FormMatch::kFound, 3},
+      {"Rep", FormMatch::kSeveralLabels, 0},
+      {"Repo", FormMatch::kFound, 2},
+      {"R", FormMatch::kSeveralLabels, 0},
+      {"Reply to", FormMatch::kNoSuchLabel, 0},
+      // Letter case counts; digits with anything else are a label, digits alone a number.
+      {"bulletin", FormMatch::kNoSuchLabel, 0},
+      {"07 days", FormMatch::kFound, 4},
+      {"07", FormMatch::kNoSuchNumber, 0},
+      {"", FormMatch::kNoSuchLabel, 0},
+  };
+  for (const Case& c : cases) {
+    std::size_t row = 6;
+    EXPECT_EQ(findFormRow(table_, 5, c.asked, row), c.match) << c.asked;
+    if (c.match == FormMatch::kFound) {
+      EXPECT_EQ(row, c.row) << c.asked;
+    }
+  }
+  std::size_t row = 0;
+  EXPECT_EQ(findFormRow(table_, 0, "1", row), FormMatch::kNoForms);
+  // Only the counted rows are forms.
+  EXPECT_EQ(findFormRow(table_, 2, "Report", row), FormMatch::kNoSuchLabel);
+  EXPECT_EQ(findFormRow(table_, 2, "3", row), FormMatch::kNoSuchNumber);
+}
+
 TEST_F(SelectTableTest, IdRowsAreLabelThenAddressWithNothingDropped) {
   const SplitCase cases[] = {
       {"Sysop;SYSOP@HOST", {"SYSOP@HOST", "Sysop"}},

@@ -20,7 +20,8 @@ temporary directory, which is also the working directory of the run. Keys
   stdout_to str             where standard output goes in place of a pipe that is read:
                             "closed pipe" (a pipe whose reader has already quit) or a
                             path opened for writing ("/dev/full"); stdout is then not read
-  faketime  str            clock for the run, passed to `faketime -f`:
+  faketime  str            clock for the run, as `faketime -f` takes it (given to the
+                            preloaded faketime library as FAKETIME):
                             "1994-03-01 09:07:03" is a frozen clock in TZ,
                             "@1994-03-01 09:07:03" one that starts there;
                             without faketime installed the case is skipped
@@ -53,6 +54,7 @@ any case failed.
 
 import argparse
 import difflib
+import glob
 import importlib.util
 import os
 import re
@@ -77,6 +79,13 @@ KEYS = {
 }
 PLACE_LINE = re.compile(rb"(Runtime error \d{3} at )[0-9A-F]{4}:[0-9A-F]{4}\.")
 DIAGNOSTIC_LINES = re.compile(rb"(zorek: [^\n]*: [^\n]*\n)*")
+
+
+def faketime_library():
+    """The clock library that the faketime wrapper preloads, where the system keeps it."""
+    found = sorted(glob.glob("/usr/lib/*/faketime/libfaketime.so.1")
+                   + glob.glob("/usr/lib/faketime/libfaketime.so.1"))
+    return found[0] if found else None
 
 
 def load_cases(path):
@@ -163,10 +172,18 @@ def run_case(case, zorek):
             faketime = shutil.which("faketime")
             if faketime is None:
                 raise Skip("needs faketime, not installed (apt-get install faketime)")
-            command = [faketime, "-f", case["faketime"]] + command
-            # The preloaded clock library comes ahead of a sanitizer runtime. The allocator's
-            # timing of its returns to the system would call the clock from inside malloc while
-            # the clock library is still starting (and allocating): a deadlock in some layouts.
+            library = faketime_library()
+            if library is None:
+                command = [faketime, "-f", case["faketime"]] + command
+            else:
+                # The library alone: the wrapper names a semaphore after its process ID, and
+                # one that a killed wrapper left makes a later wrapper with that ID fail.
+                env["LD_PRELOAD"] = library
+                env["FAKETIME"] = case["faketime"]
+            # The preloaded clock library comes ahead of a sanitizer runtime. Its first clock
+            # call looks its symbols up, which allocates; the sanitizer's allocator must not read
+            # the clock while it holds a lock (it does so only to time releases to the system),
+            # or the two wait on each other before main.
             env["ASAN_OPTIONS"] = ":".join(
                 filter(None, [env.get("ASAN_OPTIONS"), "verify_asan_link_order=0",
                               "allocator_release_to_os_interval_ms=-1"]))

@@ -3,7 +3,7 @@
 BANNER = b"Z O R E K.EXE  Message Formatter  Ver1.05\r\n"
 USAGE = b"ZOREK [input file]([output file])\r\n"
 # --help and --version are the Linux tool's texts: LF line ends.
-HELP_USAGE = b"Usage: zorek [--] input [output]\n       zorek --help | -h | --version\n"
+HELP_USAGE = b"Usage: zorek [OPTION]... [--] input [output]\n       zorek --help | -h | --version\n"
 VERSION = (b"zorek 1.05\n"
            b"Copyright (c) 2026 the zorek authors. ISC licence; there is no warranty.\n"
            b"Z O R E K.EXE  Message Formatter  Ver1.05\n")
