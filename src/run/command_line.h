@@ -6,9 +6,10 @@
 // The command line as main gets it, taken once at the start of the run: the arguments after the
 // program's name, already split by the system, with no quote processing.
 //
-// Before the first "--", an argument that starts with '-' is an option; "--" itself is neither
-// an option nor a file name, and everything after it is a file name, so that a body named
-// "-file" is reached as "zorek -- -file".
+// Before the first "--", an argument that starts with '-' is an option, but for a lone "-",
+// which names a file as "./-" does; "--" itself is neither an option nor a file name, and
+// everything after it is a file name, so that a body named "-file" is reached as
+// "zorek -- -file".
 class CommandLine {
  public:
   CommandLine() = default;
@@ -40,7 +41,8 @@ class CommandLine {
 
  private:
   bool isOption(std::size_t n) const {
-    return (endOfOptions_ == 0 || n < endOfOptions_) && word(n).starts_with('-');
+    return (endOfOptions_ == 0 || n < endOfOptions_) && word(n).starts_with('-') &&
+           word(n) != "-";
   }
   std::string_view nth(std::size_t n, bool wantOption) const {
     if (n == 0) return {};
