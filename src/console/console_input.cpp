@@ -6,6 +6,7 @@
 #include "console/console.h"
 #include "console/key_decoder.h"
 #include "console/line_editor.h"
+#include "console/screen_codes.h"
 #include "console/terminal.h"
 
 namespace {
@@ -32,6 +33,8 @@ InputState& input() {
 // The next byte of the keyboard, or Terminal::kTimedOut / kEndOfInput.
 int nextByte(int timeoutMilliseconds) {
   for (;;) {
+    // Everything shown so far reaches the terminal in one piece before the wait.
+    console().flush();
     int byte = terminal().readByte(timeoutMilliseconds);
     if (byte == Terminal::kFailed) {
       fatalFileError("standard input", terminal().lastError(),
@@ -175,11 +178,11 @@ void readLine(BoundedString<255>& text, std::string_view question) {
 }
 
 void cursorUp(std::size_t lines) {
-  writeRepeated("\x1B[A", lines);
+  writeRepeated(screen::kCursorUp, lines);
 }
 
 void cursorDown(std::size_t lines) {
-  writeRepeated("\x1B[B", lines);
+  writeRepeated(screen::kCursorDown, lines);
 }
 
 void resetConsoleInput() {

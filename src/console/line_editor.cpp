@@ -3,6 +3,7 @@
 #include "base/number_text.h"
 #include "console/console.h"
 #include "console/display_width.h"
+#include "console/screen_codes.h"
 
 namespace {
 
@@ -23,8 +24,9 @@ bool isRefusedControl(char c) {
 
 void writeCursorSequence(std::size_t count, char final) {
   NumberText number(static_cast<std::int64_t>(count));
-  char sequence[16] = "\x1B[";
-  std::size_t length = 2;
+  char sequence[16] = {};
+  screen::kIntroducer.copy(sequence, screen::kIntroducer.size());
+  std::size_t length = screen::kIntroducer.size();
   number.view().copy(sequence + length, number.view().size());
   length += number.view().size();
   sequence[length++] = final;
@@ -107,10 +109,10 @@ void LineEditor::moveCursorTo(Spot target) {
       console().writeToScreen("\b");
     }
   } else {
-    for (std::size_t row = cursor_.row; row > target.row; --row) console().writeToScreen("\x1B[A");
-    for (std::size_t row = cursor_.row; row < target.row; ++row) console().writeToScreen("\x1B[B");
+    for (std::size_t row = cursor_.row; row > target.row; --row) console().writeToScreen(screen::kCursorUp);
+    for (std::size_t row = cursor_.row; row < target.row; ++row) console().writeToScreen(screen::kCursorDown);
     console().writeToScreen("\r");
-    if (target.column > 0) writeCursorSequence(target.column, 'C');
+    if (target.column > 0) writeCursorSequence(target.column, screen::kCursorForwardFinal);
   }
   cursor_ = target;
 }
@@ -264,12 +266,12 @@ LineEditor::Spot LineEditor::reflowedEnd(std::size_t screenColumns) const {
 // Bytes of a character begun and not yet whole stay pending: nothing of them is drawn yet.
 void LineEditor::resize(std::size_t screenColumns) {
   Spot now = reflowedEnd(screenColumns);
-  for (std::size_t row = 0; row < now.row; ++row) console().writeToScreen("\x1B[A");
+  for (std::size_t row = 0; row < now.row; ++row) console().writeToScreen(screen::kCursorUp);
   console().writeToScreen("\r");
   std::size_t questionWidth = columnAfter(0, question_);
   std::size_t questionColumn = startColumn_ > questionWidth ? startColumn_ - questionWidth : 0;
-  if (questionColumn > 0) writeCursorSequence(questionColumn, 'C');
-  console().writeToScreen("\x1B[J");
+  if (questionColumn > 0) writeCursorSequence(questionColumn, screen::kCursorForwardFinal);
+  console().writeToScreen(screen::kEraseBelow);
   console().writeToScreen(question_);
   screenColumns_ = screenColumns;
   start_ = startFor(screenColumns_);
@@ -318,9 +320,12 @@ void LineEditor::leaveLine() {
   if (screenColumns_ > 0 && lowestRow_ > end.row) {
     // At a full row's end the cursor stands on its last character: clear from the next row.
     if (end.column >= screenColumns_) {
-      console().writeToScreen("\x1B[B\r\x1B[J\x1B[A");
+      console().writeToScreen(screen::kCursorDown);
+      console().writeToScreen("\r");
+      console().writeToScreen(screen::kEraseBelow);
+      console().writeToScreen(screen::kCursorUp);
     } else {
-      console().writeToScreen("\x1B[J");
+      console().writeToScreen(screen::kEraseBelow);
     }
   }
   console().writeToScreen("\r");

@@ -31,8 +31,8 @@ bool reportUnknownCommand(const RowExpansion& row, std::string_view letter) {
 
 // `$C"text"`: shows the text on the console instead of writing it; `text` is what follows
 // the C. The template is the user's own, as a shell script is: its escapes (a cleared screen, a
-// cursor move, a colour) reach the terminal as they stand. A colour left on is ended with the
-// line.
+// cursor move, a colour) reach the terminal as they stand, and a colour it leaves on stays on:
+// it may be meant for the question that follows.
 bool showConsoleText(const RowExpansion& row, std::string_view text) {
   if (text.empty() || text[0] != '"') {
     return reportConsoleTextError(row, "<$C>command ('\"') not found\x07");
@@ -42,10 +42,10 @@ bool showConsoleText(const RowExpansion& row, std::string_view text) {
   std::string_view rest = text.substr(1);
   std::size_t quote = rest.find('"');
   if (quote == std::string_view::npos) {
-    console().write(rest);
+    console().writeAsItStands(rest);
     return reportConsoleTextError(row, "<$C>command end ('\"') not found \x07");
   }
-  console().writeLine(rest.substr(0, quote));
+  console().writeLineAsItStands(rest.substr(0, quote));
   return true;
 }
 

@@ -34,11 +34,12 @@ CASES = [
         "after": {"out.txt": b"X\r\n"},
     },
     {
-        "name": "a colour $C leaves on ends with its line",
+        # Off a terminal not even the run's last lines reset it: the bytes are the template's.
+        "name": "a colour $C leaves on stays on, for what follows it",
         "files": {"in.txt": BODY,
                   "ZOREK.ENV": b'$C"' + ESC + b'[32mgreen notice"\r\n$C"plain"\r\n'},
         "args": TWO,
-        "stdout": START + ESC + b"[32mgreen notice" + ESC + b"[0m\r\nplain\r\n" + DONE,
+        "stdout": START + ESC + b"[32mgreen notice\r\nplain\r\n" + DONE,
         "after": {"out.txt": b""},
     },
     {

@@ -178,7 +178,7 @@ def check_unknown_setup_set(zorek):
         code = run.finish()
         expect_equal("console", run.output,
                      BANNER + b"zorek: ZOCHARSET: 'NO-SUCH-SET' cannot be used: iconv does not"
-                     b" know it, or it does not keep ASCII as it is\n"
+                     b" know it\n"
                      b"NO-SUCH-SET is not a character set this system converts"
                      b" (ZOCHARSET)\x07\r\n")
         expect_equal("exit code", code, 1)
