@@ -20,9 +20,10 @@ struct InputState {
   // The last read ended with a CR: an LF right after it is the rest of the same Enter.
   bool dropLineFeed = false;
   BoundedString<LineEditor::kLongestLine> previousAnswer;
-  // A key read for a menu: a change of the window's size ends the wait (resized is then set).
+  // A key read for a menu or a line: a change of the window's size, or the run going on after
+  // a stop, ends the wait, and `redraw` says which.
   bool resizeEndsWait = false;
-  bool resized = false;
+  enum class Redraw { kNone, kResized, kContinued } redraw = Redraw::kNone;
 };
 
 InputState& input() {
@@ -30,7 +31,18 @@ InputState& input() {
   return state;
 }
 
-// The next byte of the keyboard, or Terminal::kTimedOut / kEndOfInput.
+// The shell's lines go below what is shown (a menu's list, the answer so far), and everything
+// shown reaches the terminal before the process stops.
+void stopTheRun() {
+  console().releaseCursor();
+  if (!console().atLineStart()) console().writeToScreen("\r\n");
+  console().flush();
+  terminal().stopHere();
+}
+
+// The next byte of the keyboard, or Terminal::kTimedOut / kEndOfInput / kResized /
+// kContinued. A terminal that hangs up ends the run as Ctrl-C does, whatever was typed: a
+// half-typed answer is no answer.
 int nextByte(int timeoutMilliseconds) {
   for (;;) {
     // Everything shown so far reaches the terminal in one piece before the wait.
@@ -40,8 +52,13 @@ int nextByte(int timeoutMilliseconds) {
       fatalFileError("standard input", terminal().lastError(),
                      Place{module::kConsoleIn, site::kRead});
     }
+    if (byte == Terminal::kHungUp) endByBreak();
+    if (byte == Terminal::kStopAsked) {
+      stopTheRun();
+      byte = Terminal::kContinued;
+    }
     if (byte == Terminal::kTimedOut) return byte;
-    if (byte == Terminal::kResized) {
+    if (byte == Terminal::kResized || byte == Terminal::kContinued) {
       if (input().resizeEndsWait) return byte;
       continue;
     }
@@ -57,17 +74,18 @@ void noteCarriageReturn() {
   if (!terminal().inputIsTerminal()) input().dropLineFeed = true;
 }
 
-// The next decoded key; false at the end of the input, or when the window's size changed
-// while a menu waited (then `resized` is set).
+// The next decoded key; false at the end of the input, or when what waits is to be drawn again
+// (then `redraw` is set).
 bool nextKey(KeyEvent& key) {
   InputState& state = input();
   for (;;) {
     if (state.decoder.next(key)) return true;
     int byte =
         nextByte(state.decoder.inSequence() ? kEscapeWaitMilliseconds : Terminal::kWaitForever);
-    if (byte == Terminal::kResized) {
+    if (byte == Terminal::kResized || byte == Terminal::kContinued) {
       // A half-read sequence stays in the decoder and goes on at the next read.
-      state.resized = true;
+      state.redraw = byte == Terminal::kResized ? InputState::Redraw::kResized
+                                                : InputState::Redraw::kContinued;
       return false;
     }
     if (byte == Terminal::kTimedOut) {
@@ -112,8 +130,8 @@ bool readOneKey(std::uint8_t& key, bool resizeEndsWait) {
   bool got = nextKey(event);
   state.resizeEndsWait = false;
   terminal().endKeyInput();
-  if (state.resized) {
-    state.resized = false;
+  if (state.redraw != InputState::Redraw::kNone) {
+    state.redraw = InputState::Redraw::kNone;
     return false;
   }
   if (!got) endOfConsoleInput();
@@ -156,10 +174,16 @@ void readLine(BoundedString<255>& text, std::string_view question) {
     state.resizeEndsWait = true;
     bool got = nextKey(key);
     state.resizeEndsWait = false;
-    if (state.resized) {
-      state.resized = false;
+    if (state.redraw != InputState::Redraw::kNone) {
+      bool continued = state.redraw == InputState::Redraw::kContinued;
+      state.redraw = InputState::Redraw::kNone;
       columns = terminal().screenColumns();
-      editor.resize(columns > 0 ? static_cast<std::size_t>(columns) : 0);
+      std::size_t width = columns > 0 ? static_cast<std::size_t>(columns) : 0;
+      if (continued) {
+        editor.drawAgainHere(width);
+      } else {
+        editor.resize(width);
+      }
       continue;
     }
     if (!got) {

@@ -30,6 +30,7 @@ class WatchedTerminal final : public Terminal {
   void beginKeyInput() override { keys_.beginKeyInput(); }
   void endKeyInput() override { keys_.endKeyInput(); }
   void restoreMode() override { keys_.restoreMode(); }
+  void stopHere() override { keys_.stopHere(); }
   bool inputIsTerminal() override { return keys_.inputIsTerminal(); }
   void setInputIsTerminal(bool terminal) { keys_.setInputIsTerminal(terminal); }
   int screenColumns() override { return 0; }

@@ -267,6 +267,16 @@ LineEditor::Spot LineEditor::reflowedEnd(std::size_t screenColumns) const {
 void LineEditor::resize(std::size_t screenColumns) {
   Spot now = reflowedEnd(screenColumns);
   for (std::size_t row = 0; row < now.row; ++row) console().writeToScreen(screen::kCursorUp);
+  drawFromQuestionRow(screenColumns);
+}
+
+void LineEditor::drawAgainHere(std::size_t screenColumns) {
+  drawFromQuestionRow(screenColumns);
+}
+
+// From the question's row, the screen below is cleared and the question and the answer are
+// drawn anew.
+void LineEditor::drawFromQuestionRow(std::size_t screenColumns) {
   console().writeToScreen("\r");
   std::size_t questionWidth = columnAfter(0, question_);
   std::size_t questionColumn = startColumn_ > questionWidth ? startColumn_ - questionWidth : 0;

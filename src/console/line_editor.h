@@ -34,6 +34,9 @@ class LineEditor {
   // row at or below where this starts): from the question's row, the screen below is cleared
   // and the question and the answer are drawn anew for the new width. The answer is not changed.
   void resize(std::size_t screenColumns);
+  // The run goes on after a stop, at the start of a line below whatever the shell wrote: the
+  // question and the answer are drawn there anew, for a window `screenColumns` wide.
+  void drawAgainHere(std::size_t screenColumns);
   // Input ended: what was typed stands as if Enter had been pressed.
   void finish();
   std::string_view text() const { return line_.view(); }
@@ -66,6 +69,7 @@ class LineEditor {
   Spot reflowedEnd(std::size_t screenColumns) const;
   void draw(std::size_t index);
   void moveCursorTo(Spot target);
+  void drawFromQuestionRow(std::size_t screenColumns);
   void showAt(std::string_view shown, std::size_t columns);
 
   // Room for the answer as shown: four bytes at most for each stored byte.

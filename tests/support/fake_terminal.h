@@ -8,11 +8,16 @@
 
 // Keys from a script, for unit tests. A byte 0xFE in the script stands for a pause long enough
 // to end an escape sequence, a byte 0xFD for the window taking the next size queued with
-// queueResize; the end of the script is the end of the input.
+// queueResize, 0xFC for the terminal hanging up, 0xFB for the run continued after a stop made
+// from outside (SIGSTOP); the end of the script is the end of the input. On a terminal, in
+// key mode, Ctrl-Z asks for a stop, as SIGTSTP does.
 class FakeTerminal final : public Terminal {
  public:
   static constexpr char kPause = static_cast<char>(0xFE);
   static constexpr char kResize = static_cast<char>(0xFD);
+  static constexpr char kHangUp = static_cast<char>(0xFC);
+  static constexpr char kContinue = static_cast<char>(0xFB);
+  static constexpr char kSuspendKey = 0x1A;
 
   explicit FakeTerminal(std::string script = "") : script_(std::move(script)) {}
   void setScript(std::string script) {
@@ -50,6 +55,15 @@ class FakeTerminal final : public Terminal {
       if (onResize_) onResize_(columns_, rows_);
       return kResized;
     }
+    if (script_[position_] == kHangUp) return kHungUp;  // and stays so
+    if (script_[position_] == kContinue) {
+      ++position_;
+      return kContinued;
+    }
+    if (script_[position_] == kSuspendKey && inputIsTerminal_ && keyMode_) {
+      ++position_;
+      return kStopAsked;
+    }
     return static_cast<unsigned char>(script_[position_++]);
   }
   FileStatus lastError() const override { return {}; }
@@ -65,6 +79,15 @@ class FakeTerminal final : public Terminal {
     depth_ = 0;
     keyMode_ = false;
   }
+  // Stopped with the terminal as it was found, then key mode as before.
+  void stopHere() override {
+    ++stops_;
+    if (onStop_) onStop_();
+    if (keyMode_) ++keyModeEntries_;
+  }
+  int stops() const { return stops_; }
+  // Called while stopped.
+  void watchStops(std::function<void()> watcher) { onStop_ = std::move(watcher); }
   bool inputIsTerminal() override { return inputIsTerminal_; }
   int screenColumns() override { return columns_; }
   int screenRows() override { return rows_; }
@@ -80,6 +103,8 @@ class FakeTerminal final : public Terminal {
   std::deque<Size> sizes_;
   std::function<void()> beforeRead_;
   std::function<void(int, int)> onResize_;
+  std::function<void()> onStop_;
+  int stops_ = 0;
   int columns_ = 0;
   int rows_ = 0;
   bool keyMode_ = false;
