@@ -235,7 +235,66 @@ TEST_F(ConsoleInputTest, CursorMovesWriteOneSequencePerLine) {
   EXPECT_EQ(shown().size(), 9u);
 }
 
+// Ctrl-Z on a terminal stops the run: the answer so far is left on its line, all of it shown
+// before the stop; once continued, key mode is back and the question and the answer are drawn
+// again where the shell left the cursor. A continue after a stop made from outside (SIGSTOP)
+// draws again too. From a pipe, Ctrl-Z is a control byte like any other.
+TEST_F(ConsoleInputTest, AStopLeavesTheAnswerAndTheContinueDrawsItAgain) {
+  struct Case {
+    const char* name;
+    bool terminal;
+    std::string script;
+    std::string atStop;  // what was shown when the run stopped; "" for no stop
+    std::string shown;
+    std::string answer;
+  } cases[] = {
+      {"Ctrl-Z", true, "par\x1At\r", "To     :par\r\n",
+       "To     :par\r\n\r\x1B[JTo     :part\r", "part"},
+      {"continued after SIGSTOP", true, std::string("ab") + FakeTerminal::kContinue + "c\r", "",
+       "To     :ab\r\x1B[JTo     :abc\r", "abc"},
+      {"Ctrl-Z from a pipe", false, "a\x1A\r", "", "To     :a\x07\r", "a"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    resetConsoleInput();
+    console() = Console();
+    files_.standardOutput().clear();
+    FakeTerminal keys(c.script);
+    keys.setInputIsTerminal(c.terminal);
+    useTerminal(keys);
+    std::string atStop;
+    keys.watchStops([&] {
+      atStop = files_.standardOutput();
+      EXPECT_FALSE(keys.inKeyMode());
+    });
+    BoundedString<255> text;
+    readLine(text, "To     :");
+    EXPECT_EQ(atStop, c.atStop);
+    EXPECT_EQ(keys.stops(), c.atStop.empty() ? 0 : 1);
+    EXPECT_EQ(keys.keyModeEntries(), c.atStop.empty() ? 1 : 2);
+    EXPECT_EQ(shown(), c.shown);
+    EXPECT_EQ(text.view(), c.answer);
+  }
+  useTerminal(keys_);
+}
+
 using ConsoleInputDeathTest = ConsoleInputTest;
+
+// A terminal that hangs up ends the run as Ctrl-C does, whatever was typed; a pipe's end still
+// ends a typed line as Enter would (TheEndOfInputEndsATypedLine).
+TEST_F(ConsoleInputDeathTest, AHangUpIsABreakWhateverWasTyped) {
+  for (const char* typed : {"", "partial"}) {
+    SCOPED_TRACE(typed);
+    keys_.setInputIsTerminal(true);
+    keys_.setScript(std::string(typed) + FakeTerminal::kHangUp);
+    Ending ending = runToEnd(
+        files_, {}, [&] { return std::string(keys_.inKeyMode() ? "still in key mode" : ""); },
+        [&] { line(); });
+    EXPECT_EQ(ending.exitCode, 255);
+    EXPECT_EQ(ending.console, std::string(typed) + (*typed != 0 ? "\r\n" : ""));
+    EXPECT_EQ(ending.note, "");
+  }
+}
 
 TEST_F(ConsoleInputDeathTest, CtrlCAtALineIsABreak) {
   keys_.setScript("ab\003cd\r");

@@ -82,7 +82,10 @@ class FakeTerminal final : public Terminal {
   // Stopped with the terminal as it was found, then key mode as before.
   void stopHere() override {
     ++stops_;
+    bool wasInKeyMode = keyMode_;
+    keyMode_ = false;
     if (onStop_) onStop_();
+    keyMode_ = wasInKeyMode;
     if (keyMode_) ++keyModeEntries_;
   }
   int stops() const { return stops_; }
