@@ -24,6 +24,10 @@ struct InputState {
   // a stop, ends the wait, and `redraw` says which.
   bool resizeEndsWait = false;
   enum class Redraw { kNone, kResized, kContinued } redraw = Redraw::kNone;
+  // What the terminal's cursor reports showed of its lines at a change of width; false once it
+  // left a report unanswered, so that it is not asked again.
+  LineEditor::Reflow reflow = LineEditor::Reflow::kUnknown;
+  bool reportsCursor = true;
 };
 
 InputState& input() {
@@ -97,6 +101,75 @@ bool nextKey(KeyEvent& key) {
       state.decoder.feed(static_cast<std::uint8_t>(byte));
     }
   }
+}
+
+// A terminal answers a cursor report at once; one that does not know it never does.
+constexpr int kCursorReportMilliseconds = 100;
+
+// The reply to a cursor report, ESC [ row ; column R, taken byte by byte; anything else is a
+// key typed meanwhile.
+class CursorReply {
+ public:
+  enum class Step { kMore, kDone, kNotReply };
+  Step add(std::uint8_t byte) {
+    if (length_ < sizeof bytes_) bytes_[length_++] = byte;
+    std::size_t at = length_ - 1;
+    if (at == 0) return byte == 0x1B ? Step::kMore : Step::kNotReply;
+    if (at == 1) return byte == '[' ? Step::kMore : Step::kNotReply;
+    if (byte == ';' && !pastRow_) {
+      pastRow_ = true;
+      return Step::kMore;
+    }
+    if (byte >= '0' && byte <= '9' && length_ < sizeof bytes_) {
+      if (pastRow_) column_ = column_ * 10 + (byte - '0');
+      return Step::kMore;
+    }
+    return byte == 'R' && pastRow_ && column_ > 0 ? Step::kDone : Step::kNotReply;
+  }
+  std::size_t column() const { return column_; }
+  // The bytes taken, when they were no reply.
+  std::string_view taken() const {
+    return std::string_view(reinterpret_cast<const char*>(bytes_), length_);
+  }
+  void clear() { *this = CursorReply(); }
+
+ private:
+  std::uint8_t bytes_[16] = {};
+  std::size_t length_ = 0;
+  std::size_t column_ = 0;
+  bool pastRow_ = false;
+};
+
+// Asks the terminal where its cursor is: its column from 1, or 0 without a reply in time. Keys
+// that come before the reply go to the decoder, as if read in their turn.
+std::size_t askCursorColumn() {
+  InputState& state = input();
+  if (!state.reportsCursor || state.decoder.inSequence() || !terminal().inputIsTerminal()) {
+    return 0;
+  }
+  console().writeToScreen(screen::kReportCursor);
+  console().flush();
+  CursorReply reply;
+  bool anything = false;
+  for (;;) {
+    int byte = terminal().readByte(kCursorReportMilliseconds);
+    if (byte == Terminal::kHungUp) endByBreak();
+    if (byte == Terminal::kFailed) {
+      fatalFileError("standard input", terminal().lastError(),
+                     Place{module::kConsoleIn, site::kRead});
+    }
+    if (byte < 0) break;
+    anything = true;
+    CursorReply::Step step = reply.add(static_cast<std::uint8_t>(byte));
+    if (step == CursorReply::Step::kDone) return reply.column();
+    if (step == CursorReply::Step::kNotReply) {
+      for (char c : reply.taken()) state.decoder.feed(static_cast<std::uint8_t>(c));
+      reply.clear();
+    }
+  }
+  for (char c : reply.taken()) state.decoder.feed(static_cast<std::uint8_t>(c));
+  if (!anything) state.reportsCursor = false;
+  return 0;
 }
 
 // Nothing more will come: waiting again would wait forever, so the run ends as a break does.
@@ -182,7 +255,7 @@ void readLine(BoundedString<255>& text, std::string_view question) {
       if (continued) {
         editor.drawAgainHere(width);
       } else {
-        editor.resize(width);
+        editor.resize(width, width > 0 ? askCursorColumn() : 0, state.reflow);
       }
       continue;
     }

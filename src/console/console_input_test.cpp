@@ -278,6 +278,45 @@ TEST_F(ConsoleInputTest, AStopLeavesTheAnswerAndTheContinueDrawsItAgain) {
   useTerminal(keys_);
 }
 
+// At a change of width the terminal is asked where its cursor is (ESC [ 6 n). A key typed
+// before the reply is the answer's; a terminal that leaves the question unanswered is not
+// asked again in the run.
+TEST_F(ConsoleInputTest, AResizeAsksTheTerminalWhereItsCursorIs) {
+  constexpr char kResize = FakeTerminal::kResize;
+  const std::string redraw = "\r\x1B[JTo     :";
+  struct Case {
+    const char* name;
+    std::string script;
+    int resizes;
+    std::string shown;
+    std::string answer;
+  } cases[] = {
+      {"answered", std::string("ab") + kResize + "\x1B[7;11R" + "c\r", 1,
+       "To     :ab\x1B[6n" + redraw + "abc\r", "abc"},
+      {"a key before the answer", std::string("ab") + kResize + "x\x1B[7;11R" + "\r", 1,
+       "To     :ab\x1B[6n" + redraw + "abx\r", "abx"},
+      {"no answer, then not asked again", std::string("ab") + kResize + kPause + kResize + "c\r",
+       2, "To     :ab\x1B[6n" + redraw + "ab" + redraw + "abc\r", "abc"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    resetConsoleInput();
+    console() = Console();
+    files_.standardOutput().clear();
+    FakeTerminal keys;
+    keys.setInputIsTerminal(true);
+    keys.setScreenColumns(40);
+    for (int n = 0; n < c.resizes; ++n) keys.queueResize(30, 24);
+    keys.setScript(c.script);
+    useTerminal(keys);
+    BoundedString<255> text;
+    readLine(text, "To     :");
+    EXPECT_EQ(shown(), c.shown);
+    EXPECT_EQ(text.view(), c.answer);
+  }
+  useTerminal(keys_);
+}
+
 using ConsoleInputDeathTest = ConsoleInputTest;
 
 // A terminal that hangs up ends the run as Ctrl-C does, whatever was typed; a pipe's end still

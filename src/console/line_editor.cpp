@@ -1,5 +1,7 @@
 #include "console/line_editor.h"
 
+#include <algorithm>
+
 #include "base/number_text.h"
 #include "console/console.h"
 #include "console/display_width.h"
@@ -264,9 +266,30 @@ LineEditor::Spot LineEditor::reflowedEnd(std::size_t screenColumns) const {
 }
 
 // Bytes of a character begun and not yet whole stay pending: nothing of them is drawn yet.
-void LineEditor::resize(std::size_t screenColumns) {
-  Spot now = reflowedEnd(screenColumns);
-  for (std::size_t row = 0; row < now.row; ++row) console().writeToScreen(screen::kCursorUp);
+// How many rows the cursor is below the question's first row after the change. Re-wrapped, the
+// cursor is after the cells laid out anew: at the right margin it is held there (the report
+// says the last column) or put at the start of the next row (the report says 1). Cut, it stays
+// on its row, at most at the last column, of the old width and the new.
+std::size_t LineEditor::rowsAboveCursor(std::size_t screenColumns, std::size_t reportedColumn,
+                                        Reflow& reflow) const {
+  Spot rewrapped = reflowedEnd(screenColumns);
+  if (screenColumns == 0 || screenColumns_ == 0) return rewrapped.row;
+  bool atMargin = rewrapped.column >= screenColumns;
+  std::size_t held = atMargin ? screenColumns : rewrapped.column + 1;
+  bool parked = atMargin && reportedColumn == 1;
+  std::size_t cut = std::min({cursor_.column, screenColumns_ - 1, screenColumns - 1}) + 1;
+  bool fitsRewrap = reportedColumn == held || parked;
+  bool fitsCut = reportedColumn == cut;
+  if (reportedColumn > 0 && fitsRewrap != fitsCut) {
+    reflow = fitsCut ? Reflow::kTruncates : Reflow::kRewraps;
+  }
+  if (reflow == Reflow::kTruncates) return cursor_.row;
+  return rewrapped.row + (parked ? 1 : 0);
+}
+
+void LineEditor::resize(std::size_t screenColumns, std::size_t reportedColumn, Reflow& reflow) {
+  std::size_t rows = rowsAboveCursor(screenColumns, reportedColumn, reflow);
+  for (std::size_t row = 0; row < rows; ++row) console().writeToScreen(screen::kCursorUp);
   drawFromQuestionRow(screenColumns);
 }
 
