@@ -248,8 +248,8 @@ TEST_F(ConsoleInputTest, AStopLeavesTheAnswerAndTheContinueDrawsItAgain) {
     std::string shown;
     std::string answer;
   } cases[] = {
-      {"Ctrl-Z", true, "par\x1At\r", "To     :par\r\n",
-       "To     :par\r\n\r\x1B[JTo     :part\r", "part"},
+      {"Ctrl-Z", true, "par\x1At\r", "To     :par\r\n", "To     :par\r\n\r\x1B[JTo     :part\r",
+       "part"},
       {"continued after SIGSTOP", true, std::string("ab") + FakeTerminal::kContinue + "c\r", "",
        "To     :ab\r\x1B[JTo     :abc\r", "abc"},
       {"Ctrl-Z from a pipe", false, "a\x1A\r", "", "To     :a\x07\r", "a"},
@@ -295,8 +295,8 @@ TEST_F(ConsoleInputTest, AResizeAsksTheTerminalWhereItsCursorIs) {
        "To     :ab\x1B[6n" + redraw + "abc\r", "abc"},
       {"a key before the answer", std::string("ab") + kResize + "x\x1B[7;11R" + "\r", 1,
        "To     :ab\x1B[6n" + redraw + "abx\r", "abx"},
-      {"no answer, then not asked again", std::string("ab") + kResize + kPause + kResize + "c\r",
-       2, "To     :ab\x1B[6n" + redraw + "ab" + redraw + "abc\r", "abc"},
+      {"no answer, then not asked again", std::string("ab") + kResize + kPause + kResize + "c\r", 2,
+       "To     :ab\x1B[6n" + redraw + "ab" + redraw + "abc\r", "abc"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -111,8 +111,10 @@ void LineEditor::moveCursorTo(Spot target) {
       console().writeToScreen("\b");
     }
   } else {
-    for (std::size_t row = cursor_.row; row > target.row; --row) console().writeToScreen(screen::kCursorUp);
-    for (std::size_t row = cursor_.row; row < target.row; ++row) console().writeToScreen(screen::kCursorDown);
+    for (std::size_t row = cursor_.row; row > target.row; --row)
+      console().writeToScreen(screen::kCursorUp);
+    for (std::size_t row = cursor_.row; row < target.row; ++row)
+      console().writeToScreen(screen::kCursorDown);
     console().writeToScreen("\r");
     if (target.column > 0) writeCursorSequence(target.column, screen::kCursorForwardFinal);
   }

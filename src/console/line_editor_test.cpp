@@ -549,24 +549,25 @@ TEST_F(LineEditorOnScreenTest, AResizeDrawsTheQuestionAndTheAnswerAnew) {
        "ab\tc"},
   };
   using T = Terminal;
-  for (T kind : {T::kRewraps, T::kRewrapsParking, T::kTruncates})
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    SCOPED_TRACE(static_cast<int>(kind));
-    files_.standardOutput().clear();
-    open(40);
-    keys(letters);
-    for (int width : c.widths) {
-      resize(width, kind);
-      expectInStep(letters);
+  for (T kind : {T::kRewraps, T::kRewrapsParking, T::kTruncates}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.name);
+      SCOPED_TRACE(static_cast<int>(kind));
+      files_.standardOutput().clear();
+      open(40);
+      keys(letters);
+      for (int width : c.widths) {
+        resize(width, kind);
+        expectInStep(letters);
+      }
+      keys(c.after);
+      EXPECT_EQ(editor_->text(), c.stored);
+      std::string shownAnswer = c.stored;
+      if (std::size_t tab = shownAnswer.find('\t'); tab != std::string::npos) {
+        shownAnswer.replace(tab, 1, 16 - (8 + tab), ' ');
+      }
+      expectInStep(shownAnswer);
     }
-    keys(c.after);
-    EXPECT_EQ(editor_->text(), c.stored);
-    std::string shownAnswer = c.stored;
-    if (std::size_t tab = shownAnswer.find('\t'); tab != std::string::npos) {
-      shownAnswer.replace(tab, 1, 16 - (8 + tab), ' ');
-    }
-    expectInStep(shownAnswer);
   }
 }
 

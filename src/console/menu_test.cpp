@@ -214,10 +214,10 @@ TEST_F(MenuTest, AStopLeavesTheListAndTheContinueDrawsItAgain) {
   keys_.watchStops([&] { atStop = files_.standardOutput(); });
   EXPECT_EQ(select(2, "2\x1A\r"), 1);
   EXPECT_EQ(keys_.stops(), 1);
-  EXPECT_EQ(atStop, highlighted("Alpha") + normal("Alpha") + down(1) + highlighted("Bravo") +
-                        down(2));
-  EXPECT_EQ(shown(), atStop + "\x1B[0m\x1B[H\x1B[JAlpha\r\nBravo\r\nCharlie\r\n" + up(3) +
-                         down(1) + highlighted("Bravo") + highlighted("Bravo") + down(2));
+  EXPECT_EQ(atStop,
+            highlighted("Alpha") + normal("Alpha") + down(1) + highlighted("Bravo") + down(2));
+  EXPECT_EQ(shown(), atStop + "\x1B[0m\x1B[H\x1B[JAlpha\r\nBravo\r\nCharlie\r\n" + up(3) + down(1) +
+                         highlighted("Bravo") + highlighted("Bravo") + down(2));
 }
 
 TEST_F(MenuTest, CtrlCIsABreak) {

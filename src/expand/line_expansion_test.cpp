@@ -83,10 +83,7 @@ TEST_F(LineExpansionTest, ConsoleTextReachesTheScreenAsItStands) {
        "",
        "\x1B[2J\x1B[1;1H\x1B[1mHi\x1B[0m\t\x07\r\n"},
       // It may be meant for the question that comes next: it stays on.
-      {"a colour left on",
-       {"$C\"\x1B[32mgreen\"", "after"},
-       "after\r\n",
-       "\x1B[32mgreen\r\n"},
+      {"a colour left on", {"$C\"\x1B[32mgreen\"", "after"}, "after\r\n", "\x1B[32mgreen\r\n"},
       {"control bytes",
        {"$C\"\x1B"
         "c\b\x01\""},

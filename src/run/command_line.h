@@ -41,8 +41,7 @@ class CommandLine {
 
  private:
   bool isOption(std::size_t n) const {
-    return (endOfOptions_ == 0 || n < endOfOptions_) && word(n).starts_with('-') &&
-           word(n) != "-";
+    return (endOfOptions_ == 0 || n < endOfOptions_) && word(n).starts_with('-') && word(n) != "-";
   }
   std::string_view nth(std::size_t n, bool wantOption) const {
     if (n == 0) return {};

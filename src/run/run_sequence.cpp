@@ -189,8 +189,7 @@ bool startCharacterSet() {
       break;
     }
     case CharsetRefusal::kAsciiLost:
-      noteProblem({"ZOCHARSET: '", setupSet,
-                   "' cannot be used: it does not keep ASCII as it is"});
+      noteProblem({"ZOCHARSET: '", setupSet, "' cannot be used: it does not keep ASCII as it is"});
       break;
     case CharsetRefusal::kUnknown:
       noteProblem({"ZOCHARSET: '", setupSet, "' cannot be used: iconv does not know it"});
