@@ -28,6 +28,8 @@ struct InputState {
   // left a report unanswered, so that it is not asked again.
   LineEditor::Reflow reflow = LineEditor::Reflow::kUnknown;
   bool reportsCursor = true;
+  // The window changed size again while a cursor report was awaited.
+  bool resizedMeanwhile = false;
 };
 
 InputState& input() {
@@ -158,7 +160,15 @@ std::size_t askCursorColumn() {
       fatalFileError("standard input", terminal().lastError(),
                      Place{module::kConsoleIn, site::kRead});
     }
-    if (byte < 0) break;
+    // Windows are resized in bursts: the reply may still come.
+    if (byte == Terminal::kResized) {
+      state.resizedMeanwhile = true;
+      continue;
+    }
+    if (byte < 0) {
+      if (byte == Terminal::kTimedOut && !anything) state.reportsCursor = false;
+      break;
+    }
     anything = true;
     CursorReply::Step step = reply.add(static_cast<std::uint8_t>(byte));
     if (step == CursorReply::Step::kDone) return reply.column();
@@ -168,8 +178,18 @@ std::size_t askCursorColumn() {
     }
   }
   for (char c : reply.taken()) state.decoder.feed(static_cast<std::uint8_t>(c));
-  if (!anything) state.reportsCursor = false;
   return 0;
+}
+
+// The question and the answer for the window's width now, as often as it changes meanwhile.
+void redrawForNewWidth(LineEditor& editor) {
+  InputState& state = input();
+  do {
+    state.resizedMeanwhile = false;
+    int columns = terminal().screenColumns();
+    std::size_t width = columns > 0 ? static_cast<std::size_t>(columns) : 0;
+    editor.resize(width, width > 0 ? askCursorColumn() : 0, state.reflow);
+  } while (state.resizedMeanwhile);
 }
 
 // Nothing more will come: waiting again would wait forever, so the run ends as a break does.
@@ -250,12 +270,11 @@ void readLine(BoundedString<255>& text, std::string_view question) {
     if (state.redraw != InputState::Redraw::kNone) {
       bool continued = state.redraw == InputState::Redraw::kContinued;
       state.redraw = InputState::Redraw::kNone;
-      columns = terminal().screenColumns();
-      std::size_t width = columns > 0 ? static_cast<std::size_t>(columns) : 0;
       if (continued) {
-        editor.drawAgainHere(width);
+        columns = terminal().screenColumns();
+        editor.drawAgainHere(columns > 0 ? static_cast<std::size_t>(columns) : 0);
       } else {
-        editor.resize(width, width > 0 ? askCursorColumn() : 0, state.reflow);
+        redrawForNewWidth(editor);
       }
       continue;
     }
