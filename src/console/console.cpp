@@ -96,16 +96,11 @@ void Console::writeLineAsItStands(std::string_view text) {
   putOnScreen("\r\n");
 }
 
-namespace {
-constexpr std::string_view kLineEnd = "\r\n";
-constexpr std::string_view kEndedLineEnd = "\x1B[0m\r\n";
-}  // namespace
-
 std::string_view Console::lineEndAfter(std::string_view text, std::string_view more) const {
   ScreenAttributes after = ownAttributes_;
   after.follow(text);
   after.follow(more);
-  return after.on() ? kEndedLineEnd : kLineEnd;
+  return after.on() ? screen::kAttributesOffAndLineEnd : std::string_view("\r\n");
 }
 
 void Console::writeLineEnd() {

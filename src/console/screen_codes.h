@@ -15,6 +15,7 @@ inline constexpr std::string_view kRestoreCursor = "\x1B[u";
 inline constexpr std::string_view kCursorHome = "\x1B[H";
 inline constexpr std::string_view kReverse = "\x1B[7m";
 inline constexpr std::string_view kAttributesOff = "\x1B[0m";
+inline constexpr std::string_view kAttributesOffAndLineEnd = "\x1B[0m\r\n";
 inline constexpr std::string_view kEraseBelow = "\x1B[J";
 inline constexpr std::string_view kEraseToLineEnd = "\x1B[K";
 // Asks where the cursor is; the terminal answers ESC [ row ; column R.

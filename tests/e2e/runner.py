@@ -139,9 +139,14 @@ def run_case(case, zorek):
             if faketime is None:
                 return ["needs faketime, which is not installed (Debian package faketime)"]
             command = [faketime, "-f", case["faketime"]] + command
-            # The preloaded clock library comes ahead of a sanitizer runtime.
+            # The preloaded clock library comes ahead of a sanitizer runtime. That runtime's
+            # allocator reads the clock when it first fills a size class; before the clock
+            # library is set up, the read allocates again and deadlocks before main, in some
+            # builds and not others (it depends on the binary's layout). With no release to
+            # the system, the allocator never reads the clock.
             env["ASAN_OPTIONS"] = ":".join(
-                filter(None, [env.get("ASAN_OPTIONS"), "verify_asan_link_order=0"]))
+                filter(None, [env.get("ASAN_OPTIONS"), "verify_asan_link_order=0",
+                              "allocator_release_to_os_interval_ms=-1"]))
         for name, value in case.get("env", {}).items():
             env[name] = with_dir(value, run_dir)
 
