@@ -33,6 +33,7 @@ class WatchedTerminal final : public Terminal {
   void stopHere() override { keys_.stopHere(); }
   bool inputIsTerminal() override { return keys_.inputIsTerminal(); }
   void setInputIsTerminal(bool terminal) { keys_.setInputIsTerminal(terminal); }
+  void hangUpAtEnd() { keys_.hangUpAtEnd(); }
   int screenColumns() override { return 0; }
   int screenRows() override { return 0; }
   void forgetResize() override {}
@@ -261,6 +262,7 @@ TEST_F(ConsoleInputTest, AStopLeavesTheAnswerAndTheContinueDrawsItAgain) {
     files_.standardOutput().clear();
     FakeTerminal keys(c.script);
     keys.setInputIsTerminal(c.terminal);
+    keys.queueContinue();
     useTerminal(keys);
     std::string atStop;
     keys.watchStops([&] {
@@ -325,7 +327,8 @@ TEST_F(ConsoleInputDeathTest, AHangUpIsABreakWhateverWasTyped) {
   for (const char* typed : {"", "partial"}) {
     SCOPED_TRACE(typed);
     keys_.setInputIsTerminal(true);
-    keys_.setScript(std::string(typed) + FakeTerminal::kHangUp);
+    keys_.setScript(typed);
+    keys_.hangUpAtEnd();
     Ending ending = runToEnd(
         files_, {}, [&] { return std::string(keys_.inKeyMode() ? "still in key mode" : ""); },
         [&] { line(); });

@@ -11,7 +11,7 @@ the suite says it is skipped. Prints one line per check and ends with "N passed,
 
 import os
 import sys
-import time
+import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from test_terminal import (DOWN, FORM_ENVS, FORM_LIST, TO, UP, Failure, Run,  # noqa: E402
@@ -29,7 +29,8 @@ class CountedRun(Run):
     """A run whose writes to standard output and error are logged, one line each."""
 
     def __init__(self, zorek, files, **options):
-        self.log = os.path.join(os.path.dirname(zorek), f"writes-{os.getpid()}-{time.time()}.log")
+        descriptor, self.log = tempfile.mkstemp(prefix="zkwrites", suffix=".log")
+        os.close(descriptor)
         asan = os.environ.get("ASAN_OPTIONS", "")
         self.extra_env = {"LD_PRELOAD": shim_beside(zorek), "FAULT_PLAN": "",
                           "FAULT_LOG": self.log,
