@@ -18,9 +18,9 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from test_terminal import (DOWN, ENTER, DONE, FORM_ENVS, FORM_LIST, HEADER_ENV, SUBJECT,  # noqa
+from test_terminal import (BODY, DOWN, FORM_ENVS, FORM_LIST, HEADER_ENV, SUBJECT,  # noqa: E402
                            TO, WAIT_SECONDS, Failure, Run, RunWithoutSignals, expect_equal,
-                           expect_mode_restored, highlighted, run_terminal_checks, BODY)
+                           expect_mode_restored, highlighted, run_terminal_checks)
 
 CURSOR_UP = b"\x1b[A"
 FORM_LABELS = [b"Form one", b"Form two", b"Form three"]
