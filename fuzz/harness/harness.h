@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/pending_output.h"
 #include "base/system_clock.h"
 #include "run/run_state.h"
 #include "support/fake_file_system.h"
@@ -42,7 +43,8 @@ class Session {
   // Entries of the form NAME=value.
   void setEnvironment(const std::vector<std::string>& entries);
 
-  // Runs `step`; returns the exit code when the run ended inside it, -1 when it returned.
+  // Runs `step`; returns the exit code when the run ended inside it, -1 when it returned. What
+  // the console gathered is shown by then, as the next wait or the run's end would let it out.
   template <typename Step>
   int run(Step&& step) {
     try {
@@ -50,6 +52,7 @@ class Session {
     } catch (const RunEnded& ended) {
       return ended.exitCode;
     }
+    writePendingOutput();
     return -1;
   }
 

@@ -303,6 +303,7 @@ void fuzzConsoleInput(const std::uint8_t* data, std::size_t size) {
     for (char c : operations) {
       auto op = static_cast<unsigned char>(c);
       auto lines = static_cast<std::int16_t>(1 + op / 4 % 8);
+      writePendingOutput();
       std::size_t before = screen.size();
       switch (op % 4) {
         case 0:
@@ -335,6 +336,7 @@ void fuzzConsoleInput(const std::uint8_t* data, std::size_t size) {
           std::string piece = op % 4 == 2 ? "\x1B[A" : "\x1B[B";
           std::string expected;
           for (int i = 0; i < lines; ++i) expected += piece;
+          writePendingOutput();
           FUZZ_CHECK(screen.substr(before) == expected, fuzz::printable(screen.substr(before)));
           break;
         }

@@ -7,6 +7,7 @@
 #include "base/break_flag.h"
 #include "base/error_numbers.h"
 #include "base/file_system.h"
+#include "base/pending_output.h"
 #include "base/run_end.h"
 
 namespace {
@@ -59,6 +60,8 @@ class DiagnosticLines {
     // A break that arrives now takes effect at the next operation: the line is part of the
     // failure being reported, not a step of its own.
     holdBreaks();
+    // What the console has gathered comes first, as it was written first.
+    writePendingOutput();
     std::size_t put = 0;
     // Nowhere is left to tell of a standard error that fails; the console carries the outcome.
     (void)fileSystem().write(FileSystem::kStandardError, text_, size_, put);

@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+#include "base/pending_output.h"
+
 namespace {
 
 EndHandler endHandler = nullptr;
@@ -14,6 +16,7 @@ bool ending = false;
   // A failure inside the handler (during the restore, say) comes back here and ends the run
   // with its own code; the handler sees that the body is no longer owed.
   if (endHandler != nullptr) endHandler(end, endContext);
+  writePendingOutput();
   if (exitFunction != nullptr) exitFunction(end.exitCode);
   std::exit(end.exitCode);
 }

@@ -6,6 +6,7 @@
 #include "base/diagnostic.h"
 #include "base/error_numbers.h"
 #include "base/number_text.h"
+#include "base/pending_output.h"
 #include "base/run_end.h"
 
 // Both openers start from nothing and keep the name, which a failure later names.
@@ -34,6 +35,8 @@ bool TextReader::fill() {
   std::size_t wanted = capacity_;
   if (bytesLeft_ < wanted) wanted = static_cast<std::size_t>(bytesLeft_);
   std::size_t got = 0;
+  // Standard input may be a person at the terminal, reading what was just shown.
+  if (handle() == FileSystem::kStandardInput) writePendingOutput();
   FileStatus status =
       wanted == 0 ? FileStatus{} : fileSystem().read(handle(), buffer_, wanted, got);
   if (!status.ok()) fail(status, site::kRead);
@@ -93,6 +96,7 @@ FileStatus TextWriter::createOver(const PathText& path) {
 }
 
 void TextWriter::writeThrough(std::string_view text) {
+  if (!namedFile_) writePendingOutput();
   std::size_t put = 0;
   FileStatus status = fileSystem().write(handle(), text.data(), text.size(), put);
   if (status.ok() && put < text.size()) status = FileStatus{dos::kDiskFull, status.reason};
@@ -122,6 +126,7 @@ void TextWriter::write(std::string_view text) {
 void TextWriter::copyFrom(FileSystem::Handle source, std::uint64_t offset, std::uint64_t count,
                           std::uint16_t sourceModule, std::string_view sourceName) {
   flush();
+  if (!namedFile_) writePendingOutput();
   FileSystem& files = fileSystem();
   // The kernel copies only within one file system; elsewhere asking it would cost a failed call
   // and a second pass over the bytes.
@@ -180,6 +185,7 @@ void TextWriter::close() {
 void TextWriter::closeQuietly() {
   if (!isOpen()) return;
   std::size_t put = 0;
+  if (used_ > 0 && !namedFile_) writePendingOutput();
   if (used_ > 0) (void)fileSystem().write(handle(), buffer_, used_, put);
   used_ = 0;
   // Should the file stay as it is (a restore that cannot replace it), it holds what was

@@ -111,17 +111,22 @@ bool isUtf8Name(std::string_view name) {
   return name == "UTF-8" || name == "utf-8" || name == "UTF8" || name == "utf8";
 }
 
-// Every ASCII byte alone must be a whole character that converts.
-bool keepsAsciiBytes(iconv_t toTerminal) {
+// The first byte below 0x80 that is no whole character converting on its own, or -1.
+int firstLostAsciiByte(iconv_t toTerminal) {
   char out[TypedCharacter::kLongestStored];
   std::size_t put = 0;
   for (int byte = 0; byte < 0x80; ++byte) {
     char c = static_cast<char>(byte);
     if (convertWhole(toTerminal, std::string_view(&c, 1), out, sizeof out, put) != Step::kDone) {
-      return false;
+      return byte;
     }
   }
-  return true;
+  return -1;
+}
+
+// Every ASCII byte alone must be a whole character that converts.
+bool keepsAsciiBytes(iconv_t toTerminal) {
+  return firstLostAsciiByte(toTerminal) < 0;
 }
 
 // iconv takes NUL-terminated names.
@@ -177,6 +182,29 @@ bool terminalTakesUtf8() {
 std::string_view localeCharacterSet() {
   std::setlocale(LC_CTYPE, "");
   return ::nl_langinfo(CODESET);
+}
+
+// UTF-8 holds every character: what is lost on the way to it is lost by the setup's set itself.
+CharsetRefusal charsetRefusal(std::string_view setupSet, std::string_view terminalSet,
+                              int& lackingByte) {
+  lackingByte = -1;
+  char setup[kNameRoom];
+  char screen[kNameRoom];
+  if (!copyName(setupSet, setup) || !copyName(terminalSet, screen)) return CharsetRefusal::kUnknown;
+  iconv_t toUtf8 = ::iconv_open("UTF-8", setup);
+  iconv_t toTerminal = ::iconv_open(screen, setup);
+  CharsetRefusal refusal = CharsetRefusal::kUnknown;
+  if (toUtf8 != kClosed && toTerminal != kClosed) {
+    if (!keepsAsciiBytes(toUtf8)) {
+      refusal = CharsetRefusal::kAsciiLost;
+    } else {
+      lackingByte = firstLostAsciiByte(toTerminal);
+      refusal = lackingByte >= 0 ? CharsetRefusal::kLocaleLacks : CharsetRefusal::kUnknown;
+    }
+  }
+  if (toUtf8 != kClosed) ::iconv_close(toUtf8);
+  if (toTerminal != kClosed) ::iconv_close(toTerminal);
+  return refusal;
 }
 
 bool startSetupCharacterSet(std::string_view setupSet) {

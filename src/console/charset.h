@@ -14,6 +14,13 @@
 // character of its own (UTF-16 or ISO-2022-JP would turn the console's escapes into text).
 bool startCharsetConversion(std::string_view setupSet, std::string_view terminalSet);
 void stopCharsetConversion();
+// Why startCharsetConversion refused the pair: iconv knows a set not (kUnknown), the setup's set
+// itself does not keep ASCII (kAsciiLost), or the terminal's set has no character for the
+// setup's byte `lackingByte` below 0x80 (kLocaleLacks: Shift-JIS under the C locale, whose 0x5C
+// is a yen sign).
+enum class CharsetRefusal { kUnknown, kAsciiLost, kLocaleLacks };
+CharsetRefusal charsetRefusal(std::string_view setupSet, std::string_view terminalSet,
+                              int& lackingByte);
 bool charsetConverts();
 
 // Whether the terminal's set, the locale's codeset as it stands, is UTF-8.

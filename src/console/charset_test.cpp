@@ -98,6 +98,25 @@ TEST_F(CharsetTest, SetsThatCannotServeAreRefused) {
   }
 }
 
+TEST_F(CharsetTest, ARefusalNamesItsCause) {
+  struct Case {
+    const char* setup;
+    const char* terminal;
+    CharsetRefusal refusal;
+    int lackingByte;
+  } cases[] = {
+      {"NO-SUCH-SET", "UTF-8", CharsetRefusal::kUnknown, -1},
+      {"SHIFT_JIS", "NO-SUCH-SET", CharsetRefusal::kUnknown, -1},
+      {"UTF-16", "UTF-8", CharsetRefusal::kAsciiLost, -1},
+      {"SHIFT_JIS", "ANSI_X3.4-1968", CharsetRefusal::kLocaleLacks, 0x5C},
+  };
+  for (const Case& c : cases) {
+    int lacking = 0;
+    EXPECT_EQ(charsetRefusal(c.setup, c.terminal, lacking), c.refusal) << c.setup;
+    EXPECT_EQ(lacking, c.lackingByte) << c.setup;
+  }
+}
+
 TEST_F(CharsetTest, ConsoleTextIsConvertedButShownBytesAreNot) {
   startShiftJisOnUtf8();
   console().writeLine("$C ", kDayInSjis);

@@ -1,22 +1,27 @@
 #include "console/console.h"
 
+#include <cstring>
+
 #include "base/diagnostic.h"
 #include "base/error_numbers.h"
 #include "base/file_system.h"
 #include "base/run_end.h"
 #include "console/charset.h"
 #include "console/display_width.h"
+#include "console/screen_codes.h"
+#include "console/terminal.h"
 
 Console& console() {
   static Console theConsole;
   return theConsole;
 }
 
-void Console::note(std::string_view text) {
+void Console::note(std::string_view text, bool own) {
   if (text.empty()) return;
   atLineStart_ = text.back() == '\n';
   column_ = columnAfter(column_, text);
   attributes_.follow(text);
+  if (own) ownAttributes_.follow(text);
 }
 
 // Converted a piece at a time into a buffer of its own, each piece whole characters.
@@ -41,11 +46,39 @@ void Console::writeToScreen(std::string_view shown) {
 }
 
 void Console::putOnScreen(std::string_view text) {
+  note(text, true);
+  gather(text);
+}
+
+void Console::putTemplateText(std::string_view text) {
+  note(text, false);
+  gather(text);
+}
+
+void Console::gather(std::string_view text) {
   if (text.empty()) return;
+  if (gatheredSize_ + text.size() > kGatherRoom) flush();
+  if (text.size() > kGatherRoom) {
+    send(text);
+    return;
+  }
+  std::memcpy(gathered_ + gatheredSize_, text.data(), text.size());
+  gatheredSize_ += text.size();
+}
+
+void Console::flush() {
+  if (gatheredSize_ == 0) return;
+  std::size_t size = gatheredSize_;
+  gatheredSize_ = 0;
+  send(std::string_view(gathered_, size));
+}
+
+// Once the run ends, a console that fails changes nothing any more.
+void Console::send(std::string_view text) {
   std::size_t put = 0;
   FileStatus error = fileSystem().write(FileSystem::kStandardOutput, text.data(), text.size(), put);
+  if (runEnding()) return;
   if (error == dos::kOk && put < text.size()) error = dos::kDiskFull;
-  note(text.substr(0, put));
   if (error != dos::kOk)
     fatalFileError("standard output", error, Place{module::kConsoleOut, site::kWrite});
 }
@@ -54,17 +87,20 @@ void Console::writeChar(char c) {
   write(std::string_view(&c, 1));
 }
 
-namespace {
-constexpr std::string_view kLineEnd = "\r\n";
-constexpr std::string_view kEndedLineEnd = "\x1B[0m\r\n";
-constexpr std::string_view kAttributesOff = "\x1B[0m";
-}  // namespace
+void Console::writeAsItStands(std::string_view text) {
+  convertAndPut(text, &Console::putTemplateText);
+}
+
+void Console::writeLineAsItStands(std::string_view text) {
+  writeAsItStands(text);
+  putOnScreen("\r\n");
+}
 
 std::string_view Console::lineEndAfter(std::string_view text, std::string_view more) const {
-  ScreenAttributes after = attributes_;
+  ScreenAttributes after = ownAttributes_;
   after.follow(text);
   after.follow(more);
-  return after.on() ? kEndedLineEnd : kLineEnd;
+  return after.on() ? screen::kAttributesOffAndLineEnd : std::string_view("\r\n");
 }
 
 void Console::writeLineEnd() {
@@ -75,14 +111,18 @@ void Console::writeLineEnd() {
 void Console::endAttributes() {
   if (!attributes_.on()) return;
   bool lineStart = atLineStart_;
-  putOnScreen(kAttributesOff);
+  putOnScreen(screen::kAttributesOff);
+  ownAttributes_.clear();
   atLineStart_ = lineStart;
 }
 
+// The template's colours are the user's: off a terminal they stay as they were written.
 void Console::endAttributesQuietly(bool unknown) {
-  if (!attributes_.on() && !unknown) return;
+  bool templateOn = attributes_.on() && terminal().screenColumns() > 0;
+  if (!ownAttributes_.on() && !templateOn && !unknown) return;
   bool lineStart = atLineStart_;
-  putOnScreenQuietly(kAttributesOff);
+  putOnScreen(screen::kAttributesOff);
+  ownAttributes_.clear();
   atLineStart_ = lineStart;
 }
 
@@ -110,14 +150,7 @@ void Console::writeLine(std::string_view text, std::string_view more) {
 
 void Console::writeQuietly(std::string_view text) {
   endAttributesQuietly();
-  convertAndPut(text, &Console::putOnScreenQuietly);
-}
-
-void Console::putOnScreenQuietly(std::string_view text) {
-  std::size_t put = 0;
-  if (fileSystem().write(FileSystem::kStandardOutput, text.data(), text.size(), put) == dos::kOk) {
-    note(text.substr(0, put));
-  }
+  convertAndPut(text, &Console::putOnScreen);
 }
 
 void Console::writeLineQuietly(std::string_view text, std::string_view more) {
@@ -127,7 +160,7 @@ void Console::writeLineQuietly(std::string_view text, std::string_view more) {
 
 void Console::releaseCursor() {
   if (linesHeld_ == 0) return;
-  for (; linesHeld_ > 0; --linesHeld_) writeQuietly("\x1B[B");
+  for (; linesHeld_ > 0; --linesHeld_) writeQuietly(screen::kCursorDown);
   atLineStart_ = true;
   column_ = 0;
 }

@@ -5,10 +5,14 @@
 
 #include "console/screen_attributes.h"
 
-// The console is standard output. Every write reaches it before the call returns, so a question
-// is on the screen before its answer is read. A failed write is fatal. No line end leaves the
-// display attributes on: a line whose text leaves a colour on gets ESC [ 0 m before its line end,
-// so a colour never runs on into the lines after it (nor into the shell's, after the run).
+// The console is standard output. What is shown is gathered and written in one piece by flush,
+// which comes before the program waits for a key or a line, before a line to standard error,
+// before the run ends and before the process stops (base/pending_output.h), so that a key's
+// echo and a menu's frame each reach the terminal whole and nothing changes order. A failed
+// write is fatal, but during the run's end. The console's own lines never leave the display
+// attributes on: a line whose text leaves a colour on gets ESC [ 0 m before its line end, so a
+// colour never runs on into the lines after it. A template's own text (`$C`) is shown as it
+// stands, its colours and all.
 class Console {
  public:
   // Text in the setup's character set, shown in the terminal's (console/charset.h).
@@ -19,11 +23,15 @@ class Console {
   void writeLineEnd();
   // The texts one after the other, then a line end, in one piece.
   void writeLine(std::string_view text, std::string_view more = {});
+  // The template's own text, as write does but with no reset added: what it leaves on stays on
+  // until the run's last lines on a terminal; `writeLineAsItStands` adds a plain line end.
+  void writeAsItStands(std::string_view text);
+  void writeLineAsItStands(std::string_view text);
   // For the run's last words: a failure here changes nothing any more. They start with the
-  // attributes ended.
+  // attributes ended (the template's only on a terminal).
   void writeQuietly(std::string_view text);
   void writeLineQuietly(std::string_view text, std::string_view more = {});
-  // ESC [ 0 m when the console's own writes left an attribute on.
+  // ESC [ 0 m when the writes left an attribute on.
   void endAttributes();
   // The same for the run's last words; `unknown`: something else wrote to the screen too (the
   // message itself), so they are reset whatever the console knows.
@@ -36,20 +44,30 @@ class Console {
   // that ends meanwhile first moves there, so its last lines do not overwrite the labels.
   void holdCursorAbove(std::size_t lines) { linesHeld_ = lines; }
   void releaseCursor();
+  // What is gathered, out in one write.
+  void flush();
 
  private:
-  void note(std::string_view text);
+  void note(std::string_view text, bool own);
   void putOnScreen(std::string_view shown);
-  void putOnScreenQuietly(std::string_view shown);
+  void putTemplateText(std::string_view shown);
+  void gather(std::string_view shown);
+  void send(std::string_view shown);
   void convertAndPut(std::string_view text, void (Console::*putPiece)(std::string_view));
   void writeJoinedLine(std::string_view text, std::string_view more,
                        void (Console::*writePiece)(std::string_view));
   // The line end, after ESC [ 0 m when `text` leaves an attribute on.
   std::string_view lineEndAfter(std::string_view text, std::string_view more = {}) const;
   bool atLineStart_ = true;
+  // What every write left on, and what the console's own left on (all but the template's).
   ScreenAttributes attributes_;
+  ScreenAttributes ownAttributes_;
   std::size_t column_ = 0;
   std::size_t linesHeld_ = 0;
+  // Room for a menu's whole frame on a wide screen; more goes out in several writes.
+  static constexpr std::size_t kGatherRoom = 8192;
+  char gathered_[kGatherRoom] = {};
+  std::size_t gatheredSize_ = 0;
 };
 
 Console& console();

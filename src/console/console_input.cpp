@@ -6,6 +6,7 @@
 #include "console/console.h"
 #include "console/key_decoder.h"
 #include "console/line_editor.h"
+#include "console/screen_codes.h"
 #include "console/terminal.h"
 
 namespace {
@@ -19,9 +20,16 @@ struct InputState {
   // The last read ended with a CR: an LF right after it is the rest of the same Enter.
   bool dropLineFeed = false;
   BoundedString<LineEditor::kLongestLine> previousAnswer;
-  // A key read for a menu: a change of the window's size ends the wait (resized is then set).
+  // A key read for a menu or a line: a change of the window's size, or the run going on after
+  // a stop, ends the wait, and `redraw` says which.
   bool resizeEndsWait = false;
-  bool resized = false;
+  enum class Redraw { kNone, kResized, kContinued } redraw = Redraw::kNone;
+  // What the terminal's cursor reports showed of its lines at a change of width; false once it
+  // left a report unanswered, so that it is not asked again.
+  LineEditor::Reflow reflow = LineEditor::Reflow::kUnknown;
+  bool reportsCursor = true;
+  // The window changed size again while a cursor report was awaited.
+  bool resizedMeanwhile = false;
 };
 
 InputState& input() {
@@ -29,16 +37,34 @@ InputState& input() {
   return state;
 }
 
-// The next byte of the keyboard, or Terminal::kTimedOut / kEndOfInput.
+// The shell's lines go below what is shown (a menu's list, the answer so far), and everything
+// shown reaches the terminal before the process stops.
+void stopTheRun() {
+  console().releaseCursor();
+  if (!console().atLineStart()) console().writeToScreen("\r\n");
+  console().flush();
+  terminal().stopHere();
+}
+
+// The next byte of the keyboard, or Terminal::kTimedOut / kEndOfInput / kResized /
+// kContinued. A terminal that hangs up ends the run as Ctrl-C does, whatever was typed: a
+// half-typed answer is no answer.
 int nextByte(int timeoutMilliseconds) {
   for (;;) {
+    // Everything shown so far reaches the terminal in one piece before the wait.
+    console().flush();
     int byte = terminal().readByte(timeoutMilliseconds);
     if (byte == Terminal::kFailed) {
       fatalFileError("standard input", terminal().lastError(),
                      Place{module::kConsoleIn, site::kRead});
     }
+    if (byte == Terminal::kHungUp) endByBreak();
+    if (byte == Terminal::kStopAsked) {
+      stopTheRun();
+      byte = Terminal::kContinued;
+    }
     if (byte == Terminal::kTimedOut) return byte;
-    if (byte == Terminal::kResized) {
+    if (byte == Terminal::kResized || byte == Terminal::kContinued) {
       if (input().resizeEndsWait) return byte;
       continue;
     }
@@ -54,17 +80,18 @@ void noteCarriageReturn() {
   if (!terminal().inputIsTerminal()) input().dropLineFeed = true;
 }
 
-// The next decoded key; false at the end of the input, or when the window's size changed
-// while a menu waited (then `resized` is set).
+// The next decoded key; false at the end of the input, or when what waits is to be drawn again
+// (then `redraw` is set).
 bool nextKey(KeyEvent& key) {
   InputState& state = input();
   for (;;) {
     if (state.decoder.next(key)) return true;
     int byte =
         nextByte(state.decoder.inSequence() ? kEscapeWaitMilliseconds : Terminal::kWaitForever);
-    if (byte == Terminal::kResized) {
+    if (byte == Terminal::kResized || byte == Terminal::kContinued) {
       // A half-read sequence stays in the decoder and goes on at the next read.
-      state.resized = true;
+      state.redraw = byte == Terminal::kResized ? InputState::Redraw::kResized
+                                                : InputState::Redraw::kContinued;
       return false;
     }
     if (byte == Terminal::kTimedOut) {
@@ -76,6 +103,93 @@ bool nextKey(KeyEvent& key) {
       state.decoder.feed(static_cast<std::uint8_t>(byte));
     }
   }
+}
+
+// A terminal answers a cursor report at once; one that does not know it never does.
+constexpr int kCursorReportMilliseconds = 100;
+
+// The reply to a cursor report, ESC [ row ; column R, taken byte by byte; anything else is a
+// key typed meanwhile.
+class CursorReply {
+ public:
+  enum class Step { kMore, kDone, kNotReply };
+  Step add(std::uint8_t byte) {
+    if (length_ < sizeof bytes_) bytes_[length_++] = byte;
+    std::size_t at = length_ - 1;
+    if (at == 0) return byte == 0x1B ? Step::kMore : Step::kNotReply;
+    if (at == 1) return byte == '[' ? Step::kMore : Step::kNotReply;
+    if (byte == ';' && !pastRow_) {
+      pastRow_ = true;
+      return Step::kMore;
+    }
+    if (byte >= '0' && byte <= '9' && length_ < sizeof bytes_) {
+      if (pastRow_) column_ = column_ * 10 + (byte - '0');
+      return Step::kMore;
+    }
+    return byte == 'R' && pastRow_ && column_ > 0 ? Step::kDone : Step::kNotReply;
+  }
+  std::size_t column() const { return column_; }
+  // The bytes taken, when they were no reply.
+  std::string_view taken() const {
+    return std::string_view(reinterpret_cast<const char*>(bytes_), length_);
+  }
+  void clear() { *this = CursorReply(); }
+
+ private:
+  std::uint8_t bytes_[16] = {};
+  std::size_t length_ = 0;
+  std::size_t column_ = 0;
+  bool pastRow_ = false;
+};
+
+// Asks the terminal where its cursor is: its column from 1, or 0 without a reply in time. Keys
+// that come before the reply go to the decoder, as if read in their turn.
+std::size_t askCursorColumn() {
+  InputState& state = input();
+  if (!state.reportsCursor || state.decoder.inSequence() || !terminal().inputIsTerminal()) {
+    return 0;
+  }
+  console().writeToScreen(screen::kReportCursor);
+  console().flush();
+  CursorReply reply;
+  bool anything = false;
+  for (;;) {
+    int byte = terminal().readByte(kCursorReportMilliseconds);
+    if (byte == Terminal::kHungUp) endByBreak();
+    if (byte == Terminal::kFailed) {
+      fatalFileError("standard input", terminal().lastError(),
+                     Place{module::kConsoleIn, site::kRead});
+    }
+    // Windows are resized in bursts: the reply may still come.
+    if (byte == Terminal::kResized) {
+      state.resizedMeanwhile = true;
+      continue;
+    }
+    if (byte < 0) {
+      if (byte == Terminal::kTimedOut && !anything) state.reportsCursor = false;
+      break;
+    }
+    anything = true;
+    CursorReply::Step step = reply.add(static_cast<std::uint8_t>(byte));
+    if (step == CursorReply::Step::kDone) return reply.column();
+    if (step == CursorReply::Step::kNotReply) {
+      for (char c : reply.taken()) state.decoder.feed(static_cast<std::uint8_t>(c));
+      reply.clear();
+    }
+  }
+  for (char c : reply.taken()) state.decoder.feed(static_cast<std::uint8_t>(c));
+  return 0;
+}
+
+// The question and the answer for the window's width now, as often as it changes meanwhile.
+void redrawForNewWidth(LineEditor& editor) {
+  InputState& state = input();
+  do {
+    state.resizedMeanwhile = false;
+    int columns = terminal().screenColumns();
+    std::size_t width = columns > 0 ? static_cast<std::size_t>(columns) : 0;
+    editor.resize(width, width > 0 ? askCursorColumn() : 0, state.reflow);
+  } while (state.resizedMeanwhile);
 }
 
 // Nothing more will come: waiting again would wait forever, so the run ends as a break does.
@@ -109,8 +223,8 @@ bool readOneKey(std::uint8_t& key, bool resizeEndsWait) {
   bool got = nextKey(event);
   state.resizeEndsWait = false;
   terminal().endKeyInput();
-  if (state.resized) {
-    state.resized = false;
+  if (state.redraw != InputState::Redraw::kNone) {
+    state.redraw = InputState::Redraw::kNone;
     return false;
   }
   if (!got) endOfConsoleInput();
@@ -153,10 +267,15 @@ void readLine(BoundedString<255>& text, std::string_view question) {
     state.resizeEndsWait = true;
     bool got = nextKey(key);
     state.resizeEndsWait = false;
-    if (state.resized) {
-      state.resized = false;
-      columns = terminal().screenColumns();
-      editor.resize(columns > 0 ? static_cast<std::size_t>(columns) : 0);
+    if (state.redraw != InputState::Redraw::kNone) {
+      bool continued = state.redraw == InputState::Redraw::kContinued;
+      state.redraw = InputState::Redraw::kNone;
+      if (continued) {
+        columns = terminal().screenColumns();
+        editor.drawAgainHere(columns > 0 ? static_cast<std::size_t>(columns) : 0);
+      } else {
+        redrawForNewWidth(editor);
+      }
       continue;
     }
     if (!got) {
@@ -175,11 +294,11 @@ void readLine(BoundedString<255>& text, std::string_view question) {
 }
 
 void cursorUp(std::size_t lines) {
-  writeRepeated("\x1B[A", lines);
+  writeRepeated(screen::kCursorUp, lines);
 }
 
 void cursorDown(std::size_t lines) {
-  writeRepeated("\x1B[B", lines);
+  writeRepeated(screen::kCursorDown, lines);
 }
 
 void resetConsoleInput() {

@@ -30,8 +30,10 @@ class WatchedTerminal final : public Terminal {
   void beginKeyInput() override { keys_.beginKeyInput(); }
   void endKeyInput() override { keys_.endKeyInput(); }
   void restoreMode() override { keys_.restoreMode(); }
+  void stopHere() override { keys_.stopHere(); }
   bool inputIsTerminal() override { return keys_.inputIsTerminal(); }
   void setInputIsTerminal(bool terminal) { keys_.setInputIsTerminal(terminal); }
+  void hangUpAtEnd() { keys_.hangUpAtEnd(); }
   int screenColumns() override { return 0; }
   int screenRows() override { return 0; }
   void forgetResize() override {}
@@ -234,7 +236,107 @@ TEST_F(ConsoleInputTest, CursorMovesWriteOneSequencePerLine) {
   EXPECT_EQ(shown().size(), 9u);
 }
 
+// Ctrl-Z on a terminal stops the run: the answer so far is left on its line, all of it shown
+// before the stop; once continued, key mode is back and the question and the answer are drawn
+// again where the shell left the cursor. A continue after a stop made from outside (SIGSTOP)
+// draws again too. From a pipe, Ctrl-Z is a control byte like any other.
+TEST_F(ConsoleInputTest, AStopLeavesTheAnswerAndTheContinueDrawsItAgain) {
+  struct Case {
+    const char* name;
+    bool terminal;
+    std::string script;
+    std::string atStop;  // what was shown when the run stopped; "" for no stop
+    std::string shown;
+    std::string answer;
+  } cases[] = {
+      {"Ctrl-Z", true, "par\x1At\r", "To     :par\r\n", "To     :par\r\n\r\x1B[JTo     :part\r",
+       "part"},
+      {"continued after SIGSTOP", true, std::string("ab") + FakeTerminal::kContinue + "c\r", "",
+       "To     :ab\r\x1B[JTo     :abc\r", "abc"},
+      {"Ctrl-Z from a pipe", false, "a\x1A\r", "", "To     :a\x07\r", "a"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    resetConsoleInput();
+    console() = Console();
+    files_.standardOutput().clear();
+    FakeTerminal keys(c.script);
+    keys.setInputIsTerminal(c.terminal);
+    keys.queueContinue();
+    useTerminal(keys);
+    std::string atStop;
+    keys.watchStops([&] {
+      atStop = files_.standardOutput();
+      EXPECT_FALSE(keys.inKeyMode());
+    });
+    BoundedString<255> text;
+    readLine(text, "To     :");
+    EXPECT_EQ(atStop, c.atStop);
+    EXPECT_EQ(keys.stops(), c.atStop.empty() ? 0 : 1);
+    EXPECT_EQ(keys.keyModeEntries(), c.atStop.empty() ? 1 : 2);
+    EXPECT_EQ(shown(), c.shown);
+    EXPECT_EQ(text.view(), c.answer);
+  }
+  useTerminal(keys_);
+}
+
+// At a change of width the terminal is asked where its cursor is (ESC [ 6 n). A key typed
+// before the reply is the answer's; a terminal that leaves the question unanswered is not
+// asked again in the run.
+TEST_F(ConsoleInputTest, AResizeAsksTheTerminalWhereItsCursorIs) {
+  constexpr char kResize = FakeTerminal::kResize;
+  const std::string redraw = "\r\x1B[JTo     :";
+  struct Case {
+    const char* name;
+    std::string script;
+    int resizes;
+    std::string shown;
+    std::string answer;
+  } cases[] = {
+      {"answered", std::string("ab") + kResize + "\x1B[7;11R" + "c\r", 1,
+       "To     :ab\x1B[6n" + redraw + "abc\r", "abc"},
+      {"a key before the answer", std::string("ab") + kResize + "x\x1B[7;11R" + "\r", 1,
+       "To     :ab\x1B[6n" + redraw + "abx\r", "abx"},
+      {"no answer, then not asked again", std::string("ab") + kResize + kPause + kResize + "c\r", 2,
+       "To     :ab\x1B[6n" + redraw + "ab" + redraw + "abc\r", "abc"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    resetConsoleInput();
+    console() = Console();
+    files_.standardOutput().clear();
+    FakeTerminal keys;
+    keys.setInputIsTerminal(true);
+    keys.setScreenColumns(40);
+    for (int n = 0; n < c.resizes; ++n) keys.queueResize(30, 24);
+    keys.setScript(c.script);
+    useTerminal(keys);
+    BoundedString<255> text;
+    readLine(text, "To     :");
+    EXPECT_EQ(shown(), c.shown);
+    EXPECT_EQ(text.view(), c.answer);
+  }
+  useTerminal(keys_);
+}
+
 using ConsoleInputDeathTest = ConsoleInputTest;
+
+// A terminal that hangs up ends the run as Ctrl-C does, whatever was typed; a pipe's end still
+// ends a typed line as Enter would (TheEndOfInputEndsATypedLine).
+TEST_F(ConsoleInputDeathTest, AHangUpIsABreakWhateverWasTyped) {
+  for (const char* typed : {"", "partial"}) {
+    SCOPED_TRACE(typed);
+    keys_.setInputIsTerminal(true);
+    keys_.setScript(typed);
+    keys_.hangUpAtEnd();
+    Ending ending = runToEnd(
+        files_, {}, [&] { return std::string(keys_.inKeyMode() ? "still in key mode" : ""); },
+        [&] { line(); });
+    EXPECT_EQ(ending.exitCode, 255);
+    EXPECT_EQ(ending.console, std::string(typed) + (*typed != 0 ? "\r\n" : ""));
+    EXPECT_EQ(ending.note, "");
+  }
+}
 
 TEST_F(ConsoleInputDeathTest, CtrlCAtALineIsABreak) {
   keys_.setScript("ab\003cd\r");

@@ -38,4 +38,41 @@ TEST_F(ConsoleTest, TheLastWordsStartWithTheColourEnded) {
   EXPECT_EQ(shown(), "\x1B[0m");
 }
 
+// The template's own text keeps its colours: no line end resets them, and the run's last words
+// do only on a terminal, where they would colour the shell's lines after the run.
+TEST_F(ConsoleTest, TheTemplatesColoursStandAsTheyAre) {
+  for (int columns : {0, 80}) {
+    SCOPED_TRACE(columns);
+    keys_.setScreenColumns(columns);
+    console() = Console();
+    files_.standardOutput().clear();
+    console().writeLineAsItStands("\x1B[33m");
+    console().write("To     :");
+    console().writeLineEnd();
+    console().writeLine("next");
+    console().writeLineQuietly("Zorek Done");
+    EXPECT_EQ(shown(), std::string("\x1B[33m\r\nTo     :\r\nnext\r\n") +
+                           (columns > 0 ? "\x1B[0m" : "") + "Zorek Done\r\n");
+  }
+}
+
+// Gathered, the console's writes reach standard output in one piece at a flush, in order.
+TEST_F(ConsoleTest, WritesAreGatheredUntilAFlush) {
+  std::size_t before = files_.standardOutputWrites();
+  console().write("one ");
+  console().writeToScreen("\x1B[A");
+  console().writeLine("two");
+  EXPECT_EQ(files_.standardOutputWrites(), before);
+  console().flush();
+  EXPECT_EQ(files_.standardOutputWrites(), before + 1);
+  EXPECT_EQ(shown(), "one \x1B[Atwo\r\n");
+  // More than the room goes out in several writes, nothing lost or out of order.
+  std::string big(20000, 'x');
+  console().write("a");
+  console().write(big);
+  console().write("b");
+  console().flush();
+  EXPECT_EQ(shown(), "one \x1B[Atwo\r\na" + big + "b");
+}
+
 }  // namespace

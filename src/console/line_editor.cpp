@@ -1,9 +1,12 @@
 #include "console/line_editor.h"
 
+#include <algorithm>
+
 #include "base/number_text.h"
 #include "console/console.h"
 #include "console/display_width.h"
 #include "console/typed_text.h"
+#include "console/screen_codes.h"
 
 namespace {
 
@@ -17,8 +20,9 @@ constexpr std::string_view kBlanks = "        ";  // the widest character: a Tab
 
 void writeCursorSequence(std::size_t count, char final) {
   NumberText number(static_cast<std::int64_t>(count));
-  char sequence[16] = "\x1B[";
-  std::size_t length = 2;
+  char sequence[16] = {};
+  screen::kIntroducer.copy(sequence, screen::kIntroducer.size());
+  std::size_t length = screen::kIntroducer.size();
   number.view().copy(sequence + length, number.view().size());
   length += number.view().size();
   sequence[length++] = final;
@@ -101,10 +105,12 @@ void LineEditor::moveCursorTo(Spot target) {
       console().writeToScreen("\b");
     }
   } else {
-    for (std::size_t row = cursor_.row; row > target.row; --row) console().writeToScreen("\x1B[A");
-    for (std::size_t row = cursor_.row; row < target.row; ++row) console().writeToScreen("\x1B[B");
+    for (std::size_t row = cursor_.row; row > target.row; --row)
+      console().writeToScreen(screen::kCursorUp);
+    for (std::size_t row = cursor_.row; row < target.row; ++row)
+      console().writeToScreen(screen::kCursorDown);
     console().writeToScreen("\r");
-    if (target.column > 0) writeCursorSequence(target.column, 'C');
+    if (target.column > 0) writeCursorSequence(target.column, screen::kCursorForwardFinal);
   }
   cursor_ = target;
 }
@@ -256,14 +262,45 @@ LineEditor::Spot LineEditor::reflowedEnd(std::size_t screenColumns) const {
 }
 
 // Bytes of a character begun and not yet whole stay pending: nothing of them is drawn yet.
-void LineEditor::resize(std::size_t screenColumns) {
-  Spot now = reflowedEnd(screenColumns);
-  for (std::size_t row = 0; row < now.row; ++row) console().writeToScreen("\x1B[A");
+// How many rows the cursor is below the question's first row after the change. Re-wrapped, the
+// cursor is after the cells laid out anew: at the right margin it is held there (the report
+// says the last column) or put at the start of the next row (the report says 1). Cut, it stays
+// on its row, at most at the last column, of the old width and the new.
+std::size_t LineEditor::rowsAboveCursor(std::size_t screenColumns, std::size_t reportedColumn,
+                                        Reflow& reflow) const {
+  Spot rewrapped = reflowedEnd(screenColumns);
+  if (screenColumns == 0 || screenColumns_ == 0) return rewrapped.row;
+  bool atMargin = rewrapped.column >= screenColumns;
+  std::size_t held = atMargin ? screenColumns : rewrapped.column + 1;
+  bool parked = atMargin && reportedColumn == 1;
+  std::size_t cut = std::min({cursor_.column, screenColumns_ - 1, screenColumns - 1}) + 1;
+  bool fitsRewrap = reportedColumn == held || parked;
+  bool fitsCut = reportedColumn == cut;
+  if (reportedColumn > 0 && fitsRewrap != fitsCut) {
+    reflow = fitsCut ? Reflow::kTruncates : Reflow::kRewraps;
+  }
+  if (reflow == Reflow::kTruncates) return cursor_.row;
+  return rewrapped.row + (parked ? 1 : 0);
+}
+
+void LineEditor::resize(std::size_t screenColumns, std::size_t reportedColumn, Reflow& reflow) {
+  std::size_t rows = rowsAboveCursor(screenColumns, reportedColumn, reflow);
+  for (std::size_t row = 0; row < rows; ++row) console().writeToScreen(screen::kCursorUp);
+  drawFromQuestionRow(screenColumns);
+}
+
+void LineEditor::drawAgainHere(std::size_t screenColumns) {
+  drawFromQuestionRow(screenColumns);
+}
+
+// From the question's row, the screen below is cleared and the question and the answer are
+// drawn anew.
+void LineEditor::drawFromQuestionRow(std::size_t screenColumns) {
   console().writeToScreen("\r");
   std::size_t questionWidth = columnAfter(0, question_);
   std::size_t questionColumn = startColumn_ > questionWidth ? startColumn_ - questionWidth : 0;
-  if (questionColumn > 0) writeCursorSequence(questionColumn, 'C');
-  console().writeToScreen("\x1B[J");
+  if (questionColumn > 0) writeCursorSequence(questionColumn, screen::kCursorForwardFinal);
+  console().writeToScreen(screen::kEraseBelow);
   console().writeToScreen(question_);
   screenColumns_ = screenColumns;
   start_ = startFor(screenColumns_);
@@ -312,9 +349,12 @@ void LineEditor::leaveLine() {
   if (screenColumns_ > 0 && lowestRow_ > end.row) {
     // At a full row's end the cursor stands on its last character: clear from the next row.
     if (end.column >= screenColumns_) {
-      console().writeToScreen("\x1B[B\r\x1B[J\x1B[A");
+      console().writeToScreen(screen::kCursorDown);
+      console().writeToScreen("\r");
+      console().writeToScreen(screen::kEraseBelow);
+      console().writeToScreen(screen::kCursorUp);
     } else {
-      console().writeToScreen("\x1B[J");
+      console().writeToScreen(screen::kEraseBelow);
     }
   }
   console().writeToScreen("\r");

@@ -29,11 +29,25 @@ class LineEditor {
   explicit LineEditor(std::string_view previousAnswer, std::size_t startColumn = 0,
                       std::size_t screenColumns = 0, std::string_view question = {});
   Outcome feed(const KeyEvent& key);
-  // The window is `screenColumns` wide now. The terminal has re-wrapped the line of the
-  // question to the new width (most terminals do; one that does not still has the question's
-  // row at or below where this starts): from the question's row, the screen below is cleared
-  // and the question and the answer are drawn anew for the new width. The answer is not changed.
-  void resize(std::size_t screenColumns);
+  // How a terminal treats the lines on its screen when its width changes: most re-wrap them to
+  // the new width, some (xterm) keep each on its row, cut at the new width.
+  enum class Reflow { kUnknown, kRewraps, kTruncates };
+  // The window is `screenColumns` wide now. From the question's row, the screen below is cleared
+  // and the question and the answer are drawn anew for the new width; the answer is not
+  // changed. Where the question's row is now depends on `reflow`: `reportedColumn` (the
+  // cursor's column from 1 that the terminal reported after the change, 0 without a report)
+  // tells which the terminal does when it fits one and not the other, and `reflow` keeps the
+  // verdict for the next change; while it is unknown, the lines count as re-wrapped. The report
+  // also tells whether a terminal that re-wraps an answer ending at the right margin held the
+  // cursor there or put it on the next row.
+  void resize(std::size_t screenColumns, std::size_t reportedColumn, Reflow& reflow);
+  void resize(std::size_t screenColumns) {
+    Reflow unknown = Reflow::kUnknown;
+    resize(screenColumns, 0, unknown);
+  }
+  // The run goes on after a stop, at the start of a line below whatever the shell wrote: the
+  // question and the answer are drawn there anew, for a window `screenColumns` wide.
+  void drawAgainHere(std::size_t screenColumns);
   // Input ended: what was typed stands as if Enter had been pressed.
   void finish();
   std::string_view text() const { return line_.view(); }
@@ -64,8 +78,11 @@ class LineEditor {
   Spot placeOf(std::size_t index, Spot after, std::size_t& width) const;
   Spot whereTheTerminalPrints(std::size_t columns) const;
   Spot reflowedEnd(std::size_t screenColumns) const;
+  std::size_t rowsAboveCursor(std::size_t screenColumns, std::size_t reportedColumn,
+                              Reflow& reflow) const;
   void draw(std::size_t index);
   void moveCursorTo(Spot target);
+  void drawFromQuestionRow(std::size_t screenColumns);
   void showAt(std::string_view shown, std::size_t columns);
 
   // Room for the answer as shown: four bytes at most for each stored byte.

@@ -354,6 +354,7 @@ class LineEditorOnScreenTest : public LineEditorTest {
     screen_ = std::make_unique<ScreenModel>(12, columns);
     previous_ = previous;
     fed_ = 0;
+    reflow_ = LineEditor::Reflow::kUnknown;
     // Room above, so that the lines a narrower window pushes up stay on the screen.
     console().write("\r\n\r\n\r\n\r\n");
     console().writeLine("earlier line");
@@ -370,11 +371,21 @@ class LineEditorOnScreenTest : public LineEditorTest {
       look();
     }
   }
-  // The terminal re-wraps its lines to the new width, then the editor hears of it.
-  void resize(int columns) {
-    screen_->resizeRewrapping(columns);
+  // How the modelled terminal takes a change of width: tmux re-wraps its lines, GNU screen
+  // too but puts a cursor at the right margin on the next row, xterm cuts them.
+  enum class Terminal { kRewraps, kRewrapsParking, kTruncates };
+
+  // The terminal takes the new width, then the editor hears of it, with the cursor's column
+  // the terminal reports then (none when `reports` is false).
+  void resize(int columns, Terminal kind = Terminal::kRewraps, bool reports = true) {
+    if (kind == Terminal::kTruncates) {
+      screen_->resize(screen_->rows(), columns);
+    } else {
+      screen_->resizeRewrapping(columns, kind == Terminal::kRewrapsParking);
+    }
     columns_ = columns;
-    editor_->resize(static_cast<std::size_t>(columns));
+    std::size_t reported = static_cast<std::size_t>(screen_->cursorColumn() + 1);
+    editor_->resize(static_cast<std::size_t>(columns), reports ? reported : 0, reflow_);
     look();
     questionRow_ = screen_->cursorRow();
     while (questionRow_ > 0 && screen_->line(questionRow_).rfind(kQuestion, 0) != 0) {
@@ -409,6 +420,7 @@ class LineEditorOnScreenTest : public LineEditorTest {
 
   std::unique_ptr<ScreenModel> screen_;
   std::unique_ptr<LineEditor> editor_;
+  LineEditor::Reflow reflow_ = LineEditor::Reflow::kUnknown;
   std::string previous_;
   int questionRow_ = 0;
   int columns_ = 0;
@@ -527,28 +539,35 @@ TEST_F(LineEditorOnScreenTest, AResizeDrawsTheQuestionAndTheAnswerAnew) {
        letters.substr(0, 42) + "more"},
       {"narrower then wider, Ctrl-U, typing", {25, 70}, "\x15typed again", "typed again"},
       {"much narrower and back", {16, 40}, "\x7F!", letters.substr(0, 61) + "!"},
+      // 8 + 62 columns: the answer ends at the right margin of 35.
+      {"narrower, the answer ending at the margin", {35}, "!", letters + "!"},
+      {"narrower to the margin, then wider", {35, 50}, "\x7F!", letters.substr(0, 61) + "!"},
       {"a Tab laid out anew",
        {30},
        "\x15"
        "ab\tcd\x7F",
        "ab\tc"},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    files_.standardOutput().clear();
-    open(40);
-    keys(letters);
-    for (int width : c.widths) {
-      resize(width);
-      expectInStep(letters);
+  using T = Terminal;
+  for (T kind : {T::kRewraps, T::kRewrapsParking, T::kTruncates}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.name);
+      SCOPED_TRACE(static_cast<int>(kind));
+      files_.standardOutput().clear();
+      open(40);
+      keys(letters);
+      for (int width : c.widths) {
+        resize(width, kind);
+        expectInStep(letters);
+      }
+      keys(c.after);
+      EXPECT_EQ(editor_->text(), c.stored);
+      std::string shownAnswer = c.stored;
+      if (std::size_t tab = shownAnswer.find('\t'); tab != std::string::npos) {
+        shownAnswer.replace(tab, 1, 16 - (8 + tab), ' ');
+      }
+      expectInStep(shownAnswer);
     }
-    keys(c.after);
-    EXPECT_EQ(editor_->text(), c.stored);
-    std::string shownAnswer = c.stored;
-    if (std::size_t tab = shownAnswer.find('\t'); tab != std::string::npos) {
-      shownAnswer.replace(tab, 1, 16 - (8 + tab), ' ');
-    }
-    expectInStep(shownAnswer);
   }
 }
 

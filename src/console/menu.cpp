@@ -8,6 +8,7 @@
 #include "console/console_input.h"
 #include "console/display_cut.h"
 #include "console/screen_attributes.h"
+#include "console/screen_codes.h"
 #include "console/terminal.h"
 
 namespace {
@@ -130,13 +131,13 @@ void MenuScreen::drawRow(std::size_t row, bool highlighted) {
     text.copy(piece + length, text.size());
     length += text.size();
   };
-  add(highlighted ? "\x1B[7m" : "\x1B[0m");
+  add(highlighted ? screen::kReverse : screen::kAttributesOff);
   add(shown);
-  if (highlighted || leavesAttributesOn(shown)) add("\x1B[0m");
+  if (highlighted || leavesAttributesOn(shown)) add(screen::kAttributesOff);
   console().endAttributes();
-  console().write("\x1B[s");
+  console().write(screen::kSaveCursor);
   console().writeToScreen(std::string_view(piece, length));
-  console().write("\x1B[u");
+  console().write(screen::kRestoreCursor);
 }
 
 bool MenuScreen::scrollToCurrent() {
@@ -150,11 +151,12 @@ bool MenuScreen::scrollToCurrent() {
 void MenuScreen::redrawShownRows(std::size_t oldOffset) {
   cursorUp(oldOffset);
   for (std::size_t row = top_; row < top_ + shown_; ++row) {
-    console().write("\x1B[0m");
+    console().write(screen::kAttributesOff);
     console().writeToScreen(ScreenLabel(labels_[row], columns_).view());
     // A colour left on would fill the erased rest of the line.
     console().endAttributes();
-    console().write("\x1B[K\r\n");
+    console().write(screen::kEraseToLineEnd);
+    console().write("\r\n");
   }
   cursorUp(linesToBottom());
 }
@@ -192,7 +194,9 @@ void MenuScreen::drawAnew() {
   scrollToCurrent();
   // A row that no longer needs to scroll is shown from the top again.
   if (top_ + shown_ > labels_.size()) top_ = labels_.size() - shown_;
-  console().write("\x1B[0m\x1B[H\x1B[J");
+  console().write(screen::kAttributesOff);
+  console().write(screen::kCursorHome);
+  console().write(screen::kEraseBelow);
   drawFirst();
   cursorDown(row_ - top_);
 }

@@ -206,6 +206,20 @@ TEST_F(MenuTest, ACutColourLabelKeepsItsSequencesWhole) {
                                           highlighted("next") + highlighted("next") + down(1)));
 }
 
+// Ctrl-Z on a terminal: the cursor goes below the list, all of it shown, before the stop; the
+// continue draws the menu anew at the top with the highlight where it was.
+TEST_F(MenuTest, AStopLeavesTheListAndTheContinueDrawsItAgain) {
+  keys_.setInputIsTerminal(true);
+  std::string atStop;
+  keys_.watchStops([&] { atStop = files_.standardOutput(); });
+  EXPECT_EQ(select(2, "2\x1A\r"), 1);
+  EXPECT_EQ(keys_.stops(), 1);
+  EXPECT_EQ(atStop,
+            highlighted("Alpha") + normal("Alpha") + down(1) + highlighted("Bravo") + down(2));
+  EXPECT_EQ(shown(), atStop + "\x1B[0m\x1B[H\x1B[JAlpha\r\nBravo\r\nCharlie\r\n" + up(3) + down(1) +
+                         highlighted("Bravo") + highlighted("Bravo") + down(2));
+}
+
 TEST_F(MenuTest, CtrlCIsABreak) {
   const std::string scripts[] = {"\x03", "2\x03"};
   for (const std::string& script : scripts) {

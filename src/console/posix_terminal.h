@@ -11,6 +11,7 @@ class PosixTerminal final : public Terminal {
   void beginKeyInput() override;
   void endKeyInput() override;
   void restoreMode() override;
+  void stopHere() override;
   bool inputIsTerminal() override;
   int screenColumns() override;
   int screenRows() override;
@@ -20,11 +21,18 @@ class PosixTerminal final : public Terminal {
   void installBreakHandlers();
   // SIGWINCH notes a size change, which a waiting read reports as kResized.
   void installResizeHandler();
+  // Job control: SIGTSTP during key input is noted, for the read to stop the run with its
+  // screen in order (kStopAsked); at any other time the process stops at once. SIGCONT is
+  // noted, for the read to set key input again. SIGQUIT puts the terminal back first, then
+  // takes its default action.
+  void installJobControlHandlers();
 
  private:
   FileStatus lastError_;
   bool modeSaved_ = false;
   bool rawActive_ = false;
+  void setKeyMode();
+  bool suspendKey(int byte) const;
   int keyInputDepth_ = 0;  // key input spans may nest: a menu holds it across its keys
   struct termios savedMode_ {};
 };

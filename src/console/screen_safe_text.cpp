@@ -2,6 +2,7 @@
 
 #include "console/charset.h"
 #include "console/display_width.h"
+#include "console/terminal.h"
 
 namespace {
 
@@ -47,8 +48,10 @@ ScreenSafeText::ScreenSafeText(std::string_view text, ScreenTextKind kind, std::
   if (text.size() > kMaxSource) text = text.substr(0, kMaxSource);
   if (room > sizeof bytes_) room = sizeof bytes_;
   // Converted text has its C1 controls replaced by the conversion; bytes that pass as they are
-  // are taken care of here.
-  bool reachesUtf8Terminal = !charsetConverts() && terminalTakesUtf8();
+  // are taken care of here, when a terminal is there to obey them: a file or a pipe gets the
+  // bytes as they were.
+  bool reachesUtf8Terminal =
+      !charsetConverts() && terminalTakesUtf8() && terminal().screenColumns() > 0;
   for (std::size_t at = 0; at < text.size(); ++at) {
     char c = text[at];
     std::size_t colour =

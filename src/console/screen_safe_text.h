@@ -6,7 +6,8 @@
 // Text from a side file made safe to show on a terminal: a control byte is shown as a visible
 // caret escape (ESC as ^[, DEL as ^?), so no sequence in a file can clear the screen, retitle
 // the window, hide text or move the cursor. What is written to the message is never changed;
-// only what the screen receives. (A `$C` text is the template's own, sent as it stands.)
+// only what the screen receives. (A `$C` text is the template's own, sent as it stands.) The C1
+// controls that a UTF-8 terminal would obey are escaped only when standard output is one.
 enum class ScreenTextKind {
   // Text that came from outside (the hand-off file's To and Subject): every control byte is
   // shown as an escape.

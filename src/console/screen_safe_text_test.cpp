@@ -5,6 +5,9 @@
 #include <clocale>
 #include <string>
 
+#include "console/terminal.h"
+#include "support/fake_terminal.h"
+
 namespace {
 
 std::string shown(std::string_view text, ScreenTextKind kind) {
@@ -42,6 +45,9 @@ TEST(ScreenSafeText, EachKindShowsItsControlBytesAsEscapes) {
 // mark. Elsewhere bytes from 0x80 up are characters of the setup's own text.
 TEST(ScreenSafeText, UtfEightC1ControlsAreEscapesOnAUtfEightScreen) {
   using K = ScreenTextKind;
+  static FakeTerminal screen;  // outlives the test: it stays the terminal
+  screen.setScreenColumns(80);
+  useTerminal(screen);
   ASSERT_NE(std::setlocale(LC_CTYPE, "C.UTF-8"), nullptr);
   struct Case {
     std::string text;
@@ -71,7 +77,15 @@ TEST(ScreenSafeText, UtfEightC1ControlsAreEscapesOnAUtfEightScreen) {
       {"\xC2", K::kForeign, "\xC2"},
   };
   for (const Case& c : cases) EXPECT_EQ(shown(c.text, c.kind), c.screen) << c.text;
+  // Standard output a file or a pipe: no terminal obeys them, the bytes pass as they were.
+  screen.setScreenColumns(0);
+  EXPECT_EQ(shown("a\xC2\x9B"
+                  "2J\x9D\x80",
+                  K::kForeign),
+            "a\xC2\x9B"
+            "2J\x9D\x80");
   std::setlocale(LC_CTYPE, "C");
+  screen.setScreenColumns(80);
   EXPECT_EQ(shown("\x93\xC2\x9B", K::kForeign), "\x93\xC2\x9B");
 }
 

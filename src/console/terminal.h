@@ -10,6 +10,14 @@ class Terminal {
   static constexpr int kTimedOut = -2;
   static constexpr int kFailed = -3;   // lastError() tells why
   static constexpr int kResized = -4;  // the window changed size; see forgetResize
+  // The terminal hung up (its window closed, the connection dropped): nothing more will come.
+  static constexpr int kHungUp = -5;
+  // The suspend key (Ctrl-Z) or SIGTSTP during key input: the caller puts the screen in order,
+  // then calls stopHere.
+  static constexpr int kStopAsked = -6;
+  // The process went on after a stop it did not make itself (SIGSTOP): key input is back, the
+  // shell has written over the screen, so what waits is drawn again.
+  static constexpr int kContinued = -7;
   static constexpr int kWaitForever = -1;
 
   virtual ~Terminal() = default;
@@ -24,6 +32,9 @@ class Terminal {
   virtual void beginKeyInput() = 0;
   virtual void endKeyInput() = 0;
   virtual void restoreMode() = 0;
+  // Puts the terminal back as it was found and stops the process, as a shell's job stops;
+  // returns once it is continued, with key input as it was before.
+  virtual void stopHere() = 0;
   // Standard input is a terminal (not a pipe or a file).
   virtual bool inputIsTerminal() = 0;
   // The screen width when standard output is a terminal, else 0.

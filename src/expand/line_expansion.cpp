@@ -46,8 +46,8 @@ bool runRowCommand(RowExpansion& row, const RowPiece& piece) {
 
 // `$C"text"`: shows the text on the console instead of writing it; `afterC` is what follows
 // the C. The template is the user's own, as a shell script is: its escapes (a cleared screen, a
-// cursor move, a colour) reach the terminal as they stand. A colour left on is ended with the
-// line.
+// cursor move, a colour) reach the terminal as they stand, and a colour it leaves on stays on:
+// it may be meant for the question that follows.
 bool showConsoleText(const RowExpansion& row, std::string_view afterC) {
   ConsoleText text = readConsoleText(afterC);
   switch (text.shape) {
@@ -55,12 +55,12 @@ bool showConsoleText(const RowExpansion& row, std::string_view afterC) {
       return reportConsoleTextError(row, kNoOpeningQuote);
     case ConsoleText::Shape::kClosingQuoteMissing:
       // Without a closing quote the text is all shown, then the report.
-      console().write(text.shown);
+      console().writeAsItStands(text.shown);
       return reportConsoleTextError(row, kNoClosingQuote);
     case ConsoleText::Shape::kShown:
       break;
   }
-  console().writeLine(text.shown);
+  console().writeLineAsItStands(text.shown);
   return true;
 }
 

@@ -82,10 +82,8 @@ TEST_F(LineExpansionTest, ConsoleTextReachesTheScreenAsItStands) {
        {"$C\"\x1B[2J\x1B[1;1H\x1B[1mHi\x1B[0m\t\x07\""},
        "",
        "\x1B[2J\x1B[1;1H\x1B[1mHi\x1B[0m\t\x07\r\n"},
-      {"a colour left on",
-       {"$C\"\x1B[32mgreen\"", "after"},
-       "after\r\n",
-       "\x1B[32mgreen\x1B[0m\r\n"},
+      // It may be meant for the question that comes next: it stays on.
+      {"a colour left on", {"$C\"\x1B[32mgreen\"", "after"}, "after\r\n", "\x1B[32mgreen\r\n"},
       {"control bytes",
        {"$C\"\x1B"
         "c\b\x01\""},
@@ -141,7 +139,7 @@ TEST_F(LineExpansionDeathTest, TemplateErrorsReportRestoreAndExitWithOne) {
       {"no closing quote", {"$C\"shown first"}, "shown first\r\nZOREK.ENV(1)  " + noEnd + restore},
       {"no closing quote after a colour",
        {"$C\"\x1B[31mred"},
-       "\x1B[31mred\x1B[0m\r\nZOREK.ENV(1)  " + noEnd + restore},
+       "\x1B[31mred\r\nZOREK.ENV(1)  " + noEnd + restore},
       {"comment and empty rows count",
        {"; comment", "", "text", "x$C"},
        "\r\nZOREK.ENV(4)  " + noQuote + restore},

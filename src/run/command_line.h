@@ -12,9 +12,10 @@ inline constexpr std::string_view kOptionsWithValue[] = {"--to", "--subject", "-
 // The command line as main gets it, taken once at the start of the run: the arguments after the
 // program's name, already split by the system, with no quote processing.
 //
-// Before the first "--", an argument that starts with '-' is an option; "--" itself is neither
-// an option nor a file name, and everything after it is a file name, so that a body named
-// "-file" is reached as "zorek -- -file".
+// Before the first "--", an argument that starts with '-' is an option, but for a lone "-",
+// which names a file as "./-" does; "--" itself is neither an option nor a file name, and
+// everything after it is a file name, so that a body named "-file" is reached as
+// "zorek -- -file".
 class CommandLine {
  public:
   CommandLine() = default;
@@ -87,7 +88,7 @@ class CommandLine {
       } else if (!ended && given == "--") {
         kind = Kind::kEndOfOptions;
         ended = true;
-      } else if (!ended && given.starts_with('-')) {
+      } else if (!ended && given.starts_with('-') && given != "-") {
         kind = Kind::kOption;
       }
       valueNext = kind == Kind::kOption && takesValue(given);

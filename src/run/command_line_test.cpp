@@ -40,8 +40,9 @@ TEST(CommandLineTest, TheFirstDoubleDashEndsTheOptions) {
       {{"--"}, {}, {}},
       {{"in.txt", "--", "--help", "--"}, {"in.txt", "--help", "--"}, {}},
       {{"-h", "--", "-x"}, {"-x"}, {"-h"}},
-      // "-" alone starts with '-' too; "" is a name (standard output as the output).
-      {{"-", "in.txt", ""}, {"in.txt", ""}, {"-"}},
+      // "-" alone names a file; "" is a name (standard output as the output).
+      {{"-", "in.txt", ""}, {"-", "in.txt", ""}, {}},
+      {{"-", "-x"}, {"-"}, {"-x"}},
       {{"./-file"}, {"./-file"}, {}},
   };
   for (const Case& c : cases) {

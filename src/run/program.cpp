@@ -17,5 +17,6 @@ void runProgram(int argc, char** argv, char** envp) {
   wireRun(RunWiring{files, terminal, envp}, *run);
   terminal.installBreakHandlers();
   terminal.installResizeHandler();
+  terminal.installJobControlHandlers();
   runSequence(*run);
 }

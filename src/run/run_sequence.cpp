@@ -1,5 +1,7 @@
 #include "run/run_sequence.h"
 
+#include <cstdio>
+
 #include <cerrno>
 #include <initializer_list>
 
@@ -250,8 +252,23 @@ bool expandTemplate(RunState& run) {
 bool startCharacterSet() {
   std::string_view setupSet = envLookup("ZOCHARSET");
   if (startSetupCharacterSet(setupSet)) return true;
-  noteProblem({"ZOCHARSET: '", setupSet,
-               "' cannot be used: iconv does not know it, or it does not keep ASCII as it is"});
+  std::string_view localeSet = localeCharacterSet();
+  int lackingByte = -1;
+  switch (charsetRefusal(setupSet, localeSet, lackingByte)) {
+    case CharsetRefusal::kLocaleLacks: {
+      char byte[8];
+      std::snprintf(byte, sizeof byte, "0x%02X", static_cast<unsigned>(lackingByte));
+      noteProblem({"ZOCHARSET: '", setupSet, "' cannot be used under the locale's character set '",
+                   localeSet, "', which has no character for its byte ", byte});
+      break;
+    }
+    case CharsetRefusal::kAsciiLost:
+      noteProblem({"ZOCHARSET: '", setupSet, "' cannot be used: it does not keep ASCII as it is"});
+      break;
+    case CharsetRefusal::kUnknown:
+      noteProblem({"ZOCHARSET: '", setupSet, "' cannot be used: iconv does not know it"});
+      break;
+  }
   console().writeLine(setupSet, " is not a character set this system converts (ZOCHARSET)\x07");
   return false;
 }

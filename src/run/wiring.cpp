@@ -2,6 +2,7 @@
 
 #include "base/break_flag.h"
 #include "base/environment.h"
+#include "base/pending_output.h"
 #include "base/run_end.h"
 #include "console/charset.h"
 #include "console/console.h"
@@ -14,6 +15,10 @@ void endTheRun(const RunEnd& end, void* run) {
   carryOutEnd(end, *static_cast<RunState*>(run));
 }
 
+void writeConsoleOutput() {
+  console().flush();
+}
+
 }  // namespace
 
 void resetProcessState() {
@@ -22,6 +27,7 @@ void resetProcessState() {
   stopCharsetConversion();
   resetRunEnd();
   resetBreaks();
+  setPendingOutputWriter(nullptr);
 }
 
 void wireRun(const RunWiring& wiring, RunState& run) {
@@ -30,4 +36,5 @@ void wireRun(const RunWiring& wiring, RunState& run) {
   useTerminal(wiring.terminal);
   useEnvironment(wiring.environment);
   setEndHandler(&endTheRun, &run);
+  setPendingOutputWriter(&writeConsoleOutput);
 }

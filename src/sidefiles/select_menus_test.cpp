@@ -70,6 +70,8 @@ TEST_F(SelectMenusTest, AnElevenEntryIdListShowsAllAndCancel) {
 // colour sequence there is not drawn; the row keeps its bytes.
 TEST_F(SelectMenusTest, WhatTheCutLeftOfACharacterOrAColourIsNotDrawn) {
   ASSERT_NE(std::setlocale(LC_CTYPE, "C.UTF-8"), nullptr);
+  // A UTF-8 terminal, which would obey a lone C1 byte.
+  keys_.setScreenColumns(80);
   const std::string wide = "\xE8\xB6\x85";  // a wide character, three bytes
   struct Case {
     const char* name;

@@ -47,6 +47,14 @@ CASES = [
         "after": {"-file": MESSAGE},
     },
     {
+        "name": "a lone - names a file, as ./- does",
+        "files": {"-": BODY, "ZOREK.ENV": ENV},
+        "args": ["-", "out.txt"],
+        "stdout": START + DONE,
+        "after": {"out.txt": MESSAGE},
+        "same_as": {"-": "-"},
+    },
+    {
         "name": "-- --help runs on the file named --help",
         "files": {"--help": BODY, "ZOREK.ENV": ENV},
         "args": ["--", "--help"],
@@ -76,7 +84,7 @@ CASES = [
           (["--bogus"], b"--bogus"),
           (["--help=full"], b"--help=full"),
           (["-hv"], b"-hv"),
-          (["-"], b"-"),
+          (["-", "-x"], b"-x"),
           (["in.txt", "-x"], b"-x"),
           (["-v", "--", "in.txt"], b"-v"),
           (["--help", "--bogus"], b"--bogus"),

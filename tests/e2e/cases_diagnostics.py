@@ -376,12 +376,17 @@ CASES = [
         "name": f"ZOCHARSET={charset} cannot be used",
         "files": {"in.txt": BODY, "ZOREK.ENV": b"X\r\n"},
         "args": TWO,
-        "env": {"ZOCHARSET": charset},
+        "env": {"ZOCHARSET": charset, "LANG": locale, "LC_ALL": locale},
         "stdout": BANNER + charset.encode()
                   + b" is not a character set this system converts (ZOCHARSET)\x07\r\n",
-        "stderr": b"zorek: ZOCHARSET: '" + charset.encode()
-                  + b"' cannot be used: iconv does not know it, or it does not keep ASCII as it is\n",
+        "stderr": b"zorek: ZOCHARSET: '" + charset.encode() + b"' cannot be used" + why + b"\n",
         "exit": 1,
         "absent": ["out.txt", "Zorek.Tmp"],
-    } for charset in ["NO-SUCH-SET", "UTF-16"]],
+    } for charset, locale, why in [
+        ("NO-SUCH-SET", "C.UTF-8", b": iconv does not know it"),
+        ("UTF-16", "C.UTF-8", b": it does not keep ASCII as it is"),
+        # The set serves under UTF-8; the C locale's ASCII has no yen sign for its 0x5C.
+        ("SHIFT_JIS", "C", b" under the locale's character set 'ANSI_X3.4-1968', which has no "
+                           b"character for its byte 0x5C"),
+    ]],
 ]

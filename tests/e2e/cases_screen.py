@@ -8,7 +8,6 @@ TWO = ["in.txt", "out.txt"]
 ESC = b"\x1b"
 CLEAR_MOVE_COLOUR = ESC + b"[2J" + ESC + b"[5;10H" + ESC + b"[1;33mNotice" + ESC + b"[0m"
 UTF8 = {"LANG": "C.UTF-8"}
-REPLACEMENT = b"\xef\xbf\xbd"
 FORMS_FOUND = b"Found ZOREK.SCT\r\n=====Select Form mode.=====\r\n"
 FORM_TITLE = b"Select form by Cursor or Pad(2,8)\r\n"
 UP, DOWN = ESC + b"[A", ESC + b"[B"
@@ -34,11 +33,12 @@ CASES = [
         "after": {"out.txt": b"X\r\n"},
     },
     {
-        "name": "a colour $C leaves on ends with its line",
+        # Off a terminal not even the run's last lines reset it: the bytes are the template's.
+        "name": "a colour $C leaves on stays on, for what follows it",
         "files": {"in.txt": BODY,
                   "ZOREK.ENV": b'$C"' + ESC + b'[32mgreen notice"\r\n$C"plain"\r\n'},
         "args": TWO,
-        "stdout": START + ESC + b"[32mgreen notice" + ESC + b"[0m\r\nplain\r\n" + DONE,
+        "stdout": START + ESC + b"[32mgreen notice\r\nplain\r\n" + DONE,
         "after": {"out.txt": b""},
     },
     {
@@ -91,24 +91,25 @@ CASES = [
     },
     # --- bytes a UTF-8 screen could obey -------------------------------------------------
     {
-        "name": "UTF-8 locale: lone C1 bytes in the hand-off show as the replacement mark",
+        # No terminal obeys them here: a captured standard output gets the bytes as they were
+        # (on a UTF-8 terminal they show as the replacement mark: tests/pty).
+        "name": "UTF-8 locale off a terminal: lone C1 bytes in the hand-off pass as they are",
         "files": {"in.txt": BODY, "ZOREK.ENV": b"[$@][$S]\r\n",
                   "zorek.cmd": b"a\x9b2Jb\r\n\x9d0;owned\x9c caf\xc3\xa9\r\n"},
         "args": TWO,
         "env": UTF8,
-        "stdout": BANNER + HANDOFF_FOUND + HANDOFF_TO + b"a" + REPLACEMENT + b"2Jb\r\n"
-        + HANDOFF_SUBJECT + REPLACEMENT + b"0;owned" + REPLACEMENT + b" caf\xc3\xa9\r\n"
-        + READING + DONE,
+        "stdout": BANNER + HANDOFF_FOUND + HANDOFF_TO + b"a\x9b2Jb\r\n"
+        + HANDOFF_SUBJECT + b"\x9d0;owned\x9c caf\xc3\xa9\r\n" + READING + DONE,
         "after": {"out.txt": b"[a\x9b2Jb][\x9d0;owned\x9c caf\xc3\xa9]\r\n"},
     },
     {
-        "name": "UTF-8 locale: a lone C1 byte in a label shows as the replacement mark",
+        "name": "UTF-8 locale off a terminal: a lone C1 byte in a label passes as it is",
         "files": {"in.txt": BODY, "ZOREK.ENV": b"default\r\n", "f.env": b"F\r\n",
                   "zorek.sct": b"f.env;Form\x9bx\r\n"},
         "args": TWO,
         "env": UTF8,
         "stdin": b"\r",
-        "stdout": BANNER + one_form_menu(b"Form" + REPLACEMENT + b"x", b"Form" + REPLACEMENT + b"x")
+        "stdout": BANNER + one_form_menu(b"Form\x9bx", b"Form\x9bx")
         + b"Reading Env file f.env\r\n\r\n" + DONE,
         "after": {"out.txt": b"F\r\n"},
     },

@@ -168,6 +168,26 @@ def check_setup_text_shown(zorek):
         run.close()
 
 
+def check_c1_bytes_on_a_utf8_terminal(zorek):
+    # A UTF-8 terminal would obey them (0x9B as CSI); the file keeps them. Off a terminal the
+    # same bytes pass as they are (tests/e2e/cases_screen.py).
+    files = {"ZOREK.ENV": b"default\r\n", "f.env": b"[$@]\r\n", "zorek.sct": b"f.env;Form\x9bx\r\n",
+             "zorek.cmd": b"a\x9b2Jb\r\nHi\r\n"}
+    run = Utf8Run(zorek, files)
+    try:
+        run.wait_for(b"\x1b[7mForm" + REPLACEMENT + b"x", "the form menu")
+        run.wait_raw("the form menu")
+        run.send(b"\r")
+        code = run.finish()
+        shown = b"To      <= a" + REPLACEMENT + b"2Jb\r\n"
+        if shown not in run.output:
+            raise Failure(f"{shown!r} not on the console: {run.output!r}")
+        expect_equal("exit code", code, 0)
+        expect_equal("out.txt", run.read_file("out.txt"), b"[a\x9b2Jb]\r\n")
+    finally:
+        run.close()
+
+
 class UnknownSetRun(Run):
     extra_env = {"ZOCHARSET": "NO-SUCH-SET"}
 
@@ -178,7 +198,7 @@ def check_unknown_setup_set(zorek):
         code = run.finish()
         expect_equal("console", run.output,
                      BANNER + b"zorek: ZOCHARSET: 'NO-SUCH-SET' cannot be used: iconv does not"
-                     b" know it, or it does not keep ASCII as it is\n"
+                     b" know it\n"
                      b"NO-SUCH-SET is not a character set this system converts"
                      b" (ZOCHARSET)\x07\r\n")
         expect_equal("exit code", code, 1)
@@ -263,6 +283,8 @@ def all_checks():
               for name, cls, keys, echo, stored in CHARSET_CASES]
     checks.append(("charset: $C, hand-off echo and a pair that does not convert",
                    check_setup_text_shown, ()))
+    checks.append(("charset: lone C1 bytes of the hand-off and a label on a UTF-8 terminal",
+                   check_c1_bytes_on_a_utf8_terminal, ()))
     checks.append(("charset: an unknown ZOCHARSET ends the run before any file",
                    check_unknown_setup_set, ()))
     checks += [(f"wrap: {name}", check_wrapped_answer, (cls, keys, rows, answer))

@@ -254,6 +254,7 @@ FileStatus FakeFileSystem::write(Handle handle, const void* buffer, std::size_t 
   FileStatus error;
   if (shouldFail(Operation::kWrite, error)) return error;
   if (handle == kStandardOutput) {
+    ++standardOutputWrites_;
     standardOutput_.append(static_cast<const char*>(buffer), count);
     put = count;
     return dos::kOk;

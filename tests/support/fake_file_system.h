@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/file_system.h"
+#include "base/pending_output.h"
 
 // Files in memory, for unit tests and fuzzing: standard output is collected, standard input is
 // given, and a chosen operation can be made to fail or the disk to fill.
@@ -63,7 +64,13 @@ class FakeFileSystem final : public FileSystem {
   bool linkExists(const std::string& path) const { return links_.count(path) != 0; }
   const std::string& contents(const std::string& path) const { return files_.at(path)->bytes; }
   const File& file(const std::string& path) const { return *files_.at(path); }
-  std::string& standardOutput() { return standardOutput_; }
+  // What the console has gathered is let out first, as a later read or the run's end would.
+  std::string& standardOutput() {
+    writePendingOutput();
+    return standardOutput_;
+  }
+  // The writes that reached standard output.
+  std::size_t standardOutputWrites() const { return standardOutputWrites_; }
   // Diagnostics; writes there never fail and are not counted by failOperation.
   std::string& standardError() { return standardError_; }
   std::string& standardInput() { return standardInput_; }
@@ -163,6 +170,7 @@ class FakeFileSystem final : public FileSystem {
   std::map<std::uint64_t, Handle> locks_;  // inode to the handle that holds its lock
   int privateCopies_ = 0;
   std::string standardOutput_;
+  std::size_t standardOutputWrites_ = 0;
   std::string standardError_;
   std::string standardInput_;
   std::size_t inputPosition_ = 0;

@@ -8,11 +8,16 @@
 
 // Keys from a script, for unit tests. A byte 0xFE in the script stands for a pause long enough
 // to end an escape sequence, a byte 0xFD for the window taking the next size queued with
-// queueResize; the end of the script is the end of the input.
+// queueResize, a byte 0xFB for the run continued after a stop made from outside (SIGSTOP), as
+// often as queueContinue asked for one; the end of the script is the end of the input, or with
+// hangUpAtEnd the terminal hanging up. On a terminal, in key mode, Ctrl-Z asks for a stop, as
+// SIGTSTP does.
 class FakeTerminal final : public Terminal {
  public:
   static constexpr char kPause = static_cast<char>(0xFE);
   static constexpr char kResize = static_cast<char>(0xFD);
+  static constexpr char kContinue = static_cast<char>(0xFB);
+  static constexpr char kSuspendKey = 0x1A;
 
   explicit FakeTerminal(std::string script = "") : script_(std::move(script)) {}
   void setScript(std::string script) {
@@ -22,6 +27,8 @@ class FakeTerminal final : public Terminal {
   void setScreenColumns(int columns) { columns_ = columns; }
   void setScreenRows(int rows) { rows_ = rows; }
   void queueResize(int columns, int rows) { sizes_.push_back({columns, rows}); }
+  void queueContinue() { ++continues_; }
+  void hangUpAtEnd() { hangsUp_ = true; }
   // Called at each read before anything is read, and when a queued size is taken.
   void watchReads(std::function<void()> watcher) { beforeRead_ = std::move(watcher); }
   void watchResizes(std::function<void(int columns, int rows)> watcher) {
@@ -33,7 +40,7 @@ class FakeTerminal final : public Terminal {
 
   int readByte(int timeoutMilliseconds) override {
     if (beforeRead_) beforeRead_();
-    if (position_ >= script_.size()) return kEndOfInput;
+    if (position_ >= script_.size()) return hangsUp_ ? kHungUp : kEndOfInput;
     if (script_[position_] == kPause) {
       if (timeoutMilliseconds >= 0) {
         ++position_;
@@ -50,6 +57,15 @@ class FakeTerminal final : public Terminal {
       if (onResize_) onResize_(columns_, rows_);
       return kResized;
     }
+    if (script_[position_] == kContinue && continues_ > 0) {
+      ++position_;
+      --continues_;
+      return kContinued;
+    }
+    if (script_[position_] == kSuspendKey && inputIsTerminal_ && keyMode_) {
+      ++position_;
+      return kStopAsked;
+    }
     return static_cast<unsigned char>(script_[position_++]);
   }
   FileStatus lastError() const override { return {}; }
@@ -65,6 +81,18 @@ class FakeTerminal final : public Terminal {
     depth_ = 0;
     keyMode_ = false;
   }
+  // Stopped with the terminal as it was found, then key mode as before.
+  void stopHere() override {
+    ++stops_;
+    bool wasInKeyMode = keyMode_;
+    keyMode_ = false;
+    if (onStop_) onStop_();
+    keyMode_ = wasInKeyMode;
+    if (keyMode_) ++keyModeEntries_;
+  }
+  int stops() const { return stops_; }
+  // Called while stopped.
+  void watchStops(std::function<void()> watcher) { onStop_ = std::move(watcher); }
   bool inputIsTerminal() override { return inputIsTerminal_; }
   int screenColumns() override { return columns_; }
   int screenRows() override { return rows_; }
@@ -80,6 +108,10 @@ class FakeTerminal final : public Terminal {
   std::deque<Size> sizes_;
   std::function<void()> beforeRead_;
   std::function<void(int, int)> onResize_;
+  std::function<void()> onStop_;
+  int stops_ = 0;
+  int continues_ = 0;
+  bool hangsUp_ = false;
   int columns_ = 0;
   int rows_ = 0;
   bool keyMode_ = false;

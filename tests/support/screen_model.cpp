@@ -68,7 +68,7 @@ void ScreenModel::resize(int rows, int columns) {
   wrapPending_ = false;
 }
 
-void ScreenModel::resizeRewrapping(int columns) {
+void ScreenModel::resizeRewrapping(int columns, bool parksAtMargin) {
   // The lines as written, history first, each joined across its wraps; and where the cursor is
   // in its line, counted in cells.
   std::vector<Line> all = history_;
@@ -128,6 +128,14 @@ void ScreenModel::resizeRewrapping(int columns) {
       rows.back()[static_cast<std::size_t>(column)] = line[cell];
       if (wide) rows.back()[static_cast<std::size_t>(column + 1)] = Cell{"", line[cell].pen};
       column += width;
+    }
+  }
+  if (parksAtMargin && pending) {
+    pending = false;
+    newCursorColumn = 0;
+    if (++newCursorRow >= static_cast<int>(rows.size())) {
+      rows.push_back(blankLine());
+      rowsWrapped.push_back(false);
     }
   }
   // The cursor keeps its row on the screen where it can.

@@ -20,7 +20,9 @@ class ScreenModel {
   void resize(int rows, int columns);
   // Re-wraps the lines to the new width, as tmux does: the cursor keeps its place in its line
   // and its row on the screen where it can, lines going up into (or back from) the history.
-  void resizeRewrapping(int columns);
+  // A cursor that lands at the right margin is held there, or with `parksAtMargin` (as GNU
+  // screen does) put at the start of the next row.
+  void resizeRewrapping(int columns, bool parksAtMargin = false);
 
   std::string line(int row) const;  // without trailing blanks
   // The text in reverse video on the line; empty when there is none.
