@@ -16,6 +16,7 @@ import tempfile
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from test_terminal import (DOWN, FORM_ENVS, FORM_LIST, TO, UP, Failure, Run,  # noqa: E402
                            expect_equal, highlighted, normal, run_terminal_checks)
+from support.checks import skip_suite  # noqa: E402 (test_terminal put tests/ on the path)
 
 FORM_LABELS = [b"Form one", b"Form two", b"Form three"]
 CURSOR_UP, CURSOR_DOWN = b"\x1b[A", b"\x1b[B"
@@ -111,7 +112,6 @@ def all_checks():
 if __name__ == "__main__":
     zorek_at = sys.argv.index("--zorek") + 1 if "--zorek" in sys.argv else 0
     if zorek_at and not os.path.exists(shim_beside(os.path.abspath(sys.argv[zorek_at]))):
-        print("skipped: the writes are counted by tests/faults' zorek_fault_shim.so, "
-              "not built beside this zorek")
-        sys.exit(0)
+        skip_suite("the writes are counted by tests/faults' zorek_fault_shim.so, "
+                   "not built beside this zorek")
     sys.exit(run_terminal_checks(all_checks))

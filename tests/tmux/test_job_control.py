@@ -17,7 +17,7 @@ import termios
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from test_menus import (BODY, FORM_LABELS, FORM_TITLE, Failure, Pane,  # noqa: E402
                         expect_equal, expect_sane_shell, plain, run_checks, set_up_files,
-                        wait_menu)
+                        skip_unless_installed, wait_menu)
 
 # Without "; echo": the shell would run the rest of the line once the job stops.
 COMMAND = "stty -g > before.stty; zorek in.txt out.txt"
@@ -137,6 +137,7 @@ def main():
     parser.add_argument("--zorek", required=True)
     parser.add_argument("-k", default="", help="run only the checks whose name holds this text")
     options = parser.parse_args()
+    skip_unless_installed("tmux")
     zorek = os.path.abspath(options.zorek)
     return run_checks([(name, check, (zorek,)) for name, check in CHECKS], only=options.k,
                       failure=Failure)
