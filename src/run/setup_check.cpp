@@ -146,7 +146,8 @@ void checkTempPlace(SetupFindings& findings) {
     return;
   }
   // The run renames its copy over whatever is at the temp path (a link is replaced, not
-  // followed), which works for anything but a directory; a read-only file it leaves alone.
+  // followed), which works for anything but a directory and, in a sticky directory, another
+  // user's entry; a read-only file it leaves alone.
   if (fileSystem().identifyEntry(tempPath).directory) {
     findings.error(tempPath.view(), 0,
                    {"the temp copy cannot be written: it is a directory (remove it, or set "
@@ -155,6 +156,7 @@ void checkTempPlace(SetupFindings& findings) {
   }
   FileStatus status = fileSystem().checkWritable(tempPath);
   if (status.ok()) status = fileSystem().checkCanCreateBeside(tempPath);
+  if (status.ok()) status = fileSystem().checkMayReplace(tempPath);
   if (!status.ok()) findings.failure(tempPath.view(), 0, "the temp copy cannot be written", status);
 }
 
