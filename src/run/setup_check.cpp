@@ -60,8 +60,8 @@ void PrintedFindings::add(Kind kind, std::string_view file, std::size_t line,
   ++(kind == Kind::kError ? errors_ : warnings_);
   NumberText number(static_cast<std::int64_t>(line));
   std::string_view warning = kind == Kind::kWarning ? "warning: " : "";
-  std::size_t length = 7 + file.size() + (line > 0 ? 1 + number.view().size() : 0) + 2 +
-                       warning.size() + 1;
+  std::size_t length =
+      7 + file.size() + (line > 0 ? 1 + number.view().size() : 0) + 2 + warning.size() + 1;
   for (std::string_view piece : text) length += piece.size();
   if (file != heldFile_.view() || heldCount_ == kHeldCount || heldUsed_ + length > kHeldBytes) {
     release();
