@@ -91,6 +91,10 @@ class FileSystem {
   // 0 when this user may make a new entry in the directory of `beside` (which need not exist),
   // asked of the system's access rules without making anything; else the reason.
   virtual FileStatus checkCanCreateBeside(const PathText& beside) = 0;
+  // 0 when a rename of this user's may put another file at `path`: nothing is there, or its
+  // directory is not sticky, or this user owns the entry or the directory (root may); else the
+  // reason the rename would give. Asked without changing anything.
+  virtual FileStatus checkMayReplace(const PathText& path) = 0;
   virtual FileStatus read(Handle handle, void* buffer, std::size_t count, std::size_t& got) = 0;
   // `put` below `count` with result 0 means the disk is full (the result's reason then says why,
   // when the system said: no room, a quota, the file-size limit).

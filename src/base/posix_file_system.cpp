@@ -337,6 +337,21 @@ FileStatus PosixFileSystem::checkCanCreateBeside(const PathText& beside) {
   return dos::kOk;
 }
 
+FileStatus PosixFileSystem::checkMayReplace(const PathText& path) {
+  if (!systemTakes(path)) return unusableName(path);
+  struct stat entry;
+  struct stat directory;
+  if (::lstat(path.c_str(), &entry) != 0 || ::stat(directoryOf(path).c_str(), &directory) != 0) {
+    return dos::kOk;
+  }
+  uid_t user = ::geteuid();
+  if ((directory.st_mode & S_ISVTX) == 0 || user == 0 || entry.st_uid == user ||
+      directory.st_uid == user) {
+    return dos::kOk;
+  }
+  return statusFromErrno(EPERM, IoDirection::kOpen);
+}
+
 FileStatus PosixFileSystem::read(Handle handle, void* buffer, std::size_t count, std::size_t& got) {
   got = 0;
   for (;;) {

@@ -82,34 +82,35 @@ void checkEnvRows(const EnvTable& env, std::string_view envName, SetupFindings& 
 
 EnvCheck checkEnvFile(const PathText& envName, SetupFindings& findings) {
   EnvCheck result;
+  // An empty name reads the template from standard input, as a form without a path does.
+  std::string_view name = envName.empty() ? std::string_view("standard input") : envName.view();
   PathText path = envName;
   fileSystem().findIgnoringCase(path);
   if (!fileSystem().linkMayBeFollowed(path)) {
-    findings.error(envName.view(), 0,
-                   {"a link in a shared directory, which the run does not follow"});
+    findings.error(name, 0, {"a link in a shared directory, which the run does not follow"});
     return result;
   }
   BufferedTextReader<4096> reader(module::kEnvLoader);
   FileStatus status = reader.openSideFile(path);
   if (status == FileSystem::kNotRegularFile) {
     bool directory = fileSystem().isDirectory(path);
-    findings.error(envName.view(), 0, {directory ? "is a directory" : "is not a regular file"});
+    findings.error(name, 0, {directory ? "is a directory" : "is not a regular file"});
     return result;
   }
   if (!status.ok()) {
-    findings.failure(envName.view(), 0, "cannot be opened", status);
+    findings.failure(name, 0, "cannot be opened", status);
     return result;
   }
   EnvTable env;
-  if (!readEnvRows(reader, env)) {
-    findings.error(envName.view(), kEnvRows + 1, {envErrorReason(kEnvTooLong).view()});
-    return result;
-  }
+  // A template of more than 80 lines still has its first 80 read: their errors are told too,
+  // so that one check shows everything there is to mend.
+  bool whole = readEnvRows(reader, env);
   if (env.rowCount == 0) {
-    findings.error(envName.view(), 0, {"holds no template lines"});
+    findings.error(name, 0, {"holds no template lines"});
     return result;
   }
   result.read = true;
-  checkEnvRows(env, envName.view(), findings, result);
+  checkEnvRows(env, name, findings, result);
+  if (!whole) findings.error(name, kEnvRows + 1, {envErrorReason(kEnvTooLong).view()});
   return result;
 }

@@ -65,10 +65,23 @@ TEST_F(EnvCheckTest, TemplatesTheRunRefuses) {
   for (int n = 0; n < 81; ++n) rows += "row\r\n";
   EXPECT_EQ(check(rows), Lines{"t.env:81: Env file has more than 80 lines"});
   findings_.lines.clear();
+  // The first 80 lines of a template too long are checked all the same, before its line 81.
+  EnvCheck tooLong;
+  EXPECT_EQ(check("bad $Q\r\n" + rows + "BID: $B\r\n", &tooLong),
+            (Lines{"t.env:1: command Error $Q", "t.env:81: Env file has more than 80 lines"}));
+  EXPECT_TRUE(tooLong.read);
+  EXPECT_FALSE(tooLong.usesBid);  // line 83 is never read
+  findings_.lines.clear();
   EXPECT_EQ(check(""), Lines{"t.env: holds no template lines"});
   findings_.lines.clear();
   EXPECT_FALSE(checkEnvFile(PathText("gone.env"), findings_).read);
   EXPECT_EQ(findings_.lines, Lines{"gone.env: cannot be opened: No such file or directory"});
+}
+
+TEST_F(EnvCheckTest, AnEmptyNameIsStandardInput) {
+  files_.standardInput() = "piped $Q\r\n";
+  checkEnvFile(PathText(""), findings_);
+  EXPECT_EQ(findings_.lines, Lines{"standard input:1: command Error $Q"});
 }
 
 TEST_F(EnvCheckTest, TheLastPartIsFoundWhateverItsCase) {

@@ -17,36 +17,93 @@
 
 namespace {
 
-// The findings as lines on standard output, counted. A reader that has quit is no failure; any
-// other failed write is told on standard error, and the check fails.
+// The findings as lines on standard output, counted. The findings of one file are held until
+// the check moves on to another file, and are then told in the order of their lines (a list's
+// warnings come while it is read, its paths' errors after). A reader that has quit is no
+// failure; any other failed write is told on standard error, and the check fails.
 class PrintedFindings final : public SetupFindings {
  public:
   void add(Kind kind, std::string_view file, std::size_t line,
-           std::initializer_list<std::string_view> text) override {
-    ++(kind == Kind::kError ? errors_ : warnings_);
-    NumberText number(static_cast<std::int64_t>(line));
-    put("zorek: ");
-    put(file);
-    if (line > 0) {
-      put(":");
-      put(number.view());
-    }
-    put(": ");
-    if (kind == Kind::kWarning) put("warning: ");
-    for (std::string_view piece : text) put(piece);
-    put("\n");
-  }
+           std::initializer_list<std::string_view> text) override;
+  // Tells what is held; before the closing line.
+  void release();
   void put(std::string_view text);
   std::size_t errors() const { return errors_; }
   std::size_t warnings() const { return warnings_; }
   bool outputFailed() const { return outputFailed_; }
 
  private:
+  struct Held {
+    std::size_t line;
+    std::size_t offset;
+    std::size_t length;
+  };
+  static constexpr std::size_t kHeldCount = 128;
+  static constexpr std::size_t kHeldBytes = 64 * 1024;
+
+  void hold(std::string_view text);
+
   std::size_t errors_ = 0;
   std::size_t warnings_ = 0;
   bool readerGone_ = false;
   bool outputFailed_ = false;
+  PathText heldFile_;
+  Held held_[kHeldCount];
+  std::size_t heldCount_ = 0;
+  char heldBytes_[kHeldBytes];
+  std::size_t heldUsed_ = 0;
+  bool direct_ = false;  // a finding too long to hold goes out at once
 };
+
+void PrintedFindings::add(Kind kind, std::string_view file, std::size_t line,
+                          std::initializer_list<std::string_view> text) {
+  ++(kind == Kind::kError ? errors_ : warnings_);
+  NumberText number(static_cast<std::int64_t>(line));
+  std::string_view warning = kind == Kind::kWarning ? "warning: " : "";
+  std::size_t length =
+      7 + file.size() + (line > 0 ? 1 + number.view().size() : 0) + 2 + warning.size() + 1;
+  for (std::string_view piece : text) length += piece.size();
+  if (file != heldFile_.view() || heldCount_ == kHeldCount || heldUsed_ + length > kHeldBytes) {
+    release();
+    heldFile_.assign(file);
+  }
+  direct_ = length > kHeldBytes;
+  if (!direct_) held_[heldCount_++] = Held{line, heldUsed_, length};
+  hold("zorek: ");
+  hold(file);
+  if (line > 0) {
+    hold(":");
+    hold(number.view());
+  }
+  hold(": ");
+  hold(warning);
+  for (std::string_view piece : text) hold(piece);
+  hold("\n");
+}
+
+void PrintedFindings::hold(std::string_view text) {
+  if (direct_) {
+    put(text);
+    return;
+  }
+  for (char c : text) heldBytes_[heldUsed_++] = c;
+}
+
+void PrintedFindings::release() {
+  // Few findings, mostly in order already: an insertion sort, which keeps a line's own order.
+  for (std::size_t next = 1; next < heldCount_; ++next) {
+    Held moved = held_[next];
+    std::size_t at = next;
+    for (; at > 0 && held_[at - 1].line > moved.line; --at) held_[at] = held_[at - 1];
+    held_[at] = moved;
+  }
+  for (std::size_t index = 0; index < heldCount_; ++index) {
+    put(std::string_view(heldBytes_ + held_[index].offset, held_[index].length));
+  }
+  heldCount_ = 0;
+  heldUsed_ = 0;
+  heldFile_.assign("");
+}
 
 void PrintedFindings::put(std::string_view text) {
   if (readerGone_ || outputFailed_) return;
@@ -88,8 +145,18 @@ void checkTempPlace(SetupFindings& findings) {
     findings.error("ZOTMP", 0, {text.view()});
     return;
   }
+  // The run renames its copy over whatever is at the temp path (a link is replaced, not
+  // followed), which works for anything but a directory and, in a sticky directory, another
+  // user's entry; a read-only file it leaves alone.
+  if (fileSystem().identifyEntry(tempPath).directory) {
+    findings.error(tempPath.view(), 0,
+                   {"the temp copy cannot be written: it is a directory (remove it, or set "
+                    "ZOTMP to another directory)"});
+    return;
+  }
   FileStatus status = fileSystem().checkWritable(tempPath);
   if (status.ok()) status = fileSystem().checkCanCreateBeside(tempPath);
+  if (status.ok()) status = fileSystem().checkMayReplace(tempPath);
   if (!status.ok()) findings.failure(tempPath.view(), 0, "the temp copy cannot be written", status);
 }
 
@@ -111,23 +178,46 @@ struct TemplatesChecked {
   }
 };
 
-// Each form's template, from the current directory as the run opens it.
-void checkForms(const SelectTable& table, std::size_t count, const PathText& listPath,
-                SetupFindings& findings, TemplatesChecked& checked) {
+// Each form's path, from the current directory as the run opens it: `found` marks the rows
+// whose template is there.
+void checkFormPaths(const SelectTable& table, std::size_t count, const PathText& listPath,
+                    SetupFindings& findings, bool (&found)[kListRows + 1]) {
   for (std::size_t row = 0; row < count; ++row) {
     PathText path(table.rows[row].value.view());
+    found[row] = false;
     if (path.empty()) continue;
-    PathText found = path;
-    if (!fileSystem().findIgnoringCase(found)) {
-      PathText instead = formPathInSetup(path);
-      std::string_view hint = instead.empty() ? "" : ": write ";
-      findings.error(listPath.view(), row + 1,
-                     {path.view(),
-                      " is not found from the current directory (a form's path is "
-                      "not taken from ZOENV)",
-                      hint, instead.view()});
+    PathText spelled = path;
+    if (fileSystem().findIgnoringCase(spelled)) {
+      found[row] = true;
       continue;
     }
+    PathText instead = formPathInSetup(path);
+    std::string_view hint = instead.empty() ? "" : ": write ";
+    findings.error(listPath.view(), row + 1,
+                   {path.view(),
+                    " is not found from the current directory (a form's path is "
+                    "not taken from ZOENV)",
+                    hint, instead.view()});
+  }
+}
+
+// Then each form's template, once however many forms name it (by any name).
+void checkForms(const SelectTable& table, std::size_t count, const PathText& listPath,
+                SetupFindings& findings, TemplatesChecked& checked) {
+  bool found[kListRows + 1];
+  checkFormPaths(table, count, listPath, findings, found);
+  FileSystem::Identity seen[kListRows + 1];
+  std::size_t seenCount = 0;
+  for (std::size_t row = 0; row < count; ++row) {
+    if (!found[row]) continue;
+    PathText path(table.rows[row].value.view());
+    PathText spelled = path;
+    fileSystem().findIgnoringCase(spelled);
+    FileSystem::Identity identity = fileSystem().identify(spelled);
+    bool again = false;
+    for (std::size_t index = 0; index < seenCount; ++index) again |= identity.sameAs(seen[index]);
+    if (again) continue;
+    seen[seenCount++] = identity;
     checked.add(checkEnvFile(path, findings));
   }
 }
@@ -173,6 +263,7 @@ int checkSetup(const CommandLine& commandLine) {
   checkIdList(findings);
   PathText counter = findOwnFile(own::kCounter);
   if (checked.usesBid || fileSystem().identifyEntry(counter).exists) checkBidCounter(findings);
+  findings.release();
   NumberText templates(static_cast<std::int64_t>(checked.count));
   NumberText errors(static_cast<std::int64_t>(findings.errors()));
   NumberText warnings(static_cast<std::int64_t>(findings.warnings()));

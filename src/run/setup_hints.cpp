@@ -40,9 +40,12 @@ PathText formPathInSetup(const PathText& formPath) {
   if (zoenv.use != SideFileVariable::Use::kDirectory) return {};
   std::string_view name = formPath.view();
   std::size_t slash = name.rfind('/');
-  PathText candidate =
-      sideFilePath("ZOENV", slash == std::string_view::npos ? name : name.substr(slash + 1));
+  std::string_view lastPart = slash == std::string_view::npos ? name : name.substr(slash + 1);
+  // Without a last part ("forms/", or no path at all) there is no file name to look for.
+  if (lastPart.empty()) return {};
+  PathText candidate = sideFilePath("ZOENV", lastPart);
   if (candidate.view() == formPath.view() || !fileSystem().findIgnoringCase(candidate)) return {};
+  if (!fileSystem().identify(candidate).regular) return {};
   return candidate;
 }
 
@@ -78,6 +81,8 @@ BoundedString<512> noDirectoryText(const SideFileVariable& variable, std::string
 }
 
 void hintEnvFileNotFound(const PathText& envName) {
+  // A template read from standard input was looked for nowhere: its refusal says it all.
+  if (envName.empty()) return;
   PathText found = envName;
   if (fileSystem().findIgnoringCase(found)) return;  // there, but refused: its line says why
   if (envName.view() != ownFilePath(own::kEnvFile).view()) {

@@ -3,6 +3,8 @@ output, compiler style; exit 1 on an error, 0 on warnings alone; and, in every c
 the directory changed: no file written, made or removed, the counter not drawn, the hand-off
 file neither read nor deleted."""
 
+import os
+
 MISSING = b"No such file or directory"
 ENV = {"ZOENV": "{dir}/setup/", "ZOTMP": "{dir}/tmp/"}
 BULLETIN = (b"To: $@\r\nSubject: $S\r\n$8\r\nBID: $B\r\n\r\n$I\r\n"
@@ -18,6 +20,17 @@ SETUP = {
     "tmp/Zorek.Tmp": b"an earlier body\r\n",
     "note.txt": b"the body\r\n",
 }
+
+
+def shipped_examples(without=()):
+    """The examples of the tree, as a user copies them, run from above them as README shows."""
+    folder = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "examples")
+    files = {}
+    for name in sorted(os.listdir(folder)):
+        if name not in without:
+            with open(os.path.join(folder, name), "rb") as source:
+                files["examples/" + name] = source.read()
+    return files
 
 
 def summary(templates, errors, warnings):
@@ -60,6 +73,24 @@ CASES = [
           files={"mine.env": b"Dear $@,\r\n$I\r\n"}, args=["mine.env"]),
     check("-- before the template's name", [], summary(1, 0, 0),
           files={"-mine.env": b"$I\r\n"}, args=["--", "-mine.env"]),
+    {
+        "name": "the shipped examples check clean",
+        "files": shipped_examples(),
+        "args": ["--check"],
+        "env": {"ZOENV": "examples/", "ZOTMP": "examples/"},
+        "stdout": summary(3, 0, 0),
+        "stderr": b"",
+        "untouched": True,
+    },
+    {
+        "name": "the shipped examples check clean without their form list",
+        "files": shipped_examples(without=("zorek.sct",)),
+        "args": ["--check"],
+        "env": {"ZOENV": "examples/", "ZOTMP": "examples/"},
+        "stdout": summary(1, 0, 0),
+        "stderr": b"",
+        "untouched": True,
+    },
     # --- templates: every error, with its line ----------------------------------------------
     check("every template error is told, not only the first",
           [at("setup/bulletin.env:2", b"command Error $Q"),
@@ -79,8 +110,14 @@ CASES = [
           files={"setup/reply.env": b"$I\r\nby the secretary; costs 5$$\r\n"
                                     b"$C\"\x1b[31mred\"\r\n$C\"\x1b[32mgreen\x1b[0m\"\r\n"
                                     b"costs 5$; $$\r\n"}),
-    check("a template of more than 80 lines", [at("mine.env:81", b"Env file has more than 80 lines")],
-          summary(0, 1, 0), 1, files={"mine.env": b"row\r\n" * 81}, args=["mine.env"]),
+    check("a template of more than 80 lines: its first 80 are checked all the same",
+          [at("mine.env:1", b"command Error $Q"),
+           at("mine.env:81", b"Env file has more than 80 lines")],
+          summary(1, 2, 0), 1, files={"mine.env": b"bad $Q\r\n" + b"row\r\n" * 80},
+          args=["mine.env"]),
+    check("an empty name checks the template on standard input",
+          [at("standard input:1", b"command Error $Q")], summary(1, 1, 0), 1,
+          args=[""], stdin=b"piped $Q\r\n"),
     check("an empty template", [at("mine.env", b"holds no template lines")],
           summary(0, 1, 0), 1, files={"mine.env": b""}, args=["mine.env"]),
     check("a template named on the command line that is not there",
@@ -104,6 +141,28 @@ CASES = [
                                          b" directory (a form's path is not taken from ZOENV)")],
           summary(0, 2, 0), 1,
           files={"setup/zorek.sct": b"examples/bulletin.env;Bulletin\r\nforms/gone.env;Gone\r\n"}),
+    check("a form list's findings in the order of its lines, its templates after it",
+          [at("{dir}/setup/zorek.sct:1", b"gone.env is not found from the current directory (a"
+                                         b" form's path is not taken from ZOENV)"),
+           at("{dir}/setup/zorek.sct:3", b"warning: no path: that form reads its template from"
+                                         b" standard input"),
+           at("setup/reply.env:1", b"command Error $Q")],
+          summary(1, 2, 1), 1,
+          files={"setup/zorek.sct": b"gone.env;Gone\r\nsetup/reply.env;Reply\r\n;Typed\r\n",
+                 "setup/reply.env": b"$Q\r\n"}),
+    check("a template that several forms name is checked once",
+          [at("setup/reply.env:1", b"command Error $Q")], summary(1, 1, 0), 1,
+          files={"setup/zorek.sct": b"setup/reply.env;A\r\n./setup/reply.env;B\r\n"
+                                    b"setup/REPLY.env;C\r\nsetup/again.env;D\r\n",
+                 "setup/reply.env": b"$Q\r\n"},
+          symlinks={"setup/again.env": "reply.env"}),
+    check("a form path without a file name, or naming a directory of the setup, gets no advice",
+          [at("{dir}/setup/zorek.sct:1", b"gone/ is not found from the current directory (a"
+                                         b" form's path is not taken from ZOENV)"),
+           at("{dir}/setup/zorek.sct:2", b"forms/sub is not found from the current directory (a"
+                                         b" form's path is not taken from ZOENV)")],
+          summary(0, 2, 0), 1, files={"setup/zorek.sct": b"gone/;G\r\nforms/sub;S\r\n"},
+          dirs=["setup/sub"]),
     check("a form list of more than 11 lines",
           [at("{dir}/setup/zorek.sct:12", b"holds more than 11 lines; the run stops with a"
                                           b" format error"),
@@ -171,6 +230,14 @@ CASES = [
     check("a read-only temp copy",
           [at("{dir}/tmp/Zorek.Tmp", b"the temp copy cannot be written: Permission denied")],
           summary(2, 1, 0), 1, modes={"tmp/Zorek.Tmp": 0o444}),
+    check("a temp copy that is a directory",
+          [at("{dir}/tmp/Zorek.Tmp", b"the temp copy cannot be written: it is a directory"
+                                     b" (remove it, or set ZOTMP to another directory)")],
+          summary(2, 1, 0), 1, files={"tmp/Zorek.Tmp": None}, dirs=["tmp/Zorek.Tmp"]),
+    # The run renames its copy over a link, whatever the link names.
+    check("a temp copy that is a link to a directory is replaced, not followed", [],
+          summary(2, 0, 0), files={"tmp/Zorek.Tmp": None}, dirs=["tmp/elsewhere"],
+          symlinks={"tmp/Zorek.Tmp": "elsewhere"}),
     check("ZOCHARSET that cannot be used",
           [at("ZOCHARSET", b"'NO-SUCH-SET' cannot be used: iconv does not know it, or it does"
                            b" not keep ASCII as it is")],

@@ -145,6 +145,42 @@ CASES = [
         "same_as": {"in.txt": "in.txt"},
     },
     {
+        # A form without a path reads its template from standard input: no place to advise.
+        "name": "an empty template from standard input gets no hint",
+        "files": {"in.txt": BODY, "set/zorek.sct": b";Typed\r\n"},
+        "env": {"ZOENV": "set/"},
+        "args": TWO,
+        "stdin": b"\r",
+        "stderr": b"zorek: standard input or output: holds no template lines\n",
+        "exit": 1,
+        "same_as": {"in.txt": "in.txt"},
+    },
+    {
+        "name": "a form path without a file name gets no advice",
+        "files": {"in.txt": BODY, "set/zorek.sct": b"gone/;Gone\r\n"},
+        "env": {"ZOENV": "set/"},
+        "args": TWO,
+        "stdin": b"\r",
+        "stderr": b"zorek: gone/: " + MISSING
+        + b"zorek: gone/: a form's path in zorek.sct is taken from the current directory"
+          b" ({dir}), not from ZOENV\n",
+        "exit": 1,
+        "same_as": {"in.txt": "in.txt"},
+    },
+    {
+        "name": "a form path naming a directory of the setup gets no advice",
+        "files": {"in.txt": BODY, "set/zorek.sct": b"forms/sub;Sub\r\n"},
+        "dirs": ["set/sub"],
+        "env": {"ZOENV": "set/"},
+        "args": TWO,
+        "stdin": b"\r",
+        "stderr": b"zorek: forms/sub: " + MISSING
+        + b"zorek: forms/sub: a form's path in zorek.sct is taken from the current directory"
+          b" ({dir}), not from ZOENV\n",
+        "exit": 1,
+        "same_as": {"in.txt": "in.txt"},
+    },
+    {
         "name": "the temp copy not made: ZOTMP without its / is a prefix",
         "files": ENV,
         "env": {"ZOTMP": "nodir/pre"},

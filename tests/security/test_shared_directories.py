@@ -163,6 +163,13 @@ class World:
             out, err = process.communicate(timeout=20)
         return process.returncode, out, err
 
+    def check_setup(self):
+        """The victim's zorek --check; returns (exit code, stdout, stderr)."""
+        done = subprocess.run([self.zorek, "--check"], cwd=self.work, env=self.environment(),
+                              stdin=subprocess.DEVNULL, capture_output=True, timeout=20,
+                              user=self.victim.uid, group=self.victim.gid, extra_groups=[])
+        return done.returncode, done.stdout, done.stderr
+
     def shared_entries(self):
         return sorted(os.listdir(self.shared))
 
@@ -324,6 +331,25 @@ def attack_counter_link(world):
     world.clear_shared()
 
 
+def attack_temp_path_taken(world):
+    """The attacker puts a FIFO open to everyone at the temp path (8): the sticky directory
+    keeps the victim from replacing it, which --check tells before a run."""
+    temp = os.path.join(world.shared, "Zorek.Tmp")
+    os.mkfifo(temp)
+    os.chmod(temp, 0o666)
+    world.attacker.owns(temp)
+    code, out, err = world.check_setup()
+    check("  --check tells that the temp copy cannot be written",
+          code == 1 and (b"zorek: " + temp.encode()
+                         + b": the temp copy cannot be written: Operation not permitted\n") in out,
+          f"exit {code}, {out!r}, {err!r}")
+    code, out, err = world.run()
+    check("  the victim's run refuses as --check said",
+          code == 1 and out.endswith(b"Temp. file Write error\x07\r\n"), f"exit {code}, {out!r}")
+    check("  the victim's body is untouched", read(world.input) == BODY)
+    check("  the attacker's FIFO is still there", stat.S_ISFIFO(os.lstat(temp).st_mode))
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--zorek", required=True)
@@ -356,6 +382,8 @@ def main():
             ("6: the victim's copy and note are private", lambda: notes_are_private(world, calls)),
             ("7: the shared setup's counter linked to the victim's file",
              lambda: attack_counter_link(world)),
+            ("8: the temp path taken by the attacker",
+             lambda: attack_temp_path_taken(world)),
         ]
         for name, case in cases:
             print(name)

@@ -198,6 +198,11 @@ FileStatus FakeFileSystem::checkCanCreateBeside(const PathText&) {
   return dos::kOk;
 }
 
+// The fake has one user, who may replace anything.
+FileStatus FakeFileSystem::checkMayReplace(const PathText&) {
+  return dos::kOk;
+}
+
 FileStatus FakeFileSystem::read(Handle handle, void* buffer, std::size_t count, std::size_t& got) {
   got = 0;
   FileStatus error;

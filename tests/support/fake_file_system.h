@@ -107,6 +107,7 @@ class FakeFileSystem final : public FileSystem {
                                Handle& handle) override;
   FileStatus checkWritable(const PathText& path) override;
   FileStatus checkCanCreateBeside(const PathText& beside) override;
+  FileStatus checkMayReplace(const PathText& path) override;
   FileStatus read(Handle handle, void* buffer, std::size_t count, std::size_t& got) override;
   FileStatus write(Handle handle, const void* buffer, std::size_t count, std::size_t& put) override;
   FileStatus writeAt(Handle handle, std::uint64_t offset, const void* buffer, std::size_t count,
