@@ -9,14 +9,18 @@
 #include "base/run_end.h"
 
 // Both openers start from nothing and keep the name, which a failure later names.
-FileStatus TextReader::openAs(const PathText& path, bool sideFile) {
+void TextReader::startAfresh(bool sideFile) {
   bufferOffset_ = 0;
   position_ = length_ = 0;
   physicalEnd_ = false;
   bytesLeft_ = sideFile ? kSideFileReadLimit : kUnbounded;
+}
+
+FileStatus TextReader::openAs(const PathText& path, bool sideFile) {
+  startAfresh(sideFile);
   std::string_view name = path.empty() ? std::string_view("standard input") : path.view();
   return openWith(name, [&](FileSystem::Handle& handle) {
-    return sideFile ? fileSystem().openRegularForReading(path, handle)
+    return sideFile ? fileSystem().openRegularEntryForReading(path, handle)
                     : fileSystem().openForReading(path, handle);
   });
 }
@@ -27,6 +31,13 @@ FileStatus TextReader::open(const PathText& path) {
 
 FileStatus TextReader::openSideFile(const PathText& path) {
   return openAs(path, true);
+}
+
+FileStatus TextReader::reopen(FileSystem::Handle source, const PathText& name) {
+  startAfresh(false);
+  return openWith(name.view(), [&](FileSystem::Handle& handle) {
+    return fileSystem().reopenForReading(source, handle);
+  });
 }
 
 bool TextReader::fill() {

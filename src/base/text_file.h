@@ -21,10 +21,15 @@ class TextReader : public NamedFile {
 
   // An open reader is closed first. "" reads standard input.
   FileStatus open(const PathText& path);
-  // A side file: only a regular file opens (else FileSystem::kNotRegularFile, and nothing
-  // waited for), and no more than kSideFileReadLimit bytes are read from it, so a file that
-  // never ends cannot hold up the run. "" reads standard input, under the same bound.
+  // A side file: only a regular file opens, never through a link (else
+  // FileSystem::kNotRegularFile, and nothing waited for), and no more than kSideFileReadLimit bytes
+  // are read from it, so a file that never ends cannot hold up the run. "" reads standard input,
+  // under the same bound.
   FileStatus openSideFile(const PathText& path);
+
+  // A second open of the file that `source` is open on, read from its start
+  // (FileSystem::reopenForReading); `name` is what a failure names.
+  FileStatus reopen(FileSystem::Handle source, const PathText& name);
 
   // At the end when no byte is left or the next byte is a Ctrl-Z; consumes nothing.
   bool atEnd();
@@ -45,6 +50,7 @@ class TextReader : public NamedFile {
 
  private:
   FileStatus openAs(const PathText& path, bool sideFile);
+  void startAfresh(bool sideFile);
   bool fill();  // false at the physical end
 
   char* buffer_;

@@ -56,12 +56,6 @@ void sayRemoval(const PathText& copyName, bool quiet) {
   sayQuoted(noteNameOf(copyName).view(), quiet);
 }
 
-// Removes `path` when it is a name of this run's copy, `copy` (a link in the making left by a
-// failed staging): never something else that may stand there.
-void removeIfCopy(const PathText& path, const FileSystem::Identity& copy) {
-  if (fileSystem().identifyEntry(path).sameAs(copy)) (void)fileSystem().remove(path);
-}
-
 // The output's name as it holds from any working directory.
 PathText fullName(const PathText& name) {
   if (name.view().starts_with('/')) return name;
@@ -73,6 +67,10 @@ PathText fullName(const PathText& name) {
 }
 
 }  // namespace
+
+void removeIfSame(const PathText& path, const FileSystem::Identity& file) {
+  if (fileSystem().identifyEntry(path).sameAs(file)) (void)fileSystem().remove(path);
+}
 
 KeptName classifyKeptName(std::string_view entry, std::string_view tempName) {
   std::size_t base = tempName.size() + 1 + kUniquePartSize;
@@ -140,7 +138,7 @@ FileStatus writeKeptNote(RunState& run) {
     return dos::kDiskFull;
   }
   note.syncToDisk();
-  note.close();
+  // Held open: the record of the finished message goes through this handle too.
   return dos::kOk;
 }
 
@@ -149,11 +147,15 @@ void releaseKeptCopy(RunState& run) {
   run.stagedReader.abandon();
   run.stagedCopy.abandon();
   run.noteFile.abandon();
-  // The note goes first: a copy without one is litter that any later run may clear.
-  if (run.keptNoted) (void)fileSystem().remove(noteNameOf(run.keptName));
+  // The note goes first: a copy without one is litter that any later run may clear. Each name
+  // goes only while it still is this run's file: in a directory that others may change, it
+  // may be someone else's by now.
+  if (run.keptNoted) removeIfSame(noteNameOf(run.keptName), run.keptNote);
   run.keptNoted = false;
-  removeIfCopy(linkNameOf(run.keptName), fileSystem().identify(run.tempFile.handle()));
-  (void)fileSystem().remove(run.keptName);
+  run.keptNote = FileSystem::Identity{};
+  FileSystem::Identity copy = fileSystem().identify(run.tempFile.handle());
+  removeIfSame(linkNameOf(run.keptName), copy);
+  removeIfSame(run.keptName, copy);
   run.keptName.assign("");
   run.tempFile.abandon();
 }

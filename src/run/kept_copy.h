@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "base/file_status.h"
+#include "base/file_system.h"
 #include "base/path_text.h"
 #include "run/run_state.h"
 
@@ -19,6 +20,10 @@ KeptName classifyKeptName(std::string_view entry, std::string_view tempName);
 
 // Where the temp file (own::kTempFile) is, spelled as it is found on the disk.
 PathText findTempPath();
+
+// Removes the entry `path` when it still is `file` (looked at as itself, never through a link):
+// in a directory that others may change, a name the run made may be someone else's by now.
+void removeIfSame(const PathText& path, const FileSystem::Identity& file);
 
 PathText noteNameOf(const PathText& copyName);
 PathText linkNameOf(const PathText& copyName);

@@ -19,7 +19,9 @@ std::int16_t wrap16(std::int32_t value) {
 }
 
 // Where the counter lives: a counter shared through a symbolic link is read and written at its
-// target, so every setup that links to it goes on counting in the one file.
+// target, so every setup that links to it goes on counting in the one file. Which file that
+// is, is the choice of whoever made the links, and only links nobody else could have put there
+// are followed.
 struct CounterPlace {
   PathText entry;  // the name in the setup's directory
   PathText path;   // where the counter is: the entry, or the end of its links
@@ -30,12 +32,13 @@ struct CounterPlace {
 CounterPlace locateCounter() {
   CounterPlace place;
   place.entry = findOwnFile(own::kCounter);
-  if (!acceptLink(place.entry, place.entry.view())) {
+  place.path = place.entry;
+  FileSystem::LinkWalk walk = followSideFileLinks(place.path, place.entry.view());
+  if (walk == FileSystem::LinkWalk::kUntrusted) {
     place.refused = true;
     return place;
   }
-  place.path = place.entry;
-  if (!fileSystem().followLinks(place.path)) {
+  if (walk == FileSystem::LinkWalk::kTooLong) {
     fatalFileError(place.path.view(), dos::kPathNotFound, Place{module::kBidCounter, site::kOpen});
   }
   place.linked = !place.path.view().empty() && place.path.view() != place.entry.view();
@@ -79,13 +82,6 @@ CounterReading readBidCounter(const CounterPlace& place) {
   reader.readLine(line);
   reader.close();
   reading.value = parseCounter(line.view());
-  // Through a link, only a file of this user's own is written: a link put there by someone else
-  // must not make this run write over a file that is not its counter.
-  if (place.linked && !reading.file.ownedByUser) {
-    noteFileRefusal(place.entry.view(), "a link to another user's file, not written");
-    console().writeLine(directory.view(), "ZOREK.BID is a link to another user's file\x07");
-    reading.refused = true;
-  }
   return reading;
 }
 

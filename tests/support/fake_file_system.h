@@ -35,6 +35,7 @@ class FakeFileSystem final : public FileSystem {
     kClone,
     kCopyRange,
     kCut,
+    kLink,
     kCount
   };
 
@@ -45,7 +46,7 @@ class FakeFileSystem final : public FileSystem {
   // A directory, device or FIFO by that name: it exists, but is no regular file.
   void addSpecial(const std::string& path) { specials_.insert(path); }
   // A symbolic link at `path` naming `target` as written; `foreign`: another user's link in a
-  // directory that is sticky and writable by everyone, which is not to be followed.
+  // directory that others may change, which is not to be followed.
   void addLink(const std::string& path, const std::string& target, bool foreign = false) {
     links_[path] = target;
     if (foreign) {
@@ -88,7 +89,8 @@ class FakeFileSystem final : public FileSystem {
   FileStatus openForUpdate(const PathText& path, Handle& handle) override;
   FileStatus openEntryForReading(const PathText& path, Handle& handle) override;
   FileStatus openEntryForUpdate(const PathText& path, Handle& handle) override;
-  bool linkMayBeFollowed(const PathText& path) override;
+  FileStatus openRegularEntryForReading(const PathText& path, Handle& handle) override;
+  FileStatus reopenForReading(Handle source, Handle& handle) override;
   FileStatus create(const PathText& path, Handle& handle) override;
   FileStatus openToWriteOver(const PathText& path, Handle& handle) override;
   FileStatus cutAtPosition(Handle handle) override;
@@ -114,7 +116,7 @@ class FakeFileSystem final : public FileSystem {
   FileStatus syncDirectoryOf(const PathText& path) override;
   FileStatus remove(const PathText& path) override;
   FileStatus rename(const PathText& from, const PathText& to) override;
-  bool followLinks(PathText& path) override;
+  LinkWalk followLinks(PathText& path) override;
   Identity identify(const PathText& path) override;
   Identity identify(Handle handle) override;
   Identity identifyEntry(const PathText& path) override;
@@ -126,11 +128,18 @@ class FakeFileSystem final : public FileSystem {
   FileStatus lock(Handle handle) override;
   FileStatus openToLock(const PathText& path, bool createMissing, Handle& handle) override;
   FileStatus link(const PathText& from, const PathText& to) override;
+  FileStatus linkOpenFile(Handle source, const PathText& to) override;
   FileStatus listDirectoryOf(const PathText& path, EntryVisitor visit, void* context) override;
   FileStatus currentDirectory(PathText& path) override;
 
   // Marks `path` as a pipe or device rather than a plain file.
   void makeSpecial(const std::string& path) { files_.at(path)->regular = false; }
+  // Another user's move in a shared directory: the entry `from` is renamed to `to` (its open
+  // files stay with it) and `from` becomes a name of the file at `victim`.
+  void swapEntry(const std::string& from, const std::string& to, const std::string& victim) {
+    files_[to] = files_.at(from);
+    files_[from] = files_.at(victim);
+  }
   // Opens `path` and locks it, as another run on that file would; the lock goes with close.
   Handle lockAsAnotherRun(const std::string& path);
 
