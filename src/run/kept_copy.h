@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 
 #include "base/file_status.h"
@@ -39,6 +40,15 @@ void showKeptBody(std::string_view before, std::string_view target, std::string_
 // (`run.keptTarget`, set here) and the copy's size. 0, or the failure (101 when the disk took
 // only part of it).
 FileStatus writeKeptNote(RunState& run);
+// The message just finished over the output (`run.outputWriter`, finished and not yet flushed)
+// is read back through its handle, and its size and CRC-32C are recorded in the note, with the
+// BID when one was drawn, and the note flushed: from then on a later run can tell that whole
+// message from one cut short. The output is sent on to the disk meanwhile, so its flush that
+// follows has less to wait for. A failure is told on standard error and changes nothing else:
+// the note still names the body's home.
+void recordFinishedMessage(RunState& run);
+// The record's line: the size, the checksum in eight hex digits, then " BID" when there is one.
+PathText finishedRecord(std::uint64_t size, std::uint32_t checksum, std::string_view bid);
 // This run's copy, its note and its link in the making are removed (the temp path keeps its
 // own name of the body), so a failed staging leaves no litter; the run's files on the copy are
 // closed and `run.keptName` emptied.
