@@ -31,15 +31,82 @@ std::uint32_t addByTable(std::uint32_t state, const unsigned char* bytes, std::s
 }
 
 #if defined(__x86_64__)
+
+// The register is linear in what it has taken in: the state after A then B is the state after A
+// moved on by B's length in zero bytes, XOR the state after B alone. So three pieces go through
+// the processor's three pipelines at once and are joined after, by a move over a fixed length
+// that these tables do in four lookups.
+using Matrix = std::array<std::uint32_t, 32>;  // column n: the image of bit n
+
+constexpr std::uint32_t times(const Matrix& matrix, std::uint32_t vector) {
+  std::uint32_t product = 0;
+  for (std::size_t bit = 0; bit < 32; ++bit) {
+    if ((vector >> bit & 1u) != 0) product ^= matrix[bit];
+  }
+  return product;
+}
+
+constexpr Matrix squared(const Matrix& matrix) {
+  Matrix square{};
+  for (std::size_t bit = 0; bit < 32; ++bit) square[bit] = times(matrix, matrix[bit]);
+  return square;
+}
+
+// The move over 2^log2Bytes zero bytes.
+constexpr Matrix zeroBytes(int log2Bytes) {
+  Matrix matrix{};
+  matrix[0] = kReversedPolynomial;  // one zero bit
+  for (std::size_t bit = 1; bit < 32; ++bit) matrix[bit] = 1u << (bit - 1);
+  for (int step = 0; step < 3 + log2Bytes; ++step) matrix = squared(matrix);
+  return matrix;
+}
+
+using ShiftTable = std::array<std::array<std::uint32_t, 256>, 4>;
+
+constexpr ShiftTable shiftTable(const Matrix& matrix) {
+  ShiftTable table{};
+  for (std::size_t byte = 0; byte < 4; ++byte) {
+    for (std::uint32_t value = 0; value < 256; ++value) {
+      table[byte][value] = times(matrix, value << (8 * byte));
+    }
+  }
+  return table;
+}
+
+constexpr int kLog2Piece = 12;
+constexpr std::size_t kPiece = std::size_t{1} << kLog2Piece;
+constexpr ShiftTable kOnePiece = shiftTable(zeroBytes(kLog2Piece));
+constexpr ShiftTable kTwoPieces = shiftTable(zeroBytes(kLog2Piece + 1));
+
+constexpr std::uint32_t shifted(const ShiftTable& table, std::uint32_t state) {
+  return table[0][state & 0xFF] ^ table[1][state >> 8 & 0xFF] ^ table[2][state >> 16 & 0xFF] ^
+         table[3][state >> 24];
+}
+
+std::uint64_t word(const unsigned char* bytes) {
+  std::uint64_t value = 0;
+  std::memcpy(&value, bytes, sizeof value);
+  return value;
+}
+
 __attribute__((target("sse4.2"))) std::uint32_t addByInstruction(std::uint32_t state,
                                                                  const unsigned char* bytes,
                                                                  std::size_t count) {
-  std::uint64_t wide = state;
-  for (; count >= 8; count -= 8, bytes += 8) {
-    std::uint64_t word = 0;
-    std::memcpy(&word, bytes, 8);
-    wide = _mm_crc32_u64(wide, word);
+  for (; count >= 3 * kPiece; count -= 3 * kPiece, bytes += 3 * kPiece) {
+    std::uint64_t first = state;
+    std::uint64_t second = 0;
+    std::uint64_t third = 0;
+    for (std::size_t at = 0; at < kPiece; at += 8) {
+      first = _mm_crc32_u64(first, word(bytes + at));
+      second = _mm_crc32_u64(second, word(bytes + kPiece + at));
+      third = _mm_crc32_u64(third, word(bytes + 2 * kPiece + at));
+    }
+    state = shifted(kTwoPieces, static_cast<std::uint32_t>(first)) ^
+            shifted(kOnePiece, static_cast<std::uint32_t>(second)) ^
+            static_cast<std::uint32_t>(third);
   }
+  std::uint64_t wide = state;
+  for (; count >= 8; count -= 8, bytes += 8) wide = _mm_crc32_u64(wide, word(bytes));
   return addByTable(static_cast<std::uint32_t>(wide), bytes, count);
 }
 
@@ -47,6 +114,7 @@ __attribute__((target("sse4.2"))) std::uint32_t addByInstruction(std::uint32_t s
 bool hasInstruction() {
   return __builtin_cpu_supports("sse4.2") != 0;
 }
+
 #endif
 
 }  // namespace

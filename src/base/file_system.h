@@ -66,8 +66,7 @@ class FileSystem {
   // Cuts an existing file to length 0 in place (inode, mode and links stay) or makes a new one.
   // "" is standard output.
   virtual FileStatus create(const PathText& path, Handle& handle) = 0;
-  // Like create, but opened for reading too, and an existing file keeps its bytes until they
-  // are written over, and
+  // Like create, but an existing file keeps its bytes until they are written over, and
   // cutAtPosition then ends it where the writing stopped: its blocks are used again in place
   // rather than freed and taken anew. On a disk that discards freed blocks the cut alone costs
   // as much as the writing, and ext4 flushes a file cut to nothing when it is closed.

@@ -240,7 +240,7 @@ FileStatus openToWrite(const PathText& path, int flags, FileSystem::Handle& hand
   }
   if (!systemTakes(path)) return unusableName(path);
   if (ownerMayNotWrite(path)) return readOnlyFile();
-  return openWith(path, ((flags & O_RDWR) != 0 ? 0 : O_WRONLY) | O_CREAT | flags, handle);
+  return openWith(path, O_WRONLY | O_CREAT | flags, handle);
 }
 
 }  // namespace
@@ -250,8 +250,7 @@ FileStatus PosixFileSystem::create(const PathText& path, Handle& handle) {
 }
 
 FileStatus PosixFileSystem::openToWriteOver(const PathText& path, Handle& handle) {
-  // Readable too: what was written is read back through this handle for its checksum.
-  return openToWrite(path, O_RDWR, handle);
+  return openToWrite(path, 0, handle);
 }
 
 FileStatus PosixFileSystem::cutAtPosition(Handle handle) {

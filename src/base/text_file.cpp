@@ -61,7 +61,7 @@ bool TextReader::atEnd() {
   return buffer_[position_] == kCtrlZ;
 }
 
-TextReader::Span TextReader::skipReadable() {
+TextReader::Span TextReader::skipReadable(Checksum* continued) {
   Span span;
   if (atEnd()) return span;
   span.offset = bufferOffset_ + position_;
@@ -74,6 +74,7 @@ TextReader::Span TextReader::skipReadable() {
         stop == nullptr
             ? available
             : static_cast<std::size_t>(static_cast<const char*>(stop) - (buffer_ + position_));
+    if (continued != nullptr) continued->add(buffer_ + position_, taken);
     position_ += taken;
     span.length += taken;
     if (stop != nullptr) break;
@@ -88,6 +89,9 @@ TextReader::Span TextReader::skipReadable() {
 FileStatus TextWriter::openToWrite(const PathText& path, bool over) {
   close();
   used_ = 0;
+  sum_ = Checksum();
+  size_ = 0;
+  sumKnown_ = true;
   namedFile_ = !path.empty();
   std::string_view name = path.empty() ? std::string_view("standard output") : path.view();
   return openWith(name, [&](FileSystem::Handle& handle) {
@@ -106,8 +110,21 @@ FileStatus TextWriter::createOver(const PathText& path) {
 void TextWriter::writeThrough(std::string_view text) {
   std::size_t put = 0;
   FileStatus status = fileSystem().write(handle(), text.data(), text.size(), put);
+  sum_.add(text.data(), put);
+  size_ += put;
   if (status.ok() && put < text.size()) status = FileStatus{dos::kDiskFull, status.reason};
   if (!status.ok()) fail(status, site::kWrite);
+}
+
+Checksum TextWriter::flushedChecksum() {
+  flush();
+  return sum_;
+}
+
+bool TextWriter::written(std::uint64_t& size, std::uint32_t& checksum) const {
+  size = size_;
+  checksum = sum_.value();
+  return sumKnown_ && used_ == 0;
 }
 
 void TextWriter::flush() {
@@ -131,8 +148,10 @@ void TextWriter::write(std::string_view text) {
 }
 
 void TextWriter::copyFrom(FileSystem::Handle source, std::uint64_t offset, std::uint64_t count,
-                          std::uint16_t sourceModule, std::string_view sourceName) {
+                          std::uint16_t sourceModule, std::string_view sourceName,
+                          const Checksum* copiedSum) {
   flush();
+  std::uint64_t wanted = count;
   FileSystem& files = fileSystem();
   // The kernel copies only within one file system; elsewhere asking it would cost a failed call
   // and a second pass over the bytes.
@@ -145,6 +164,15 @@ void TextWriter::copyFrom(FileSystem::Handle source, std::uint64_t offset, std::
     if (status == FileSystem::kKernelCannot || (status.ok() && copied == 0)) break;
     if (!status.ok()) fail(status, site::kWrite);
     count -= copied;
+    size_ += copied;
+  }
+  // Bytes the kernel copied are known only by the sum the caller took over them.
+  if (count < wanted) {
+    if (count == 0 && copiedSum != nullptr) {
+      sum_ = *copiedSum;
+    } else {
+      sumKnown_ = false;
+    }
   }
   while (count > 0) {
     std::size_t got = 0;
@@ -200,11 +228,15 @@ void TextWriter::closeQuietly() {
 }
 
 void copyReadableText(TextReader& reader, TextWriter& writer) {
-  TextReader::Span span = reader.skipReadable();
+  // The text's checksum is taken on from the writer's as the search for a Ctrl-Z reads it: the
+  // kernel's copy that follows passes no byte through here.
+  Checksum continued = writer.flushedChecksum();
+  TextReader::Span span = reader.skipReadable(&continued);
   if (span.length == 0) return;
   if (span.held.size() == span.length) {
     writer.write(span.held);
     return;
   }
-  writer.copyFrom(reader.handle(), span.offset, span.length, reader.module(), reader.name());
+  writer.copyFrom(reader.handle(), span.offset, span.length, reader.module(), reader.name(),
+                  &continued);
 }

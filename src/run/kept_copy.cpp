@@ -4,7 +4,6 @@
 #include <cstdio>
 
 #include "base/byte_file.h"
-#include "base/checksum.h"
 #include "base/diagnostic.h"
 #include "base/error_numbers.h"
 #include "base/file_system.h"
@@ -157,43 +156,17 @@ PathText finishedRecord(std::uint64_t size, std::uint32_t checksum, std::string_
   return line;
 }
 
-namespace {
-
-// The size and checksum of what the open file `handle` holds, read through `buffer`.
-FileStatus checksumOf(FileSystem::Handle handle, char* buffer, std::size_t capacity,
-                      std::uint64_t& size, std::uint32_t& checksum) {
-  Checksum sum;
-  size = 0;
-  for (;;) {
-    std::size_t got = 0;
-    FileStatus error = fileSystem().readAt(handle, size, buffer, capacity, got);
-    if (!error.ok()) return error;
-    if (got == 0) break;
-    sum.add(buffer, got);
-    size += got;
-  }
-  checksum = sum.value();
-  return dos::kOk;
-}
-
-}  // namespace
-
 void recordFinishedMessage(RunState& run) {
   if (!run.keptNoted || !run.noteFile.isOpen()) return;
-  FileSystem& files = fileSystem();
-  FileSystem::Handle output = run.outputWriter.handle();
-  files.startWriteback(output, 0, 0);
   std::uint64_t size = 0;
   std::uint32_t checksum = 0;
-  FileStatus error = checksumOf(output, run.copyBuffer, sizeof run.copyBuffer, size, checksum);
-  if (!error.ok()) {
-    noteFileFailure(run.outputName.view(), error);
-    return;
-  }
+  // Not known: the note stays as it was, and a later run takes the file for one cut short.
+  if (!run.outputWriter.written(size, checksum)) return;
+  FileSystem& files = fileSystem();
   PathText line =
       finishedRecord(size, checksum, run.answers.bidDrawn ? run.answers.bid.view() : "");
   std::size_t put = 0;
-  error = files.write(run.noteFile.handle(), line.c_str(), line.size(), put);
+  FileStatus error = files.write(run.noteFile.handle(), line.c_str(), line.size(), put);
   if (error.ok() && put < line.size()) error = FileStatus{dos::kDiskFull, error.reason};
   // On the disk before the message's own flush: a message found whole is then always known.
   if (error.ok()) error = files.syncToDisk(run.noteFile.handle());

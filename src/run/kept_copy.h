@@ -40,12 +40,11 @@ void showKeptBody(std::string_view before, std::string_view target, std::string_
 // (`run.keptTarget`, set here) and the copy's size. 0, or the failure (101 when the disk took
 // only part of it).
 FileStatus writeKeptNote(RunState& run);
-// The message just finished over the output (`run.outputWriter`, finished and not yet flushed)
-// is read back through its handle, and its size and CRC-32C are recorded in the note, with the
-// BID when one was drawn, and the note flushed: from then on a later run can tell that whole
-// message from one cut short. The output is sent on to the disk meanwhile, so its flush that
-// follows has less to wait for. A failure is told on standard error and changes nothing else:
-// the note still names the body's home.
+// The message just finished over the output (`run.outputWriter`, finished and not yet flushed):
+// its size and CRC-32C, taken as it was written, are recorded in the note, with the BID when
+// one was drawn, and the note flushed: from then on a later run can tell that whole message
+// from one cut short. A failure is told on standard error and changes nothing else: the note
+// still names the body's home.
 void recordFinishedMessage(RunState& run);
 // The record's line: the size, the checksum in eight hex digits, then " BID" when there is one.
 PathText finishedRecord(std::uint64_t size, std::uint32_t checksum, std::string_view bid);

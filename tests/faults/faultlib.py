@@ -244,12 +244,8 @@ class Call:
         self.detail = detail
         self.actions = []  # steps of the plan taken at this call
         flags = re.search(r"flags=(0x[0-9a-f]+|0)", detail)
-        # The output's open and the restore's: write only, or to read and write where it may be
-        # made (the output written over in place, read back for its checksum); the input is
-        # opened to read and write, never made.
-        bits = int(flags.group(1), 16) if flags else 0
-        self.writes = bool(flags) and (bits & os.O_ACCMODE == os.O_WRONLY or
-                                       (bits & os.O_ACCMODE == os.O_RDWR and bits & os.O_CREAT))
+        # Write only: the output's open and the restore's; the input is opened to read and write.
+        self.writes = bool(flags) and int(flags.group(1), 16) & os.O_ACCMODE == os.O_WRONLY
 
     @property
     def failed(self):

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <functional>
 #include <iterator>
+#include <utility>
 #include <vector>
 
 #include "base/error_numbers.h"
@@ -26,6 +27,9 @@ void FakeFileSystem::failOperation(Operation operation, FileStatus error, int sk
 }
 
 bool FakeFileSystem::shouldFail(Operation operation, FileStatus& error) {
+  if (std::function<void()> move = std::exchange(moves_[static_cast<int>(operation)], nullptr)) {
+    move();
+  }
   ArmedFailure& failure = failures_[static_cast<int>(operation)];
   if (!failure.armed) return false;
   if (failure.skip-- > 0) return false;
@@ -364,6 +368,11 @@ FileStatus FakeFileSystem::syncDirectoryOf(const PathText&) {
 FileStatus FakeFileSystem::remove(const PathText& path) {
   FileStatus error;
   if (shouldFail(Operation::kRemove, error)) return error;
+  // A link goes itself, never what it names.
+  if (links_.erase(std::string(path.view())) != 0) {
+    foreignLinks_.erase(std::string(path.view()));
+    return dos::kOk;
+  }
   auto found = files_.find(std::string(path.view()));
   if (found == files_.end()) return dos::kFileNotFound;
   if (found->second->readOnly) return dos::kAccessDenied;

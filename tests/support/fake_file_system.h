@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -72,6 +73,11 @@ class FakeFileSystem final : public FileSystem {
   // kKernelCannot for a clone or a kernel copy. Unarmed, both work as on a file system that
   // shares blocks. Each operation has one failure armed at a time.
   void failOperation(Operation operation, FileStatus error, int skip = 0);
+  // `move` is made once, just before the next `operation`: another user's move in the instant
+  // between two of the run's steps.
+  void beforeNext(Operation operation, std::function<void()> move) {
+    moves_[static_cast<int>(operation)] = std::move(move);
+  }
   // Whether the failure armed for `operation` has been given.
   bool failureGiven(Operation operation) const {
     return failures_[static_cast<int>(operation)].given;
@@ -185,4 +191,5 @@ class FakeFileSystem final : public FileSystem {
     int skip = 0;
   };
   ArmedFailure failures_[static_cast<int>(Operation::kCount)];
+  std::function<void()> moves_[static_cast<int>(Operation::kCount)];
 };
