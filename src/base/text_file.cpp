@@ -92,6 +92,7 @@ FileStatus TextWriter::openToWrite(const PathText& path, bool over) {
   sum_ = Checksum();
   size_ = 0;
   sumKnown_ = true;
+  keepsSum_ = over;
   namedFile_ = !path.empty();
   std::string_view name = path.empty() ? std::string_view("standard output") : path.view();
   return openWith(name, [&](FileSystem::Handle& handle) {
@@ -110,7 +111,7 @@ FileStatus TextWriter::createOver(const PathText& path) {
 void TextWriter::writeThrough(std::string_view text) {
   std::size_t put = 0;
   FileStatus status = fileSystem().write(handle(), text.data(), text.size(), put);
-  sum_.add(text.data(), put);
+  if (keepsSum_) sum_.add(text.data(), put);
   size_ += put;
   if (status.ok() && put < text.size()) status = FileStatus{dos::kDiskFull, status.reason};
   if (!status.ok()) fail(status, site::kWrite);
@@ -124,7 +125,7 @@ Checksum TextWriter::flushedChecksum() {
 bool TextWriter::written(std::uint64_t& size, std::uint32_t& checksum) const {
   size = size_;
   checksum = sum_.value();
-  return sumKnown_ && used_ == 0;
+  return keepsSum_ && sumKnown_ && used_ == 0;
 }
 
 void TextWriter::flush() {
@@ -231,12 +232,12 @@ void copyReadableText(TextReader& reader, TextWriter& writer) {
   // The text's checksum is taken on from the writer's as the search for a Ctrl-Z reads it: the
   // kernel's copy that follows passes no byte through here.
   Checksum continued = writer.flushedChecksum();
-  TextReader::Span span = reader.skipReadable(&continued);
+  Checksum* taken = writer.keepsChecksum() ? &continued : nullptr;
+  TextReader::Span span = reader.skipReadable(taken);
   if (span.length == 0) return;
   if (span.held.size() == span.length) {
     writer.write(span.held);
     return;
   }
-  writer.copyFrom(reader.handle(), span.offset, span.length, reader.module(), reader.name(),
-                  &continued);
+  writer.copyFrom(reader.handle(), span.offset, span.length, reader.module(), reader.name(), taken);
 }

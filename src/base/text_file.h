@@ -106,7 +106,10 @@ class TextWriter : public NamedFile {
   Checksum flushedChecksum();
   // The size and checksum of what this opening wrote, as finish leaves the file; false when
   // they are not known (a kernel copy given no checksum, cut short or taken over halfway).
+  // Only a file opened by createOver keeps them: only a message written over its own body
+  // is ever told apart from a torn one.
   bool written(std::uint64_t& size, std::uint32_t& checksum) const;
+  bool keepsChecksum() const { return keepsSum_; }
   // Writes out what is buffered and ends the file there, so that it holds exactly what was
   // written, whatever it held before; the file stays open.
   void finish();
@@ -131,6 +134,7 @@ class TextWriter : public NamedFile {
   Checksum sum_;
   std::uint64_t size_ = 0;
   bool sumKnown_ = true;
+  bool keepsSum_ = false;
 };
 
 template <std::size_t Size>
