@@ -34,8 +34,8 @@ std::uint32_t addByTable(std::uint32_t state, const unsigned char* bytes, std::s
 
 // The register is linear in what it has taken in: the state after A then B is the state after A
 // moved on by B's length in zero bytes, XOR the state after B alone. So three pieces go through
-// the processor's three pipelines at once and are joined after, by a move over a fixed length
-// that these tables do in four lookups.
+// the processor's three pipelines at once and are joined after, by a move over a fixed length:
+// a product with a matrix of 32 columns, small beside the pieces' work.
 using Matrix = std::array<std::uint32_t, 32>;  // column n: the image of bit n
 
 constexpr std::uint32_t times(const Matrix& matrix, std::uint32_t vector) {
@@ -61,27 +61,10 @@ constexpr Matrix zeroBytes(int log2Bytes) {
   return matrix;
 }
 
-using ShiftTable = std::array<std::array<std::uint32_t, 256>, 4>;
-
-constexpr ShiftTable shiftTable(const Matrix& matrix) {
-  ShiftTable table{};
-  for (std::size_t byte = 0; byte < 4; ++byte) {
-    for (std::uint32_t value = 0; value < 256; ++value) {
-      table[byte][value] = times(matrix, value << (8 * byte));
-    }
-  }
-  return table;
-}
-
 constexpr int kLog2Piece = 12;
 constexpr std::size_t kPiece = std::size_t{1} << kLog2Piece;
-constexpr ShiftTable kOnePiece = shiftTable(zeroBytes(kLog2Piece));
-constexpr ShiftTable kTwoPieces = shiftTable(zeroBytes(kLog2Piece + 1));
-
-constexpr std::uint32_t shifted(const ShiftTable& table, std::uint32_t state) {
-  return table[0][state & 0xFF] ^ table[1][state >> 8 & 0xFF] ^ table[2][state >> 16 & 0xFF] ^
-         table[3][state >> 24];
-}
+constexpr Matrix kOnePiece = zeroBytes(kLog2Piece);
+constexpr Matrix kTwoPieces = zeroBytes(kLog2Piece + 1);
 
 std::uint64_t word(const unsigned char* bytes) {
   std::uint64_t value = 0;
@@ -101,8 +84,8 @@ __attribute__((target("sse4.2"))) std::uint32_t addByInstruction(std::uint32_t s
       second = _mm_crc32_u64(second, word(bytes + kPiece + at));
       third = _mm_crc32_u64(third, word(bytes + 2 * kPiece + at));
     }
-    state = shifted(kTwoPieces, static_cast<std::uint32_t>(first)) ^
-            shifted(kOnePiece, static_cast<std::uint32_t>(second)) ^
+    state = times(kTwoPieces, static_cast<std::uint32_t>(first)) ^
+            times(kOnePiece, static_cast<std::uint32_t>(second)) ^
             static_cast<std::uint32_t>(third);
   }
   std::uint64_t wide = state;
