@@ -139,9 +139,12 @@ def run_case(case, zorek):
             if faketime is None:
                 return ["needs faketime, which is not installed (Debian package faketime)"]
             command = [faketime, "-f", case["faketime"]] + command
-            # The preloaded clock library comes ahead of a sanitizer runtime.
+            # The preloaded clock library comes ahead of a sanitizer runtime. The sanitizer's
+            # allocator must not read the clock: the clock library's first reading allocates,
+            # and, depending on where the binary lies, the two then wait on each other.
             env["ASAN_OPTIONS"] = ":".join(
-                filter(None, [env.get("ASAN_OPTIONS"), "verify_asan_link_order=0"]))
+                filter(None, [env.get("ASAN_OPTIONS"), "verify_asan_link_order=0",
+                              "allocator_release_to_os_interval_ms=-1"]))
         for name, value in case.get("env", {}).items():
             env[name] = with_dir(value, run_dir)
 
