@@ -85,11 +85,14 @@ CounterReading readBidCounter(const CounterPlace& place) {
   return reading;
 }
 
-// Ends the run over a failed step of the replacement, leaving the counter as it was.
+// Ends the run over a failed step of the replacement, leaving the counter as it was. The new
+// file `made` goes by its name only while that name still is it: in a setup directory that
+// others may change, it may be someone else's by now.
 [[noreturn]] void failReplacement(FileSystem::Handle handle, const PathText& fresh,
-                                  const FileStatus& error, std::uint16_t where) {
+                                  const FileSystem::Identity& made, const FileStatus& error,
+                                  std::uint16_t where) {
   if (handle != FileSystem::kNoHandle) (void)fileSystem().close(handle);
-  (void)fileSystem().remove(fresh);
+  if (fileSystem().identifyEntry(fresh).sameAs(made)) (void)fileSystem().remove(fresh);
   fatalFileError(fresh.view(), error, Place{module::kBidCounter, where});
 }
 
@@ -122,19 +125,24 @@ void replaceBidCounter(const PathText& path, std::int16_t value, bool existed) {
                         "ZOREK.BID Write Error\x07");
     return;
   }
+  FileSystem::Identity made = fileSystem().identify(handle);
   CounterText text(value);
   std::size_t put = 0;
   error = fileSystem().write(handle, text.bytes, text.length, put);
   if (error == dos::kOk && put < text.length) error = dos::kDiskFull;
-  if (error != dos::kOk) failReplacement(handle, fresh, error, site::kWrite);
+  if (error != dos::kOk) failReplacement(handle, fresh, made, error, site::kWrite);
   error = fileSystem().syncToDisk(handle);
-  if (error != dos::kOk) failReplacement(handle, fresh, error, site::kSync);
+  if (error != dos::kOk) failReplacement(handle, fresh, made, error, site::kSync);
   FileSystem::Handle closing = handle;
   handle = FileSystem::kNoHandle;
   error = fileSystem().close(closing);
-  if (error != dos::kOk) failReplacement(handle, fresh, error, site::kClose);
+  if (error != dos::kOk) failReplacement(handle, fresh, made, error, site::kClose);
+  // Only the file this run wrote becomes the counter.
+  if (!fileSystem().identifyEntry(fresh).sameAs(made)) {
+    failReplacement(handle, fresh, made, FileStatus{dos::kAccessDenied, 0}, site::kRename);
+  }
   error = fileSystem().rename(fresh, path);
-  if (error != dos::kOk) failReplacement(handle, fresh, error, site::kRename);
+  if (error != dos::kOk) failReplacement(handle, fresh, made, error, site::kRename);
   // The new name is on the disk before the BID goes out.
   error = fileSystem().syncDirectoryOf(path);
   if (error != dos::kOk)

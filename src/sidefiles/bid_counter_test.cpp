@@ -308,6 +308,28 @@ TEST_F(BidCounterTest, ACounterFailureEndsTheRunWithTheCounterAsItWas) {
   }
 }
 
+// In a setup directory that others may change, the new counter's name may be another file by
+// the time it is renamed: that file never becomes the counter, and is not removed.
+TEST_F(BidCounterTest, AReplacementSwappedBeforeItsRenameIsNotMadeTheCounter) {
+  FakeFileSystem fresh;
+  useFileSystem(fresh);
+  fresh.addFile("zorek.bid", "41\r\n");
+  fresh.addFile("precious", "keep me\r\n");
+  startRun();
+  // The first flush is the new counter's, once its line is written.
+  fresh.beforeNext(FakeFileSystem::Operation::kSync, [&fresh] {
+    fresh.swapEntry("zorek.bid.fake01", "zorek.bid.moved", "precious");
+  });
+  Ending ending = runToEnd(fresh, {"zorek.bid", "zorek.bid.fake01", "precious"}, closeOutput,
+                           [] { writeBid(); });
+  EXPECT_EQ(ending.exitCode, dos::kAccessDenied);
+  EXPECT_EQ(ending.console, "Runtime error 005 at 0310:0010.\r\n");
+  EXPECT_EQ(ending.files["zorek.bid"], "41\r\n");
+  EXPECT_EQ(ending.files["zorek.bid.fake01"], "keep me\r\n");
+  EXPECT_EQ(ending.files["precious"], "keep me\r\n");
+  runUnderTest().outputWriter.closeQuietly();
+}
+
 TEST_F(BidCounterTest, ACounterThatIsNoRegularFileIsRefused) {
   setZoenv("/env/");
   files_.addSpecial("/env/zorek.bid");
