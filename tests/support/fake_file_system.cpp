@@ -432,6 +432,7 @@ FileSystem::Identity FakeFileSystem::identify(const PathText& path) {
   if (name == "." || directories_.count(name) != 0 || holdsFiles) {
     identity.exists = true;
     identity.directory = true;
+    identity.ownedByUser = true;  // the user's own directories: the fake has no other user's
     identity.inode = std::hash<std::string>()(name) | (std::uint64_t{1} << 63);
   }
   return identity;
