@@ -14,6 +14,11 @@ FileStatus ByteFile::openForReading(const PathText& path) {
                   [&](FileSystem::Handle& h) { return fileSystem().openForReading(path, h); });
 }
 
+FileStatus ByteFile::reopen(FileSystem::Handle source, const PathText& name) {
+  return openWith(name.view(),
+                  [&](FileSystem::Handle& h) { return fileSystem().reopenForReading(source, h); });
+}
+
 FileStatus ByteFile::openRegularForReading(const PathText& path) {
   return openWith(path.view(), [&](FileSystem::Handle& h) {
     return fileSystem().openRegularForReading(path, h);

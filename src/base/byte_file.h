@@ -19,6 +19,9 @@ class ByteFile : public NamedFile {
   FileStatus create(const PathText& path);
   // Read only, for a file that this run made and only reads back.
   FileStatus openForReading(const PathText& path);
+  // Read only, a second open of the file that `source` is open on (FileSystem::reopenForReading);
+  // `name` is what a failure names.
+  FileStatus reopen(FileSystem::Handle source, const PathText& name);
   // Read only, and only a regular file, never waiting on a FIFO or a device.
   FileStatus openRegularForReading(const PathText& path);
   // A new private file by that name (see FileSystem::createPrivate).

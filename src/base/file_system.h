@@ -57,10 +57,12 @@ class FileSystem {
   // the caller then looks at through identify(handle).
   virtual FileStatus openEntryForReading(const PathText& path, Handle& handle) = 0;
   virtual FileStatus openEntryForUpdate(const PathText& path, Handle& handle) = 0;
-  // Whether a symbolic link at `path` may be followed by the rule a careful kernel applies
-  // (protected_symlinks): always, unless its directory is sticky and writable by everyone and
-  // the link belongs neither to this user nor to the directory's owner. True for no link.
-  virtual bool linkMayBeFollowed(const PathText& path) = 0;
+  // The same as openRegularForReading for the entry `path` itself: a symbolic link there (one
+  // put in place of what followLinks walked to) is refused as kNotRegularFile, never followed.
+  virtual FileStatus openRegularEntryForReading(const PathText& path, Handle& handle) = 0;
+  // A second open of the file that `source` is open on, for reading, with a position of its
+  // own: the file the run holds, never what its name may name by now.
+  virtual FileStatus reopenForReading(Handle source, Handle& handle) = 0;
   // Cuts an existing file to length 0 in place (inode, mode and links stay) or makes a new one.
   // "" is standard output.
   virtual FileStatus create(const PathText& path, Handle& handle) = 0;
@@ -91,10 +93,6 @@ class FileSystem {
   // 0 when this user may make a new entry in the directory of `beside` (which need not exist),
   // asked of the system's access rules without making anything; else the reason.
   virtual FileStatus checkCanCreateBeside(const PathText& beside) = 0;
-  // 0 when a rename of this user's may put another file at `path`: nothing is there, or its
-  // directory is not sticky, or this user owns the entry or the directory (root may); else the
-  // reason the rename would give. Asked without changing anything.
-  virtual FileStatus checkMayReplace(const PathText& path) = 0;
   virtual FileStatus read(Handle handle, void* buffer, std::size_t count, std::size_t& got) = 0;
   // `put` below `count` with result 0 means the disk is full (the result's reason then says why,
   // when the system said: no room, a quota, the file-size limit).
@@ -125,10 +123,15 @@ class FileSystem {
   virtual FileStatus remove(const PathText& path) = 0;
   // Replaces `to` (a symlink there is replaced, not followed).
   virtual FileStatus rename(const PathText& from, const PathText& to) = 0;
-  // Follows symbolic links at the last component of `path` until it names something that is no
-  // link or nothing at all, so a file shared through a link is replaced where it lives.
-  // False (and `path` as far as it got) when the links go round in a circle or get too long.
-  virtual bool followLinks(PathText& path) = 0;
+  // Follows symbolic links at the last component of `path`, one hop at a time, until it names
+  // something that is no link or nothing at all, so a file shared through a link is read and
+  // replaced where it lives. Each link is looked at as itself, in its own directory: where
+  // anyone but this user (and root) may add or remove entries (a group or other write bit, or
+  // another owner), a link is followed only when it is this user's, or, in a sticky directory,
+  // its owner's. `path` is left as far as it got: at the end, at the link not followed
+  // (kUntrusted), or where the links went round in a circle or got too long (kTooLong).
+  enum class LinkWalk { kEnd, kUntrusted, kTooLong };
+  virtual LinkWalk followLinks(PathText& path) = 0;
   virtual Identity identify(const PathText& path) = 0;
   virtual Identity identify(Handle handle) = 0;
   // The entry `path` itself: a symbolic link there is described as a link (no regular file),
@@ -152,6 +155,9 @@ class FileSystem {
   virtual FileStatus openToLock(const PathText& path, bool createMissing, Handle& handle) = 0;
   // A second name `to` for the file `from`; fails when `to` exists.
   virtual FileStatus link(const PathText& from, const PathText& to) = 0;
+  // A second name `to` for the file that `source` is open on, whatever its names are by now;
+  // fails when `to` exists or where the file system makes no links.
+  virtual FileStatus linkOpenFile(Handle source, const PathText& to) = 0;
   // Calls `visit` with the name of each entry of the directory of `path` but "." and "..".
   using EntryVisitor = void (*)(std::string_view name, void* context);
   virtual FileStatus listDirectoryOf(const PathText& path, EntryVisitor visit, void* context) = 0;

@@ -152,28 +152,57 @@ FileStatus PosixFileSystem::openForReading(const PathText& path, Handle& handle)
   return error;
 }
 
-FileStatus PosixFileSystem::openRegularForReading(const PathText& path, Handle& handle) {
-  handle = kNoHandle;
+namespace {
+
+// Only a regular file, never a blocking open; `followLast` false: a link at the last component
+// is refused as no regular file, not followed.
+FileStatus openRegular(const PathText& path, bool followLast, FileSystem::Handle& handle) {
+  handle = FileSystem::kNoHandle;
   if (path.empty()) {
-    handle = kStandardInput;
+    handle = FileSystem::kStandardInput;
     return dos::kOk;
   }
   if (!systemTakes(path)) return dos::kPathNotFound;
   // Looked at before the open, since opening a device can already do something; and again on
   // the open file, which may have been swapped in between.
   struct stat info;
-  if (::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) return kNotRegularFile;
+  int looked = followLast ? ::stat(path.c_str(), &info) : ::lstat(path.c_str(), &info);
+  if (looked == 0 && !S_ISREG(info.st_mode)) return FileSystem::kNotRegularFile;
   // Without O_NONBLOCK a FIFO would hold the open until some writer came.
-  FileStatus error = openWith(path, O_RDONLY | O_NONBLOCK | O_NOCTTY, handle);
+  int flags = O_RDONLY | O_NONBLOCK | O_NOCTTY | (followLast ? 0 : O_NOFOLLOW);
+  FileStatus error = openWith(path, flags, handle);
+  if (error.reason == ELOOP && !followLast) return FileSystem::kNotRegularFile;
   if (error != dos::kOk) return error;
   if (::fstat(handle, &info) != 0 || !S_ISREG(info.st_mode)) {
     ::close(handle);
-    handle = kNoHandle;
-    return kNotRegularFile;
+    handle = FileSystem::kNoHandle;
+    return FileSystem::kNotRegularFile;
   }
-  int flags = ::fcntl(handle, F_GETFL);
-  if (flags >= 0) ::fcntl(handle, F_SETFL, flags & ~O_NONBLOCK);
+  int status = ::fcntl(handle, F_GETFL);
+  if (status >= 0) ::fcntl(handle, F_SETFL, status & ~O_NONBLOCK);
   return dos::kOk;
+}
+
+// The name by which the kernel opens the file that `handle` is open on, whatever its names are.
+PathText openFileName(FileSystem::Handle handle) {
+  char name[40];
+  std::snprintf(name, sizeof name, "/proc/self/fd/%d", handle);
+  return PathText(name);
+}
+
+}  // namespace
+
+FileStatus PosixFileSystem::openRegularForReading(const PathText& path, Handle& handle) {
+  return openRegular(path, true, handle);
+}
+
+FileStatus PosixFileSystem::openRegularEntryForReading(const PathText& path, Handle& handle) {
+  return openRegular(path, false, handle);
+}
+
+FileStatus PosixFileSystem::reopenForReading(Handle source, Handle& handle) {
+  handle = kNoHandle;
+  return openWith(openFileName(source), O_RDONLY, handle);
 }
 
 FileStatus PosixFileSystem::openForUpdate(const PathText& path, Handle& handle) {
@@ -198,17 +227,6 @@ FileStatus PosixFileSystem::openEntryForUpdate(const PathText& path, Handle& han
   if (!systemTakes(path) || path.empty()) return unusableName(path);
   if (ownerMayNotWrite(path, false)) return readOnlyFile();
   return openWith(path, O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY, handle);
-}
-
-bool PosixFileSystem::linkMayBeFollowed(const PathText& path) {
-  struct stat link;
-  if (!systemTakes(path) || ::lstat(path.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) {
-    return true;
-  }
-  struct stat directory;
-  if (::stat(directoryOf(path).c_str(), &directory) != 0) return true;
-  bool shared = (directory.st_mode & S_ISVTX) != 0 && (directory.st_mode & S_IWOTH) != 0;
-  return !shared || link.st_uid == ::geteuid() || link.st_uid == directory.st_uid;
 }
 
 namespace {
@@ -335,21 +353,6 @@ FileStatus PosixFileSystem::checkCanCreateBeside(const PathText& beside) {
     return statusFromErrno(errno, IoDirection::kOpen);
   }
   return dos::kOk;
-}
-
-FileStatus PosixFileSystem::checkMayReplace(const PathText& path) {
-  if (!systemTakes(path)) return unusableName(path);
-  struct stat entry;
-  struct stat directory;
-  if (::lstat(path.c_str(), &entry) != 0 || ::stat(directoryOf(path).c_str(), &directory) != 0) {
-    return dos::kOk;
-  }
-  uid_t user = ::geteuid();
-  if ((directory.st_mode & S_ISVTX) == 0 || user == 0 || entry.st_uid == user ||
-      directory.st_uid == user) {
-    return dos::kOk;
-  }
-  return statusFromErrno(EPERM, IoDirection::kOpen);
 }
 
 FileStatus PosixFileSystem::read(Handle handle, void* buffer, std::size_t count, std::size_t& got) {
@@ -494,23 +497,69 @@ FileStatus PosixFileSystem::rename(const PathText& from, const PathText& to) {
   return openError(to, errno);
 }
 
-bool PosixFileSystem::followLinks(PathText& path) {
+namespace {
+
+// Whether anyone but this user (and root) may add or remove entries in the directory.
+bool othersMayChange(const struct stat& directory) {
+  uid_t user = ::geteuid();
+  return (directory.st_mode & (S_IWGRP | S_IWOTH)) != 0 ||
+         (directory.st_uid != user && directory.st_uid != 0);
+}
+
+enum class Hop { kNoLink, kUntrusted, kUnreadable, kFollowed };
+
+// One hop: the entry `name` of `directory` looked at as itself, through a handle of its own,
+// so that the link whose owner is checked is the one whose target is read.
+Hop lookAtEntry(const PathText& directory, const PathText& name, PathText& target) {
+  int folder = retryingInterrupted(
+      [&] { return ::open(directory.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC); });
+  if (folder < 0) return Hop::kNoLink;  // the open that follows tells what is wrong
+  struct stat held;
+  int entry = ::openat(folder, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+  struct stat link;
+  Hop hop = Hop::kNoLink;
+  if (entry >= 0 && ::fstat(folder, &held) == 0 && ::fstat(entry, &link) == 0 &&
+      S_ISLNK(link.st_mode)) {
+    bool trusted = !othersMayChange(held) || link.st_uid == ::geteuid() ||
+                   ((held.st_mode & S_ISVTX) != 0 && link.st_uid == held.st_uid);
+    char text[PathText::kCapacity];
+    ssize_t length = trusted ? ::readlinkat(entry, "", text, sizeof text) : 0;
+    if (!trusted) {
+      hop = Hop::kUntrusted;
+    } else if (length <= 0 || static_cast<std::size_t>(length) == sizeof text) {
+      hop = Hop::kUnreadable;
+    } else {
+      target.assign(std::string_view(text, static_cast<std::size_t>(length)));
+      hop = Hop::kFollowed;
+    }
+  }
+  if (entry >= 0) ::close(entry);
+  ::close(folder);
+  return hop;
+}
+
+}  // namespace
+
+FileSystem::LinkWalk PosixFileSystem::followLinks(PathText& path) {
   // The system itself gives up on a name after 40 links.
-  for (int hop = 0; hop < 40; ++hop) {
-    if (!systemTakes(path) || path.empty()) return false;
-    struct stat info;
-    if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return true;
-    char target[PathText::kCapacity];
-    ssize_t length = ::readlink(path.c_str(), target, sizeof target);
-    if (length <= 0 || static_cast<std::size_t>(length) == sizeof target) return false;
-    std::string_view link(target, static_cast<std::size_t>(length));
+  for (int hops = 0; hops < 40; ++hops) {
+    if (path.empty()) return LinkWalk::kEnd;  // standard input
+    if (!systemTakes(path)) return LinkWalk::kTooLong;
+    std::string_view directory = directoryPart(path.view());
+    PathText name(path.view().substr(directory.size()));
+    if (name.empty()) return LinkWalk::kEnd;
+    PathText target;
+    Hop hop = lookAtEntry(directoryOf(path), name, target);
+    if (hop == Hop::kNoLink) return LinkWalk::kEnd;
+    if (hop == Hop::kUntrusted) return LinkWalk::kUntrusted;
+    if (hop == Hop::kUnreadable) return LinkWalk::kTooLong;
     PathText next;
     // A relative link is read from the directory that holds it.
-    if (link.front() != '/') next.assign(directoryPart(path.view()));
-    next.append(link);
+    if (target.view().front() != '/') next.assign(directory);
+    next.append(target.view());
     path = next;
   }
-  return false;
+  return LinkWalk::kTooLong;
 }
 
 FileSystem::Identity PosixFileSystem::identify(const PathText& path) {
@@ -625,6 +674,17 @@ FileStatus PosixFileSystem::openToLock(const PathText& path, bool createMissing,
 FileStatus PosixFileSystem::link(const PathText& from, const PathText& to) {
   if (!systemTakes(from) || !systemTakes(to)) return dos::kPathNotFound;
   if (retryingInterrupted([&] { return ::link(from.c_str(), to.c_str()); }) == 0) {
+    return dos::kOk;
+  }
+  return openError(to, errno);
+}
+
+FileStatus PosixFileSystem::linkOpenFile(Handle source, const PathText& to) {
+  if (!systemTakes(to)) return dos::kPathNotFound;
+  PathText from = openFileName(source);
+  if (retryingInterrupted([&] {
+        return ::linkat(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), AT_SYMLINK_FOLLOW);
+      }) == 0) {
     return dos::kOk;
   }
   return openError(to, errno);

@@ -9,7 +9,8 @@ class PosixFileSystem final : public FileSystem {
   FileStatus openForUpdate(const PathText& path, Handle& handle) override;
   FileStatus openEntryForReading(const PathText& path, Handle& handle) override;
   FileStatus openEntryForUpdate(const PathText& path, Handle& handle) override;
-  bool linkMayBeFollowed(const PathText& path) override;
+  FileStatus openRegularEntryForReading(const PathText& path, Handle& handle) override;
+  FileStatus reopenForReading(Handle source, Handle& handle) override;
   FileStatus create(const PathText& path, Handle& handle) override;
   FileStatus openToWriteOver(const PathText& path, Handle& handle) override;
   FileStatus cutAtPosition(Handle handle) override;
@@ -21,7 +22,6 @@ class PosixFileSystem final : public FileSystem {
                                Handle& handle) override;
   FileStatus checkWritable(const PathText& path) override;
   FileStatus checkCanCreateBeside(const PathText& beside) override;
-  FileStatus checkMayReplace(const PathText& path) override;
   FileStatus read(Handle handle, void* buffer, std::size_t count, std::size_t& got) override;
   FileStatus write(Handle handle, const void* buffer, std::size_t count, std::size_t& put) override;
   FileStatus writeAt(Handle handle, std::uint64_t offset, const void* buffer, std::size_t count,
@@ -37,7 +37,7 @@ class PosixFileSystem final : public FileSystem {
   FileStatus syncDirectoryOf(const PathText& path) override;
   FileStatus remove(const PathText& path) override;
   FileStatus rename(const PathText& from, const PathText& to) override;
-  bool followLinks(PathText& path) override;
+  LinkWalk followLinks(PathText& path) override;
   Identity identify(const PathText& path) override;
   Identity identify(Handle handle) override;
   Identity identifyEntry(const PathText& path) override;
@@ -49,6 +49,7 @@ class PosixFileSystem final : public FileSystem {
   FileStatus lock(Handle handle) override;
   FileStatus openToLock(const PathText& path, bool createMissing, Handle& handle) override;
   FileStatus link(const PathText& from, const PathText& to) override;
+  FileStatus linkOpenFile(Handle source, const PathText& to) override;
   FileStatus listDirectoryOf(const PathText& path, EntryVisitor visit, void* context) override;
   FileStatus currentDirectory(PathText& path) override;
 };

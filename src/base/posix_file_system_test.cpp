@@ -494,3 +494,83 @@ TEST_F(PosixFileSystemTest, KernelCopiesGiveTheSameBytesOrSayTheyCannot) {
 }
 
 }  // namespace
+
+namespace {
+
+// A link is followed by who made it and where it lies: in a directory that anyone but this
+// user (and root) may change, only this user's own link is, or in a sticky one its owner's,
+// at every hop of a chain. Making another user's links takes root.
+TEST_F(PosixFileSystemTest, ALinkIsFollowedByWhoMadeItAndWhereItLies) {
+  if (::geteuid() != 0) GTEST_SKIP() << "making another user's links needs root";
+  constexpr uid_t kOther = 61001;
+  constexpr uid_t kThird = 61002;
+  struct Case {
+    const char* name;
+    mode_t directoryMode;
+    uid_t directoryOwner;
+    uid_t linkOwner;
+    FileSystem::LinkWalk walk;
+  } cases[] = {
+      {"another user's link in the user's own directory", 0755, 0, kOther,
+       FileSystem::LinkWalk::kEnd},
+      {"another user's link where the group may write", 0775, 0, kOther,
+       FileSystem::LinkWalk::kUntrusted},
+      {"the user's own link where the group may write", 0775, 0, 0, FileSystem::LinkWalk::kEnd},
+      {"the sticky directory's owner's link", 01777, kOther, kOther, FileSystem::LinkWalk::kEnd},
+      {"a third user's link in a sticky directory", 01777, kOther, kThird,
+       FileSystem::LinkWalk::kUntrusted},
+      {"the owner's link in another user's directory", 0755, kOther, kOther,
+       FileSystem::LinkWalk::kUntrusted},
+  };
+  put(at("target.txt"), "the file\n");
+  const std::string directory = at("d");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(::mkdir(directory.c_str(), 0700), 0);
+    const std::string link = directory + "/zorek.bid";
+    ASSERT_EQ(::symlink(at("target.txt").c_str(), link.c_str()), 0);
+    ASSERT_EQ(::lchown(link.c_str(), c.linkOwner, 0), 0);
+    ASSERT_EQ(::chown(directory.c_str(), c.directoryOwner, 0), 0);
+    ASSERT_EQ(::chmod(directory.c_str(), c.directoryMode), 0);
+    PathText path(link);
+    EXPECT_EQ(files.followLinks(path), c.walk);
+    EXPECT_EQ(path.view(), c.walk == FileSystem::LinkWalk::kEnd ? at("target.txt") : link);
+    std::error_code ignored;
+    fs::remove_all(directory, ignored);
+  }
+  // A chain: the user's own link, on to another user's link where the group may write.
+  ASSERT_EQ(::mkdir(directory.c_str(), 0700), 0);
+  ASSERT_EQ(::chmod(directory.c_str(), 0775), 0);
+  const std::string second = directory + "/next";
+  ASSERT_EQ(::symlink(at("target.txt").c_str(), second.c_str()), 0);
+  ASSERT_EQ(::lchown(second.c_str(), kOther, 0), 0);
+  ASSERT_EQ(::symlink("d/next", at("zorek.bid").c_str()), 0);
+  PathText path(at("zorek.bid"));
+  EXPECT_EQ(files.followLinks(path), FileSystem::LinkWalk::kUntrusted);
+  EXPECT_EQ(path.view(), second);
+}
+
+// What the run made is reached through its handle: a second open reads it, and a second name
+// is given to it, whatever its name has become meanwhile.
+TEST_F(PosixFileSystemTest, AnOpenFileIsReopenedAndNamedThroughItsHandle) {
+  put(at("copy"), "the body\n", 0600);
+  put(at("precious"), "secret\n");
+  FileSystem::Handle held = FileSystem::kNoHandle;
+  ASSERT_EQ(files.openForUpdate(PathText(at("copy")), held), dos::kOk);
+  ASSERT_EQ(::rename(at("copy").c_str(), at("moved").c_str()), 0);
+  ASSERT_EQ(::symlink(at("precious").c_str(), at("copy").c_str()), 0);
+  FileSystem::Handle second = FileSystem::kNoHandle;
+  ASSERT_EQ(files.reopenForReading(held, second), dos::kOk);
+  char bytes[32] = {};
+  std::size_t got = 0;
+  ASSERT_EQ(files.read(second, bytes, sizeof bytes, got), dos::kOk);
+  EXPECT_EQ(std::string(bytes, got), "the body\n");
+  ASSERT_EQ(files.linkOpenFile(held, PathText(at("Zorek.Tmp"))), dos::kOk);
+  EXPECT_EQ(contents(at("Zorek.Tmp")), "the body\n");
+  EXPECT_NE(files.linkOpenFile(held, PathText(at("Zorek.Tmp"))), dos::kOk);
+  EXPECT_EQ(contents(at("precious")), "secret\n");
+  files.close(second);
+  files.close(held);
+}
+
+}  // namespace

@@ -10,14 +10,18 @@
 #include "base/run_end.h"
 
 // Both openers start from nothing and keep the name, which a failure later names.
-FileStatus TextReader::openAs(const PathText& path, bool sideFile) {
+void TextReader::startAfresh(bool sideFile) {
   bufferOffset_ = 0;
   position_ = length_ = 0;
   physicalEnd_ = false;
   bytesLeft_ = sideFile ? kSideFileReadLimit : kUnbounded;
+}
+
+FileStatus TextReader::openAs(const PathText& path, bool sideFile) {
+  startAfresh(sideFile);
   std::string_view name = path.empty() ? std::string_view("standard input") : path.view();
   return openWith(name, [&](FileSystem::Handle& handle) {
-    return sideFile ? fileSystem().openRegularForReading(path, handle)
+    return sideFile ? fileSystem().openRegularEntryForReading(path, handle)
                     : fileSystem().openForReading(path, handle);
   });
 }
@@ -28,6 +32,13 @@ FileStatus TextReader::open(const PathText& path) {
 
 FileStatus TextReader::openSideFile(const PathText& path) {
   return openAs(path, true);
+}
+
+FileStatus TextReader::reopen(FileSystem::Handle source, const PathText& name) {
+  startAfresh(false);
+  return openWith(name.view(), [&](FileSystem::Handle& handle) {
+    return fileSystem().reopenForReading(source, handle);
+  });
 }
 
 bool TextReader::fill() {
@@ -53,7 +64,7 @@ bool TextReader::atEnd() {
   return buffer_[position_] == kCtrlZ;
 }
 
-TextReader::Span TextReader::skipReadable() {
+TextReader::Span TextReader::skipReadable(Checksum* continued) {
   Span span;
   if (atEnd()) return span;
   span.offset = bufferOffset_ + position_;
@@ -66,6 +77,7 @@ TextReader::Span TextReader::skipReadable() {
         stop == nullptr
             ? available
             : static_cast<std::size_t>(static_cast<const char*>(stop) - (buffer_ + position_));
+    if (continued != nullptr) continued->add(buffer_ + position_, taken);
     position_ += taken;
     span.length += taken;
     if (stop != nullptr) break;
@@ -80,6 +92,10 @@ TextReader::Span TextReader::skipReadable() {
 FileStatus TextWriter::openToWrite(const PathText& path, bool over) {
   close();
   used_ = 0;
+  sum_ = Checksum();
+  size_ = 0;
+  sumKnown_ = true;
+  keepsSum_ = over;
   namedFile_ = !path.empty();
   std::string_view name = path.empty() ? std::string_view("standard output") : path.view();
   return openWith(name, [&](FileSystem::Handle& handle) {
@@ -99,8 +115,21 @@ void TextWriter::writeThrough(std::string_view text) {
   if (!namedFile_) writePendingOutput();
   std::size_t put = 0;
   FileStatus status = fileSystem().write(handle(), text.data(), text.size(), put);
+  if (keepsSum_) sum_.add(text.data(), put);
+  size_ += put;
   if (status.ok() && put < text.size()) status = FileStatus{dos::kDiskFull, status.reason};
   if (!status.ok()) fail(status, site::kWrite);
+}
+
+Checksum TextWriter::flushedChecksum() {
+  flush();
+  return sum_;
+}
+
+bool TextWriter::written(std::uint64_t& size, std::uint32_t& checksum) const {
+  size = size_;
+  checksum = sum_.value();
+  return keepsSum_ && sumKnown_ && used_ == 0;
 }
 
 void TextWriter::flush() {
@@ -124,9 +153,11 @@ void TextWriter::write(std::string_view text) {
 }
 
 void TextWriter::copyFrom(FileSystem::Handle source, std::uint64_t offset, std::uint64_t count,
-                          std::uint16_t sourceModule, std::string_view sourceName) {
+                          std::uint16_t sourceModule, std::string_view sourceName,
+                          const Checksum* copiedSum) {
   flush();
   if (!namedFile_) writePendingOutput();
+  std::uint64_t wanted = count;
   FileSystem& files = fileSystem();
   // The kernel copies only within one file system; elsewhere asking it would cost a failed call
   // and a second pass over the bytes.
@@ -139,6 +170,15 @@ void TextWriter::copyFrom(FileSystem::Handle source, std::uint64_t offset, std::
     if (status == FileSystem::kKernelCannot || (status.ok() && copied == 0)) break;
     if (!status.ok()) fail(status, site::kWrite);
     count -= copied;
+    size_ += copied;
+  }
+  // Bytes the kernel copied are known only by the sum the caller took over them.
+  if (count < wanted) {
+    if (count == 0 && copiedSum != nullptr) {
+      sum_ = *copiedSum;
+    } else {
+      sumKnown_ = false;
+    }
   }
   while (count > 0) {
     std::size_t got = 0;
@@ -195,11 +235,15 @@ void TextWriter::closeQuietly() {
 }
 
 void copyReadableText(TextReader& reader, TextWriter& writer) {
-  TextReader::Span span = reader.skipReadable();
+  // The text's checksum is taken on from the writer's as the search for a Ctrl-Z reads it: the
+  // kernel's copy that follows passes no byte through here.
+  Checksum continued = writer.flushedChecksum();
+  Checksum* taken = writer.keepsChecksum() ? &continued : nullptr;
+  TextReader::Span span = reader.skipReadable(taken);
   if (span.length == 0) return;
   if (span.held.size() == span.length) {
     writer.write(span.held);
     return;
   }
-  writer.copyFrom(reader.handle(), span.offset, span.length, reader.module(), reader.name());
+  writer.copyFrom(reader.handle(), span.offset, span.length, reader.module(), reader.name(), taken);
 }

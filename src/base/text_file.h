@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "base/bounded_string.h"
+#include "base/checksum.h"
 #include "base/file_system.h"
 #include "base/named_file.h"
 #include "base/place_codes.h"
@@ -21,10 +22,15 @@ class TextReader : public NamedFile {
 
   // An open reader is closed first. "" reads standard input.
   FileStatus open(const PathText& path);
-  // A side file: only a regular file opens (else FileSystem::kNotRegularFile, and nothing
-  // waited for), and no more than kSideFileReadLimit bytes are read from it, so a file that
-  // never ends cannot hold up the run. "" reads standard input, under the same bound.
+  // A side file: only a regular file opens, never through a link (else
+  // FileSystem::kNotRegularFile, and nothing waited for), and no more than kSideFileReadLimit bytes
+  // are read from it, so a file that never ends cannot hold up the run. "" reads standard input,
+  // under the same bound.
   FileStatus openSideFile(const PathText& path);
+
+  // A second open of the file that `source` is open on, read from its start
+  // (FileSystem::reopenForReading); `name` is what a failure names.
+  FileStatus reopen(FileSystem::Handle source, const PathText& name);
 
   // At the end when no byte is left or the next byte is a Ctrl-Z; consumes nothing.
   bool atEnd();
@@ -35,16 +41,17 @@ class TextReader : public NamedFile {
   void readLine(BoundedString<N>& text);
   // The readable text from here on, up to a Ctrl-Z or the physical end, consumed without being
   // handed out: where it starts in the file and how long it is, and the text itself when it
-  // all lay in the buffer at once.
+  // all lay in the buffer at once. `continued`, when given, takes in the text as it passes.
   struct Span {
     std::uint64_t offset = 0;
     std::uint64_t length = 0;
     std::string_view held;  // the whole text, or empty when it did not fit the buffer
   };
-  Span skipReadable();
+  Span skipReadable(Checksum* continued = nullptr);
 
  private:
   FileStatus openAs(const PathText& path, bool sideFile);
+  void startAfresh(bool sideFile);
   bool fill();  // false at the physical end
 
   char* buffer_;
@@ -90,9 +97,19 @@ class TextWriter : public NamedFile {
   // Appends `count` bytes of the file `source` from `offset` on, what is buffered first. The
   // kernel copies them where it can (sharing blocks where the file system allows); elsewhere
   // they pass through this writer's buffer, and a read failure is fatal at `sourceModule`.
-  // A source that ends early ends the copy.
+  // A source that ends early ends the copy. `copiedSum`, when given, is checksum() taken on
+  // over those bytes: what the kernel copies passes no byte through here.
   void copyFrom(FileSystem::Handle source, std::uint64_t offset, std::uint64_t count,
-                std::uint16_t sourceModule, std::string_view sourceName);
+                std::uint16_t sourceModule, std::string_view sourceName,
+                const Checksum* copiedSum = nullptr);
+  // Writes out what is buffered; then the checksum of all that this opening has written.
+  Checksum flushedChecksum();
+  // The size and checksum of what this opening wrote, as finish leaves the file; false when
+  // they are not known (a kernel copy given no checksum, cut short or taken over halfway).
+  // Only a file opened by createOver keeps them: only a message written over its own body
+  // is ever told apart from a torn one.
+  bool written(std::uint64_t& size, std::uint32_t& checksum) const;
+  bool keepsChecksum() const { return keepsSum_; }
   // Writes out what is buffered and ends the file there, so that it holds exactly what was
   // written, whatever it held before; the file stays open.
   void finish();
@@ -113,6 +130,11 @@ class TextWriter : public NamedFile {
   std::size_t capacity_;
   bool namedFile_ = false;  // opened by name, not standard output, which is never cut
   std::size_t used_ = 0;
+  // What reached the file since the opening: a whole message is told from a torn one by it.
+  Checksum sum_;
+  std::uint64_t size_ = 0;
+  bool sumKnown_ = true;
+  bool keepsSum_ = false;
 };
 
 template <std::size_t Size>

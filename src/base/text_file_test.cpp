@@ -176,6 +176,51 @@ TEST_F(TextFileTest, CopyReadableTextStopsAtTheFirstCtrlZWhoeverMovesTheBytes) {
   }
 }
 
+// A file written over keeps the size and checksum of all that reached it, whoever moved the
+// bytes: the writer, or the kernel for a body whose checksum the search for its Ctrl-Z took.
+// A file made new keeps none: only a message written over its body is checked later.
+TEST_F(TextFileTest, AFileWrittenOverKnowsTheChecksumOfWhatItHolds) {
+  const std::string body = std::string(300, 'b') + "\r\n" + kCtrlZText + "tail";
+  for (bool kernelCannot : {false, true}) {
+    for (std::size_t capacity : {std::size_t{16}, std::size_t{1024}}) {
+      SCOPED_TRACE(std::to_string(capacity) + (kernelCannot ? ", kernel cannot" : ""));
+      files_.addFile("in.txt", body);
+      files_.addFile("out.txt", std::string(900, 'o'));
+      if (kernelCannot) {
+        files_.failOperation(FakeFileSystem::Operation::kCopyRange, FileSystem::kKernelCannot);
+      }
+      std::vector<char> buffer(capacity);
+      TextReader reader(buffer.data(), capacity, module::kStagedInput);
+      BufferedTextWriter<8> writer(module::kOutput);
+      ASSERT_EQ(reader.open(PathText("in.txt")), dos::kOk);
+      ASSERT_EQ(writer.createOver(PathText("out.txt")), dos::kOk);
+      writer.write("BID 0041\r\n");
+      copyReadableText(reader, writer);
+      writer.write("--\r\n");
+      writer.finish();
+      std::uint64_t size = 0;
+      std::uint32_t checksum = 0;
+      ASSERT_TRUE(writer.written(size, checksum));
+      const std::string& held = files_.contents("out.txt");
+      Checksum expected;
+      expected.add(held.data(), held.size());
+      EXPECT_EQ(held, "BID 0041\r\n" + std::string(300, 'b') + "\r\n--\r\n");
+      EXPECT_EQ(size, held.size());
+      EXPECT_EQ(checksum, expected.value());
+      writer.close();
+      reader.close();
+    }
+  }
+  BufferedTextWriter<8> made(module::kOutput);
+  ASSERT_EQ(made.create(PathText("new.txt")), dos::kOk);
+  made.write("text");
+  made.finish();
+  std::uint64_t size = 0;
+  std::uint32_t checksum = 0;
+  EXPECT_FALSE(made.written(size, checksum));
+  made.close();
+}
+
 TEST_F(TextFileTest, CopyReadableTextGoesOnAfterALine) {
   files_.addFile("in.txt", "head\r\nbody\r\n" + kCtrlZText + "tail");
   BufferedTextReader<4> reader(module::kStagedInput);

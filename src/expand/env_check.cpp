@@ -8,6 +8,7 @@
 #include "expand/env_error.h"
 #include "expand/env_loader.h"
 #include "expand/template_row.h"
+#include "sidefiles/side_file.h"
 
 namespace {
 
@@ -86,8 +87,9 @@ EnvCheck checkEnvFile(const PathText& envName, SetupFindings& findings) {
   std::string_view name = envName.empty() ? std::string_view("standard input") : envName.view();
   PathText path = envName;
   fileSystem().findIgnoringCase(path);
-  if (!fileSystem().linkMayBeFollowed(path)) {
-    findings.error(name, 0, {"a link in a shared directory, which the run does not follow"});
+  std::string_view refused = followLinksAsARunWould(path);
+  if (!refused.empty()) {
+    findings.error(name, 0, {refused});
     return result;
   }
   BufferedTextReader<4096> reader(module::kEnvLoader);

@@ -22,6 +22,8 @@ class LineExpansionTest : public ExpansionTest {
   void SetUp() override {
     ExpansionTest::SetUp();
     files_.addFile(kTempName, kBody);
+    // As staging leaves it: the run holds its copy open, for a restore.
+    ASSERT_EQ(runUnderTest().stagedCopy.openForReading(PathText(kTempName)), 0);
   }
 
   // Expands the rows and gives what reached the output file.

@@ -1,6 +1,7 @@
 #include "run/kept_copy.h"
 
 #include <cerrno>
+#include <cstdio>
 
 #include "base/byte_file.h"
 #include "base/diagnostic.h"
@@ -56,12 +57,6 @@ void sayRemoval(const PathText& copyName, bool quiet) {
   sayQuoted(noteNameOf(copyName).view(), quiet);
 }
 
-// Removes `path` when it is a name of this run's copy, `copy` (a link in the making left by a
-// failed staging): never something else that may stand there.
-void removeIfCopy(const PathText& path, const FileSystem::Identity& copy) {
-  if (fileSystem().identifyEntry(path).sameAs(copy)) (void)fileSystem().remove(path);
-}
-
 // The output's name as it holds from any working directory.
 PathText fullName(const PathText& name) {
   if (name.view().starts_with('/')) return name;
@@ -73,6 +68,10 @@ PathText fullName(const PathText& name) {
 }
 
 }  // namespace
+
+void removeIfSame(const PathText& path, const FileSystem::Identity& file) {
+  if (fileSystem().identifyEntry(path).sameAs(file)) (void)fileSystem().remove(path);
+}
 
 KeptName classifyKeptName(std::string_view entry, std::string_view tempName) {
   std::size_t base = tempName.size() + 1 + kUniquePartSize;
@@ -140,8 +139,38 @@ FileStatus writeKeptNote(RunState& run) {
     return dos::kDiskFull;
   }
   note.syncToDisk();
-  note.close();
+  // Held open: the record of the finished message goes through this handle too.
   return dos::kOk;
+}
+
+PathText finishedRecord(std::uint64_t size, std::uint32_t checksum, std::string_view bid) {
+  PathText line(NumberText(static_cast<std::int64_t>(size)).view());
+  char hex[16];
+  std::snprintf(hex, sizeof hex, " %08x", static_cast<unsigned>(checksum));
+  line.append(hex);
+  if (!bid.empty()) {
+    line.append(" ");
+    line.append(bid);
+  }
+  line.append("\n");
+  return line;
+}
+
+void recordFinishedMessage(RunState& run) {
+  if (!run.keptNoted || !run.noteFile.isOpen()) return;
+  std::uint64_t size = 0;
+  std::uint32_t checksum = 0;
+  // Not known: the note stays as it was, and a later run takes the file for one cut short.
+  if (!run.outputWriter.written(size, checksum)) return;
+  FileSystem& files = fileSystem();
+  PathText line =
+      finishedRecord(size, checksum, run.answers.bidDrawn ? run.answers.bid.view() : "");
+  std::size_t put = 0;
+  FileStatus error = files.write(run.noteFile.handle(), line.c_str(), line.size(), put);
+  if (error.ok() && put < line.size()) error = FileStatus{dos::kDiskFull, error.reason};
+  // On the disk before the message's own flush: a message found whole is then always known.
+  if (error.ok()) error = files.syncToDisk(run.noteFile.handle());
+  if (!error.ok()) noteFileFailure(noteNameOf(run.keptName).view(), error);
 }
 
 void releaseKeptCopy(RunState& run) {
@@ -149,11 +178,15 @@ void releaseKeptCopy(RunState& run) {
   run.stagedReader.abandon();
   run.stagedCopy.abandon();
   run.noteFile.abandon();
-  // The note goes first: a copy without one is litter that any later run may clear.
-  if (run.keptNoted) (void)fileSystem().remove(noteNameOf(run.keptName));
+  // The note goes first: a copy without one is litter that any later run may clear. Each name
+  // goes only while it still is this run's file: in a directory that others may change, it
+  // may be someone else's by now.
+  if (run.keptNoted) removeIfSame(noteNameOf(run.keptName), run.keptNote);
   run.keptNoted = false;
-  removeIfCopy(linkNameOf(run.keptName), fileSystem().identify(run.tempFile.handle()));
-  (void)fileSystem().remove(run.keptName);
+  run.keptNote = FileSystem::Identity{};
+  FileSystem::Identity copy = fileSystem().identify(run.tempFile.handle());
+  removeIfSame(linkNameOf(run.keptName), copy);
+  removeIfSame(run.keptName, copy);
   run.keptName.assign("");
   run.tempFile.abandon();
 }

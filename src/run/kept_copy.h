@@ -1,8 +1,10 @@
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 
 #include "base/file_status.h"
+#include "base/file_system.h"
 #include "base/path_text.h"
 #include "run/run_state.h"
 
@@ -20,6 +22,10 @@ KeptName classifyKeptName(std::string_view entry, std::string_view tempName);
 // Where the temp file (own::kTempFile) is, spelled as it is found on the disk.
 PathText findTempPath();
 
+// Removes the entry `path` when it still is `file` (looked at as itself, never through a link):
+// in a directory that others may change, a name the run made may be someone else's by now.
+void removeIfSame(const PathText& path, const FileSystem::Identity& file);
+
 PathText noteNameOf(const PathText& copyName);
 PathText linkNameOf(const PathText& copyName);
 
@@ -34,6 +40,14 @@ void showKeptBody(std::string_view before, std::string_view target, std::string_
 // (`run.keptTarget`, set here) and the copy's size. 0, or the failure (101 when the disk took
 // only part of it).
 FileStatus writeKeptNote(RunState& run);
+// The message just finished over the output (`run.outputWriter`, finished and not yet flushed):
+// its size and CRC-32C, taken as it was written, are recorded in the note, with the BID when
+// one was drawn, and the note flushed: from then on a later run can tell that whole message
+// from one cut short. A failure is told on standard error and changes nothing else: the note
+// still names the body's home.
+void recordFinishedMessage(RunState& run);
+// The record's line: the size, the checksum in eight hex digits, then " BID" when there is one.
+PathText finishedRecord(std::uint64_t size, std::uint32_t checksum, std::string_view bid);
 // This run's copy, its note and its link in the making are removed (the temp path keeps its
 // own name of the body), so a failed staging leaves no litter; the run's files on the copy are
 // closed and `run.keptName` emptied.

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/bounded_string.h"
 #include "base/byte_file.h"
+#include "base/checksum.h"
 #include "base/diagnostic.h"
 #include "base/error_numbers.h"
 #include "base/file_system.h"
@@ -31,6 +33,7 @@ struct Scan {
   std::string_view directory;  // the temp path up to its last '/', or empty
   std::string_view tempName;   // its last component
   std::string_view heldBack;   // this run's file that a left copy belongs to, if any
+  std::string_view finished;   // this run's file that a cut-short run had finished, if any
 };
 
 PathText entryPath(const Scan& scan, std::string_view entry) {
@@ -64,8 +67,10 @@ class OpenedEntry {
     opened_ = fileSystem().openEntryForReading(path, handle_);
     if (!opened_.ok()) return;
     FileSystem::Identity identity = fileSystem().identify(handle_);
+    regular_ = identity.regular;
     mine_ = identity.regular && identity.trustworthy();
     size_ = identity.size;
+    identity_ = identity;
   }
   ~OpenedEntry() {
     if (handle_ != FileSystem::kNoHandle) (void)fileSystem().close(handle_);
@@ -75,6 +80,8 @@ class OpenedEntry {
 
   bool gone() const { return opened_ == dos::kFileNotFound; }
   bool mine() const { return opened_.ok() && mine_; }
+  bool regular() const { return opened_.ok() && regular_; }
+  const FileSystem::Identity& identity() const { return identity_; }
   FileSystem::Handle handle() const { return handle_; }
   std::uint64_t size() const { return size_; }
 
@@ -82,14 +89,23 @@ class OpenedEntry {
   FileStatus opened_;
   FileSystem::Handle handle_ = FileSystem::kNoHandle;
   bool mine_ = false;
+  bool regular_ = false;
   std::uint64_t size_ = 0;
+  FileSystem::Identity identity_;
 };
 
 struct Note {
+  // kNotMine: there, but not this user's alone (another user's, one that others may write, a
+  // link, no regular file): what it says may be anybody's word.
   enum class State { kMissing, kNotMine, kNotWhole, kWhole } state = State::kMissing;
-  PathText target;
+  PathText target;     // from a whole note, or the word of one not this user's alone
   bool sized = false;  // notes of older runs name the file only
   std::uint64_t size = 0;
+  // The message the run finished over the file, once it had: its size, checksum and BID.
+  bool recorded = false;
+  std::uint64_t messageSize = 0;
+  std::uint32_t checksum = 0;
+  BoundedString<4> bid;
 };
 
 bool parseSize(std::string_view digits, std::uint64_t& size) {
@@ -102,32 +118,74 @@ bool parseSize(std::string_view digits, std::uint64_t& size) {
   return true;
 }
 
-// The note beside a copy: whole when it is this user's own, and its lines (the file the body
-// is for, then the copy's size) end in their line ends.
+bool parseHex(std::string_view digits, std::uint32_t& value) {
+  if (digits.size() != 8) return false;
+  value = 0;
+  for (char c : digits) {
+    int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+    if (digit < 0) return false;
+    value = value * 16 + static_cast<std::uint32_t>(digit);
+  }
+  return true;
+}
+
+// The record line: "SIZE CHECKSUM" and " BID" when one was drawn. One cut short by a crash (no
+// line end) is no record: the message was not yet flushed.
+void parseRecord(std::string_view line, Note& note) {
+  std::size_t space = line.find(' ');
+  if (space == std::string_view::npos) return;
+  std::string_view rest = line.substr(space + 1);
+  std::size_t second = rest.find(' ');
+  std::string_view bid =
+      second == std::string_view::npos ? std::string_view() : rest.substr(second + 1);
+  if (!parseSize(line.substr(0, space), note.messageSize) ||
+      !parseHex(rest.substr(0, second), note.checksum) || bid.size() > 4) {
+    return;
+  }
+  note.bid.assign(bid);
+  note.recorded = true;
+}
+
+// The lines of a note: the file the body is for, the copy's size, then the record of the
+// finished message; each counts only with its line end. False when the first line is not whole.
+bool parseNote(std::string_view text, Note& note) {
+  std::size_t firstEnd = text.find('\n');
+  if (firstEnd == std::string_view::npos || firstEnd == 0) return false;
+  note.target.assign(text.substr(0, firstEnd));
+  if (note.target.holdsNul()) return false;
+  std::string_view rest = text.substr(firstEnd + 1);
+  if (rest.empty()) return true;
+  std::size_t sizeEnd = rest.find('\n');
+  // A size line cut short: the note was never whole, and the file never cut.
+  if (sizeEnd == std::string_view::npos || !parseSize(rest.substr(0, sizeEnd), note.size)) {
+    return false;
+  }
+  note.sized = true;
+  rest = rest.substr(sizeEnd + 1);
+  std::size_t recordEnd = rest.find('\n');
+  if (recordEnd != std::string_view::npos) parseRecord(rest.substr(0, recordEnd), note);
+  return true;
+}
+
+// The note beside a copy: whole when it is this user's own and its first lines end in their
+// line ends. One that is not this user's alone is read for what it says, if it is a file.
 Note readNote(const PathText& copyName) {
   Note note;
   OpenedEntry file(noteNameOf(copyName));
   if (file.gone()) return note;
-  note.state = Note::State::kNotMine;
-  if (!file.mine()) return note;
-  note.state = Note::State::kNotWhole;
-  char text[PathText::kCapacity + 32];
+  note.state = file.mine() ? Note::State::kNotWhole : Note::State::kNotMine;
+  if (!file.regular()) return note;
+  char text[PathText::kCapacity + 64];
   std::size_t got = 0;
   std::size_t read = 0;
   while (got < sizeof text &&
          fileSystem().read(file.handle(), text + got, sizeof text - got, read).ok() && read > 0) {
     got += read;
   }
-  std::string_view whole(text, got);
-  if (got == sizeof text || !whole.ends_with('\n')) return note;
-  std::size_t firstEnd = whole.find('\n');
-  std::string_view rest = whole.substr(firstEnd + 1);
-  if (!rest.empty() && !parseSize(rest.substr(0, rest.size() - 1), note.size)) return note;
-  note.sized = !rest.empty();
-  note.target.assign(whole.substr(0, firstEnd));
-  if (note.target.empty() || note.target.holdsNul()) return note;
-  note.state = Note::State::kWhole;
-  return note;
+  Note parsed;
+  if (got == sizeof text || !parseNote(std::string_view(text, got), parsed)) return note;
+  parsed.state = file.mine() ? Note::State::kWhole : Note::State::kNotMine;
+  return parsed;
 }
 
 // Removes an entry of this user's own runs, and nothing else.
@@ -178,8 +236,26 @@ bool fileEqualsCopy(RunState& run, const PathText& target, FileSystem::Handle co
   return same;
 }
 
+// Whether the file the body was for holds exactly the message that the run recorded as
+// finished over it: then the run died only before it could clear its copy.
+bool holdsRecordedMessage(RunState& run, const PathText& target, const Note& note) {
+  if (!note.recorded || fileSystem().identify(target).size != note.messageSize) return false;
+  ByteFile file(module::kStaging);
+  if (file.openRegularForReading(target) != dos::kOk) return false;
+  Checksum sum;
+  std::uint64_t size = 0;
+  for (;;) {
+    std::size_t got = file.readBlock(run.copyBuffer, sizeof run.copyBuffer);
+    if (got == 0) break;
+    sum.add(run.copyBuffer, got);
+    size += got;
+  }
+  file.close();
+  return size == note.messageSize && sum.value() == note.checksum;
+}
+
 // What the file the body was for holds now, in one line: the user sees what putting the body
-// back would replace (a message the run finished before it was killed, say).
+// back would replace, and that it is not the message the run finished (that one is known).
 class WhatItHolds {
  public:
   WhatItHolds(const PathText& target, std::string_view shown) {
@@ -193,7 +269,7 @@ class WhatItHolds {
       add(" is empty now");
       return;
     }
-    add(" now holds ");
+    add(" is not the message that run finished (cut short, or changed since): it holds ");
     add(NumberText(static_cast<std::int64_t>(file.size)).view());
     add(" bytes, its first line: ");
     char start[kShownLine];
@@ -239,9 +315,50 @@ class ShownTarget {
   PathText text_;
 };
 
-// A copy no run holds: a body to show when this user's run left it with a whole note that
-// matches it, litter to clear when it is this user's and never held the only body, and left
-// alone when it is not this user's own.
+// The copy's body may have no other home: it is named, with the way to put it back, and a run
+// on that file is held back. `trusted`: its note is this user's alone.
+void showBody(Scan& scan, const PathText& copyName, const Note& note, bool trusted) {
+  PathText target(note.target.empty() ? std::string_view("FILE") : note.target.view());
+  ShownTarget shown(target.view());
+  PathText aside(WhatItHolds(target, shown.view()).view());
+  if (note.target.empty()) {
+    aside.assign("its note does not say which file it is for: put that name in place of FILE");
+  } else if (!trusted) {
+    aside.append(
+        "\r\n  its note is not yours alone: make sure of that name before you put it back");
+  }
+  showKeptBody("A run that did not finish left the body of ", shown.view(), " in ", copyName, false,
+               aside.view());
+  std::string_view held =
+      note.target.empty() ? std::string_view() : fileOfThisRun(scan.run, note.target);
+  if (!held.empty()) scan.heldBack = held;
+}
+
+// The run that left the copy had finished its message: the file is left as it is, and the copy
+// and its note, no longer anybody's only home of a body, go.
+void clearFinished(Scan& scan, const PathText& copyName, const OpenedEntry& copy,
+                   const Note& note) {
+  ShownTarget shown(note.target.view());
+  console().write("A run that did not finish had written ");
+  console().write(shown.view());
+  if (!note.bid.empty()) {
+    console().write(" whole (BID ");
+    console().write(note.bid.view());
+    console().write(")");
+  } else {
+    console().write(" whole");
+  }
+  console().writeLine("; it is left as it is, and the copy of its body cleared");
+  std::string_view held = fileOfThisRun(scan.run, note.target);
+  if (!held.empty()) scan.finished = held;
+  removeIfMine(noteNameOf(copyName));
+  removeIfSame(copyName, copy.identity());
+}
+
+// A copy no run holds: a body to show when this user's run left it beside a note, litter to
+// clear when it is this user's and its own note says it never held the only body (or there is
+// no note), and left alone when it is not this user's own. A copy beside a note that is not
+// this user's alone may still hold the only body: it is shown, never cleared.
 void showOrClearCopy(Scan& scan, std::string_view entry) {
   PathText copyName = entryPath(scan, entry);
   OpenedEntry copy(copyName);
@@ -253,27 +370,26 @@ void showOrClearCopy(Scan& scan, std::string_view entry) {
   // Held while it is looked at, so two runs never clear or show one copy at once.
   if (fileSystem().tryLock(copy.handle()) != dos::kOk) return;
   Note note = readNote(copyName);
+  if (note.state == Note::State::kNotMine) {
+    showBody(scan, copyName, note, false);
+    return;
+  }
   if (note.state == Note::State::kWhole && note.sized && note.size != copy.size()) {
     leaveAlone(scan, entry, "not the size its note gives");
     return;
   }
   if (note.state == Note::State::kWhole && !fileEqualsCopy(scan.run, note.target, copy.handle())) {
-    ShownTarget shown(note.target.view());
-    PathText target(note.target);
-    showKeptBody("A run that did not finish left the body of ", shown.view(), " in ", copyName,
-                 false, WhatItHolds(target, shown.view()).view());
-    std::string_view held = fileOfThisRun(scan.run, note.target);
-    if (!held.empty()) scan.heldBack = held;
+    if (holdsRecordedMessage(scan.run, note.target, note)) {
+      clearFinished(scan, copyName, copy, note);
+    } else {
+      showBody(scan, copyName, note, true);
+    }
     return;
   }
-  // A note that is not this user's was never this copy's: this user's runs make their own.
-  if (note.state == Note::State::kNotMine) {
-    leaveAlone(scan, noteNameOf(PathText(entry)).view(), "not yours");
-  } else if (note.state != Note::State::kMissing) {
-    removeIfMine(noteNameOf(copyName));
-  }
+  // No note, one cut short before the file was ever cut, or the file holds the body again.
+  if (note.state != Note::State::kMissing) removeIfMine(noteNameOf(copyName));
   removeIfMine(linkNameOf(copyName));
-  (void)fileSystem().remove(copyName);
+  removeIfSame(copyName, copy.identity());
 }
 
 // A note or a link in the making whose copy is gone: the remains of a clearing or a staging
@@ -308,7 +424,13 @@ bool reportLeftCopies(RunState& run) {
   Scan scan(run, findTempPath());
   if (scan.tempName.empty()) return true;
   (void)fileSystem().listDirectoryOf(scan.tempPath, &visitEntry, &scan);
-  if (scan.heldBack.empty()) return true;
+  if (scan.heldBack.empty() && scan.finished.empty()) return true;
+  if (scan.heldBack.empty()) {
+    noteFileRefusal(scan.finished,
+                    "finished by a run that was cut short before it cleared its copy");
+    console().writeLine(scan.finished, " is left as it is; the next run goes on as usual\x07");
+    return false;
+  }
   noteFileRefusal(scan.heldBack, "its body is in a copy left by a run that did not finish");
   console().writeLine(scan.heldBack,
                       " is left as it is until that copy is put back or cleared\x07");

@@ -5,8 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "base/checksum.h"
 #include "base/file_system.h"
 #include "run/body_locks.h"
+#include "run/kept_copy.h"
 #include "run/staging.h"
 #include "support/fixtures.h"
 
@@ -105,19 +107,9 @@ TEST_F(RecoveryTest, WhatIsNotThisUsersOwnIsLeftAlone) {
       {"a copy that others may write",
        [](FakeFileSystem& files) { files.setPermissions(kCopy, 0666); }, true, true,
        "zorek: .: left alone: Zorek.Tmp.Ab12Cd (not yours)\n"},
-      {"another user's note beside this user's copy: the copy was never noted",
-       [](FakeFileSystem& files) { files.setForeign(kNote); }, false, true,
-       "zorek: .: left alone: Zorek.Tmp.Ab12Cd.for (not yours)\n"},
       {"a copy of another size than its note gives",
        [](FakeFileSystem& files) { files.addFile(kNote, "/work/IN.TXT\n5\n"); }, true, true,
        "zorek: .: left alone: Zorek.Tmp.Ab12Cd (not the size its note gives)\n"},
-      // Last: the link stays for good.
-      {"a note that is a link",
-       [](FakeFileSystem& files) {
-         fileSystem().remove(PathText(kNote));
-         files.addLink(kNote, "/work/elsewhere");
-       },
-       false, true, "zorek: .: left alone: Zorek.Tmp.Ab12Cd.for (not yours)\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -132,6 +124,104 @@ TEST_F(RecoveryTest, WhatIsNotThisUsersOwnIsLeftAlone) {
     EXPECT_EQ(files_.exists(kCopy), c.copyStays);
     EXPECT_EQ(files_.exists(kNote) || files_.linkExists(kNote), c.noteStays);
     EXPECT_EQ(files_.standardError(), c.stderrLine);
+    fileSystem().remove(PathText(kCopy));
+    fileSystem().remove(PathText(kNote));
+  }
+}
+
+// A copy of this user's own beside a note that is not this user's alone (what an older version
+// wrote under umask 002, another user's, a link) may hold the only body: it is named with the
+// way to put it back, never cleared, and what the note says is marked as not to be taken on
+// trust.
+TEST_F(RecoveryTest, ACopyBesideANoteNotTrustedIsNamedAndNeverCleared) {
+  const std::string kAdvice =
+      "  to put it back: cp 'Zorek.Tmp.Ab12Cd' '/work/OTHER.TXT' && rm 'Zorek.Tmp.Ab12Cd' "
+      "'Zorek.Tmp.Ab12Cd.for'\r\n";
+  struct Case {
+    const char* name;
+    void (*arrange)(FakeFileSystem& files);
+    const char* says;  // a line the console shows
+  } cases[] = {
+      {"a note that the group may write",
+       [](FakeFileSystem& files) { files.setPermissions(kNote, 0664); },
+       "  its note is not yours alone: make sure of that name before you put it back\r\n"},
+      {"another user's note", [](FakeFileSystem& files) { files.setForeign(kNote); },
+       "  its note is not yours alone: make sure of that name before you put it back\r\n"},
+      // Last: the link stays for good.
+      {"a note that is a link",
+       [](FakeFileSystem& files) {
+         fileSystem().remove(PathText(kNote));
+         files.addLink(kNote, "/work/elsewhere");
+       },
+       "  its note does not say which file it is for: put that name in place of FILE\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    files_.standardOutput().clear();
+    files_.addFile(kCopy, kBody);
+    files_.addFile(kNote, "/work/OTHER.TXT\n10\n");
+    c.arrange(files_);
+    EXPECT_TRUE(reportLeftCopies(runUnderTest()));
+    EXPECT_NE(shown().find(c.says), std::string::npos) << shown();
+    if (!files_.linkExists(kNote)) {
+      EXPECT_NE(shown().find(kAdvice), std::string::npos) << shown();
+    }
+    EXPECT_EQ(files_.contents(kCopy), kBody);
+    EXPECT_TRUE(files_.exists(kNote) || files_.linkExists(kNote));
+    fileSystem().remove(PathText(kCopy));
+    fileSystem().remove(PathText(kNote));
+  }
+}
+
+// A note that records the message its run finished tells a retry whether the file is that
+// message: then the copy goes and the file is left as it is; else the file is named as not
+// that message, with its size and first line, and the way to put the body back.
+TEST_F(RecoveryTest, TheRecordedMessageTellsAWholeMessageFromATornOne) {
+  const std::string kMessage = "BID 0041\r\nthe body\r\n--\r\n";
+  Checksum sum;
+  sum.add(kMessage.data(), kMessage.size());
+  std::string record(finishedRecord(kMessage.size(), sum.value(), "0041").view());
+  struct Case {
+    const char* name;
+    std::string file;    // what IN.TXT holds
+    std::string record;  // the note's third line
+    bool finished;
+  } cases[] = {
+      {"the whole message", kMessage, record, true},
+      {"the message cut short", kMessage.substr(0, 15), record, false},
+      {"the message changed since", "BID 0041\r\nthe bodY\r\n--\r\n", record, false},
+      {"a record cut short by the crash", kMessage, record.substr(0, record.size() - 1), false},
+      {"no record", kMessage, "", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    files_.standardOutput().clear();
+    files_.standardError().clear();
+    files_.addFile("/work/IN.TXT", c.file);
+    files_.addFile(kCopy, kBody);
+    files_.addFile(kNote, "/work/IN.TXT\n10\n" + c.record);
+    EXPECT_FALSE(reportLeftCopies(runUnderTest()));
+    EXPECT_EQ(files_.contents("/work/IN.TXT"), c.file);
+    if (c.finished) {
+      EXPECT_EQ(shown(),
+                "A run that did not finish had written /work/IN.TXT whole (BID 0041); it is left "
+                "as it is, and the copy of its body cleared\r\n"
+                "/work/IN.TXT is left as it is; the next run goes on as usual\x07\r\n");
+      EXPECT_FALSE(files_.exists(kCopy));
+      EXPECT_FALSE(files_.exists(kNote));
+      // The next run goes on.
+      files_.standardOutput().clear();
+      EXPECT_TRUE(reportLeftCopies(runUnderTest()));
+      EXPECT_EQ(shown(), "");
+    } else {
+      std::string holds =
+          "  /work/IN.TXT is not the message that run finished (cut short, or "
+          "changed since): it holds " +
+          std::to_string(c.file.size()) + " bytes, its first line: BID 0041\r\n";
+      EXPECT_NE(shown().find(holds), std::string::npos) << shown();
+      EXPECT_NE(shown().find("to put it back: cp"), std::string::npos);
+      EXPECT_EQ(files_.contents(kCopy), kBody);
+    }
     fileSystem().remove(PathText(kCopy));
     fileSystem().remove(PathText(kNote));
   }

@@ -16,11 +16,11 @@ void restoreOutput(RunState& run) {
   run.stagedReader.abandon();
   run.outputCreated = false;
   // The run holds its own copy open from staging on, so neither another run's copy at the temp
-  // path nor a removed temp file can take the body away; by name only when it is not held.
+  // path, nor a removed temp file, nor a file put at either name can take the body away.
   ByteFile& copy = run.stagedCopy;
-  FileStatus error = copy.isOpen() ? dos::kOk : copy.open(run.tempPath);
+  FileStatus error = copy.isOpen() ? dos::kOk : FileStatus{dos::kInvalidHandle, 0};
   if (error != dos::kOk) {
-    noteFileFailure(run.tempPath.view(), error);
+    noteFileFailure(run.keptName.view(), error);
     console().writeLineQuietly("Temp. file open error\x07");
     return;
   }

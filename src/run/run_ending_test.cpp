@@ -24,6 +24,8 @@ class RunEndingTest : public FakeRunTest {
     run.outputName.assign("OUT.TXT");
     run.tempPath.assign("Zorek.Tmp");
     files_.addFile("Zorek.Tmp", kBody);
+    // As staging leaves it: the run holds its copy open, for a restore.
+    ASSERT_EQ(run.stagedCopy.openForReading(run.tempPath), dos::kOk);
     ASSERT_EQ(run.outputWriter.create(run.outputName), dos::kOk);
     run.outputWriter.write("half a message");
     run.outputCreated = true;
@@ -98,11 +100,6 @@ TEST_F(RunEndingTest, ARestoreThatFailsNamesTheFile) {
          files.failOperation(FakeFileSystem::Operation::kCreate, dos::kAccessDenied);
        },
        "zorek: OUT.TXT: Permission denied\n"},
-      {"the temp copy is gone",
-       [](FakeFileSystem& files) {
-         files.failOperation(FakeFileSystem::Operation::kOpen, dos::kFileNotFound);
-       },
-       "zorek: Zorek.Tmp: No such file or directory\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -125,7 +122,6 @@ TEST_F(RunEndingTest, AnOutputTheRestoreCannotReplaceHoldsWhatWasWritten) {
     int error;
   } cases[] = {
       {"the output cannot be created", FakeFileSystem::Operation::kCreate, dos::kAccessDenied},
-      {"the temp copy is gone", FakeFileSystem::Operation::kOpen, dos::kFileNotFound},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

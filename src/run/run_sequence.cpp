@@ -231,7 +231,13 @@ bool expandTemplate(RunState& run) {
   // Rewritten in place, the message is on the disk before the note that names the body's copy
   // goes: a power cut then leaves the whole message, or the note, never neither. A failure here
   // is the output's write failure, and the body goes back.
-  if (run.bodyAway) run.outputWriter.syncToDisk();
+  // Before that flush, the note records the finished message, so that a later run knows it
+  // whole when it finds it.
+  if (run.bodyAway) {
+    run.outputWriter.finish();
+    recordFinishedMessage(run);
+    run.outputWriter.syncToDisk();
+  }
   run.outputWriter.close();
   holdBreaks();
   run.outputCreated = false;

@@ -27,8 +27,11 @@ struct RunState {
   // This run's own copy of the body (kept_copy.h), locked through tempFile while the run
   // lives; empty when there is none.
   PathText keptName;
-  PathText keptTarget;     // the output's full name, as the copy's note holds it
-  bool keptNoted = false;  // the note is (or may be) on disk
+  PathText keptTarget;            // the output's full name, as the copy's note holds it
+  bool keptNoted = false;         // the note is (or may be) on disk
+  FileSystem::Identity keptNote;  // the note as it was made, whose name alone is removed
+  // The temp path is another user's: left alone, and no name of this run's copy is made there.
+  bool tempPathForeign = false;
 
   // The output has been created and is not yet whole: an end now puts the body back.
   bool outputCreated = false;

@@ -145,18 +145,24 @@ void checkTempPlace(SetupFindings& findings) {
     findings.error("ZOTMP", 0, {text.view()});
     return;
   }
-  // The run renames its copy over whatever is at the temp path (a link is replaced, not
-  // followed), which works for anything but a directory and, in a sticky directory, another
-  // user's entry; a read-only file it leaves alone.
-  if (fileSystem().identifyEntry(tempPath).directory) {
+  // Another user's entry there (their last body, in a temp directory both use) is theirs: a run
+  // leaves it alone and keeps this body's copy only beside it. Over anything of the user's own
+  // but a directory the run renames its copy (a link is replaced, not followed); a read-only
+  // file it leaves alone and stops.
+  FileSystem::Identity entry = fileSystem().identifyEntry(tempPath);
+  bool foreign = entry.exists && !entry.ownedByUser;
+  if (foreign) {
+    findings.warning(tempPath.view(), 0,
+                     {"another user's: a run leaves it alone, and keeps no copy of its body there "
+                      "after the run"});
+  } else if (entry.directory) {
     findings.error(tempPath.view(), 0,
                    {"the temp copy cannot be written: it is a directory (remove it, or set "
                     "ZOTMP to another directory)"});
     return;
   }
-  FileStatus status = fileSystem().checkWritable(tempPath);
+  FileStatus status = foreign ? FileStatus(dos::kOk) : fileSystem().checkWritable(tempPath);
   if (status.ok()) status = fileSystem().checkCanCreateBeside(tempPath);
-  if (status.ok()) status = fileSystem().checkMayReplace(tempPath);
   if (!status.ok()) findings.failure(tempPath.view(), 0, "the temp copy cannot be written", status);
 }
 

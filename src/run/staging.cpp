@@ -46,6 +46,7 @@ NoteMade reserveNote(RunState& run, const PathText& copyName) {
   FileStatus error = run.noteFile.createPrivate(noteNameOf(copyName));
   if (error.ok()) {
     run.keptNoted = true;
+    run.keptNote = fileSystem().identify(run.noteFile.handle());
     return NoteMade::kYes;
   }
   if (error.reason == EEXIST) return NoteMade::kTaken;
@@ -74,7 +75,7 @@ bool createKeptCopy(RunState& run, bool noted) {
         run.keptName = name;
         return true;
       }
-      (void)fileSystem().remove(name);
+      removeIfSame(name, fileSystem().identify(run.tempFile.handle()));
       run.tempFile.abandon();
       if (note == NoteMade::kFailed) return false;
       continue;
@@ -97,10 +98,12 @@ bool makeKeptCopy(RunState& run, bool rewritesInput) {
   return true;
 }
 
-// Opens the copy for `$I` and for a restore by its own name, which no other run replaces.
+// Opens the copy for `$I` and for a restore through the handle it was made with: in a
+// directory that others may change, its name may be another file by now.
 bool openKeptCopy(RunState& run) {
-  FileStatus error = run.stagedCopy.openForReading(run.keptName);
-  if (error == dos::kOk) error = run.stagedReader.open(run.keptName);
+  FileSystem::Handle held = run.tempFile.handle();
+  FileStatus error = run.stagedCopy.reopen(held, run.keptName);
+  if (error == dos::kOk) error = run.stagedReader.reopen(held, run.keptName);
   if (error != dos::kOk) {
     noteFileFailure(run.keptName.view(), error);
     return failStaging(run, "Temp. file open error\x07");
@@ -109,11 +112,12 @@ bool openKeptCopy(RunState& run) {
 }
 
 // Where links cannot be made (a FAT stick, say), the temp path gets a copy of its own, as
-// private as the kept one. A failure is noted against the temp path, the name the user knows.
-bool copyToTempPath(RunState& run, const PathText& linkName) {
+// private as the kept one, read from the copy the run holds. A failure is noted against the
+// temp path, the name the user knows.
+bool copyToTempPath(RunState& run, const PathText& linkName, FileSystem::Identity& made) {
   ByteFile source(module::kStaging);
   ByteFile target(module::kStaging);
-  FileStatus error = source.openForReading(run.keptName);
+  FileStatus error = source.reopen(run.tempFile.handle(), run.keptName);
   if (error != dos::kOk) {
     noteFileFailure(run.keptName.view(), error);
     return false;
@@ -124,31 +128,49 @@ bool copyToTempPath(RunState& run, const PathText& linkName) {
     source.abandon();
     return false;
   }
+  made = fileSystem().identify(target.handle());
   bool whole = copyBlocks(source, target, run.copyBuffer, sizeof run.copyBuffer);
   source.abandon();
+  target.close();
   if (!whole) {
     noteFileFailure(run.tempPath.view(), dos::kDiskFull);
-    target.abandon();
-    (void)fileSystem().remove(linkName);
+    removeIfSame(linkName, made);
     return false;
   }
-  target.close();
   return true;
+}
+
+// Whether the temp path is another user's (their last body, say, in a temp directory shared
+// with them): it is theirs to keep, and this run makes no name there.
+bool tempPathIsAnotherUsers(const RunState& run) {
+  FileSystem::Identity entry = fileSystem().identifyEntry(run.tempPath);
+  return entry.exists && !entry.ownedByUser;
 }
 
 // The temp path gets the body too, as a second name of the copy made under a name of this run
 // and then renamed over it, so a stale file or a symlink there is replaced, not followed. The
 // second name is made new or not at all: something already at it (another user's, in a shared
-// directory) is left where it is.
+// directory) is left where it is; so is the name renamed, unless it still is this run's.
 bool placeAtTempPath(RunState& run) {
+  if (run.tempPathForeign) {
+    noteFileRefusal(run.tempPath.view(),
+                    "another user's, left alone: this body's copy is not kept there after the run");
+    return true;
+  }
   PathText linkName = linkNameOf(run.keptName);
-  if (fileSystem().link(run.keptName, linkName) != dos::kOk && !copyToTempPath(run, linkName)) {
+  FileSystem::Identity made = fileSystem().identify(run.tempFile.handle());
+  if (fileSystem().linkOpenFile(run.tempFile.handle(), linkName) != dos::kOk &&
+      !copyToTempPath(run, linkName, made)) {
+    return failStaging(run, "Temp. file Write error\x07");
+  }
+  if (!fileSystem().identifyEntry(linkName).sameAs(made)) {
+    noteFileRefusal(linkName.view(), "replaced by another file, left alone");
     return failStaging(run, "Temp. file Write error\x07");
   }
   FileStatus error = fileSystem().rename(linkName, run.tempPath);
   if (error != dos::kOk) {
     noteFileFailure(run.tempPath.view(), error);
-    (void)fileSystem().remove(linkName);
+    removeIfSame(linkName, made);
     return failStaging(run, "Temp. file Write error\x07");
   }
   return true;
@@ -201,8 +223,10 @@ bool openInput(RunState& run) {
 
 bool stageInput(RunState& run) {
   run.tempPath = findTempPath();
+  run.tempPathForeign = tempPathIsAnotherUsers(run);
   // A temp file the user made read-only stays as it is, as the DOS program could not write it.
-  FileStatus writable = fileSystem().checkWritable(run.tempPath);
+  FileStatus writable =
+      run.tempPathForeign ? FileStatus{} : fileSystem().checkWritable(run.tempPath);
   if (!writable.ok()) {
     noteFileFailure(run.tempPath.view(), writable);
     console().writeLine("Temp. file Write error\x07");

@@ -11,7 +11,9 @@
 #include "base/error_numbers.h"
 #include "base/file_system.h"
 #include "run/body_locks.h"
+#include "run/kept_copy.h"
 #include "run/run_state.h"
+#include "support/fake_file_system.h"
 #include "support/fixtures.h"
 
 namespace {
@@ -75,6 +77,59 @@ TEST_F(StagingTest, TheBodyIsCopiedToTheTempPathAndReadBackFromIt) {
   // The input and the copy stay open, so their locks keep other runs off them to the end.
   EXPECT_EQ(fileSystem().tryLock(files_.lockAsAnotherRun("IN.TXT")), dos::kLockViolation);
   EXPECT_EQ(fileSystem().tryLock(files_.lockAsAnotherRun(kept)), dos::kLockViolation);
+}
+
+// In a directory that others may change, the kept copy's name may be another file a moment
+// after it was made (another user renames the copy away and puts a name of one of the user's
+// own files in its place): the run reads the body for $I and names it at the temp path
+// through the handle it made the copy with, whether the file system makes links or not, and
+// its end removes no name that is no longer its own.
+TEST_F(StagingTest, TheCopyIsHeldByItsHandleWhateverItsNameBecomes) {
+  for (bool links : {true, false}) {
+    SCOPED_TRACE(links ? "links" : "no links");
+    freshRunRecord();
+    setArguments({"IN.TXT"});
+    files_.addFile("IN.TXT", kBody);
+    files_.addFile("/home/a/precious", "PRECIOUS SECRET\r\n");
+    RunState& run = runUnderTest();
+    std::string kept;
+    files_.beforeNext(FakeFileSystem::Operation::kClone, [&] {
+      kept = std::string(run.keptName.view());
+      files_.swapEntry(kept, kept + ".moved", "/home/a/precious");
+    });
+    if (!links) files_.failOperation(FakeFileSystem::Operation::kLink, dos::kAccessDenied);
+    ASSERT_TRUE(openInput(run));
+    ASSERT_TRUE(lockBody(run));
+    ASSERT_TRUE(stageInput(run));
+    ASSERT_FALSE(kept.empty());
+    EXPECT_EQ(stagedText(), kBody);
+    EXPECT_EQ(files_.contents("Zorek.Tmp"), kBody);
+    releaseKeptCopy(run);
+    EXPECT_EQ(files_.contents("/home/a/precious"), "PRECIOUS SECRET\r\n");
+    EXPECT_EQ(files_.contents(kept), "PRECIOUS SECRET\r\n");
+    EXPECT_EQ(files_.contents("Zorek.Tmp"), kBody);
+    run.inputFile.abandon();
+    for (const std::string& name : leftovers()) fileSystem().remove(PathText(name));
+    fileSystem().remove(PathText("Zorek.Tmp"));
+  }
+}
+
+// Another user's temp path (their last body, in a temp directory shared with them) is theirs:
+// left as it is, and the run goes on with its own copy, saying that this body's copy is not
+// kept there. A read-only temp path of the user's own still stops the run.
+TEST_F(StagingTest, AnotherUsersTempPathIsLeftAloneAndTheRunGoesOn) {
+  files_.addFile("Zorek.Tmp", "their last body\r\n");
+  files_.setForeign("Zorek.Tmp");
+  RunState& run = runUnderTest();
+  ASSERT_TRUE(openInput(run));
+  ASSERT_TRUE(lockBody(run));
+  ASSERT_TRUE(stageInput(run));
+  EXPECT_EQ(stagedText(), kBody);
+  EXPECT_EQ(files_.contents("Zorek.Tmp"), "their last body\r\n");
+  EXPECT_EQ(files_.standardError(),
+            "zorek: Zorek.Tmp: another user's, left alone: this body's copy is not kept there "
+            "after the run\n");
+  EXPECT_EQ(shown(), "");
 }
 
 TEST_F(StagingTest, InPlaceTheNoteSaysWhoseBodyTheCopyHolds) {

@@ -19,7 +19,9 @@ std::int16_t wrap16(std::int32_t value) {
 }
 
 // Where the counter lives: a counter shared through a symbolic link is read and written at its
-// target, so every setup that links to it goes on counting in the one file.
+// target, so every setup that links to it goes on counting in the one file. Which file that
+// is, is the choice of whoever made the links, and only links nobody else could have put there
+// are followed.
 struct CounterPlace {
   PathText entry;  // the name in the setup's directory
   PathText path;   // where the counter is: the entry, or the end of its links
@@ -30,12 +32,13 @@ struct CounterPlace {
 CounterPlace locateCounter() {
   CounterPlace place;
   place.entry = findOwnFile(own::kCounter);
-  if (!acceptLink(place.entry, place.entry.view())) {
+  place.path = place.entry;
+  FileSystem::LinkWalk walk = followSideFileLinks(place.path, place.entry.view());
+  if (walk == FileSystem::LinkWalk::kUntrusted) {
     place.refused = true;
     return place;
   }
-  place.path = place.entry;
-  if (!fileSystem().followLinks(place.path)) {
+  if (walk == FileSystem::LinkWalk::kTooLong) {
     fatalFileError(place.path.view(), dos::kPathNotFound, Place{module::kBidCounter, site::kOpen});
   }
   place.linked = !place.path.view().empty() && place.path.view() != place.entry.view();
@@ -79,21 +82,17 @@ CounterReading readBidCounter(const CounterPlace& place) {
   reader.readLine(line);
   reader.close();
   reading.value = parseCounter(line.view());
-  // Through a link, only a file of this user's own is written: a link put there by someone else
-  // must not make this run write over a file that is not its counter.
-  if (place.linked && !reading.file.ownedByUser) {
-    noteFileRefusal(place.entry.view(), "a link to another user's file, not written");
-    console().writeLine(directory.view(), "ZOREK.BID is a link to another user's file\x07");
-    reading.refused = true;
-  }
   return reading;
 }
 
-// Ends the run over a failed step of the replacement, leaving the counter as it was.
+// Ends the run over a failed step of the replacement, leaving the counter as it was. The new
+// file `made` goes by its name only while that name still is it: in a setup directory that
+// others may change, it may be someone else's by now.
 [[noreturn]] void failReplacement(FileSystem::Handle handle, const PathText& fresh,
-                                  const FileStatus& error, std::uint16_t where) {
+                                  const FileSystem::Identity& made, const FileStatus& error,
+                                  std::uint16_t where) {
   if (handle != FileSystem::kNoHandle) (void)fileSystem().close(handle);
-  (void)fileSystem().remove(fresh);
+  if (fileSystem().identifyEntry(fresh).sameAs(made)) (void)fileSystem().remove(fresh);
   fatalFileError(fresh.view(), error, Place{module::kBidCounter, where});
 }
 
@@ -126,19 +125,24 @@ void replaceBidCounter(const PathText& path, std::int16_t value, bool existed) {
                         "ZOREK.BID Write Error\x07");
     return;
   }
+  FileSystem::Identity made = fileSystem().identify(handle);
   CounterText text(value);
   std::size_t put = 0;
   error = fileSystem().write(handle, text.bytes, text.length, put);
   if (error == dos::kOk && put < text.length) error = dos::kDiskFull;
-  if (error != dos::kOk) failReplacement(handle, fresh, error, site::kWrite);
+  if (error != dos::kOk) failReplacement(handle, fresh, made, error, site::kWrite);
   error = fileSystem().syncToDisk(handle);
-  if (error != dos::kOk) failReplacement(handle, fresh, error, site::kSync);
+  if (error != dos::kOk) failReplacement(handle, fresh, made, error, site::kSync);
   FileSystem::Handle closing = handle;
   handle = FileSystem::kNoHandle;
   error = fileSystem().close(closing);
-  if (error != dos::kOk) failReplacement(handle, fresh, error, site::kClose);
+  if (error != dos::kOk) failReplacement(handle, fresh, made, error, site::kClose);
+  // Only the file this run wrote becomes the counter.
+  if (!fileSystem().identifyEntry(fresh).sameAs(made)) {
+    failReplacement(handle, fresh, made, FileStatus{dos::kAccessDenied, 0}, site::kRename);
+  }
   error = fileSystem().rename(fresh, path);
-  if (error != dos::kOk) failReplacement(handle, fresh, error, site::kRename);
+  if (error != dos::kOk) failReplacement(handle, fresh, made, error, site::kRename);
   // The new name is on the disk before the BID goes out.
   error = fileSystem().syncDirectoryOf(path);
   if (error != dos::kOk)

@@ -4,6 +4,7 @@
 #include "base/place_codes.h"
 #include "base/text_file.h"
 #include "sidefiles/bid_counter.h"
+#include "sidefiles/side_file.h"
 
 namespace {
 
@@ -42,14 +43,10 @@ void checkCounterWritable(const PathText& path, const FileSystem::Identity& file
 
 void checkBidCounter(SetupFindings& findings) {
   PathText entry = findOwnFile(own::kCounter);
-  if (!fileSystem().linkMayBeFollowed(entry)) {
-    findings.error(entry.view(), 0,
-                   {"a link in a shared directory, which the run does not follow"});
-    return;
-  }
   PathText path = entry;
-  if (!fileSystem().followLinks(path)) {
-    findings.error(entry.view(), 0, {"its links go round in a circle"});
+  std::string_view refused = followLinksAsARunWould(path);
+  if (!refused.empty()) {
+    findings.error(entry.view(), 0, {refused});
     return;
   }
   bool linked = path.view() != entry.view();
@@ -65,11 +62,6 @@ void checkBidCounter(SetupFindings& findings) {
   }
   if (!file.regular) {
     findings.error(entry.view(), 0, {file.directory ? "is a directory" : "is not a regular file"});
-    return;
-  }
-  if (linked && !file.ownedByUser) {
-    findings.error(entry.view(), 0,
-                   {"a link to another user's file, which the run does not write"});
     return;
   }
   checkCounterLine(path, entry.view(), findings);

@@ -62,13 +62,6 @@ TEST_F(BidCounterCheckTest, WhatARunWouldStumbleOver) {
        "setup/zorek.bid: is a directory"},
       {"a link to nothing", [](FakeFileSystem& f) { f.addLink("setup/zorek.bid", "/shared/bid"); },
        "setup/zorek.bid: a link to /shared/bid, which is not there"},
-      {"a link to another user's file",
-       [](FakeFileSystem& f) {
-         f.addFile("/shared/bid", "7\r\n");
-         f.setForeign("/shared/bid");
-         f.addLink("setup/zorek.bid", "/shared/bid");
-       },
-       "setup/zorek.bid: a link to another user's file, which the run does not write"},
       {"another user's link in a shared directory",
        [](FakeFileSystem& f) {
          f.addFile("/home/a/precious", "7\r\n");
@@ -82,6 +75,15 @@ TEST_F(BidCounterCheckTest, WhatARunWouldStumbleOver) {
     c.make(files_);
     EXPECT_EQ(check(), Lines{c.finding}) << c.name;
   }
+}
+
+// The user's own link to a counter that a group shares (another user's file this user may
+// write) is written by a run, as a linked counter always was: nothing to tell.
+TEST_F(BidCounterCheckTest, TheUsersOwnLinkToASharedCounterIsFine) {
+  files_.addFile("/shared/bid", "7\r\n");
+  files_.setForeign("/shared/bid");
+  files_.addLink("setup/zorek.bid", "/shared/bid");
+  EXPECT_EQ(check(), Lines{});
 }
 
 }  // namespace

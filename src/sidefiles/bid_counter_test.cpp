@@ -308,6 +308,28 @@ TEST_F(BidCounterTest, ACounterFailureEndsTheRunWithTheCounterAsItWas) {
   }
 }
 
+// In a setup directory that others may change, the new counter's name may be another file by
+// the time it is renamed: that file never becomes the counter, and is not removed.
+TEST_F(BidCounterTest, AReplacementSwappedBeforeItsRenameIsNotMadeTheCounter) {
+  FakeFileSystem fresh;
+  useFileSystem(fresh);
+  fresh.addFile("zorek.bid", "41\r\n");
+  fresh.addFile("precious", "keep me\r\n");
+  startRun();
+  // The first flush is the new counter's, once its line is written.
+  fresh.beforeNext(FakeFileSystem::Operation::kSync, [&fresh] {
+    fresh.swapEntry("zorek.bid.fake01", "zorek.bid.moved", "precious");
+  });
+  Ending ending = runToEnd(fresh, {"zorek.bid", "zorek.bid.fake01", "precious"}, closeOutput,
+                           [] { writeBid(); });
+  EXPECT_EQ(ending.exitCode, dos::kAccessDenied);
+  EXPECT_EQ(ending.console, "Runtime error 005 at 0310:0010.\r\n");
+  EXPECT_EQ(ending.files["zorek.bid"], "41\r\n");
+  EXPECT_EQ(ending.files["zorek.bid.fake01"], "keep me\r\n");
+  EXPECT_EQ(ending.files["precious"], "keep me\r\n");
+  runUnderTest().outputWriter.closeQuietly();
+}
+
 TEST_F(BidCounterTest, ACounterThatIsNoRegularFileIsRefused) {
   setZoenv("/env/");
   files_.addSpecial("/env/zorek.bid");
@@ -361,31 +383,36 @@ TEST_F(BidCounterTest, AHardLinkedCounterIsWrittenInPlaceForEveryName) {
   }
 }
 
-// A link at the counter's name is followed only where nobody else can have put it, and only to
-// a file of this user's own; else the counter is refused and nothing is written.
-TEST_F(BidCounterTest, ALinkFromSomeoneElseWritesNothing) {
+// A link at the counter's name is followed only where nobody else can have put it, at every
+// hop of a chain; else the counter is refused and nothing is written. Where the user's own
+// links lead is the user's choice: a counter the group shares, another user's, is written.
+TEST_F(BidCounterTest, ALinkIsFollowedByWhoMadeItNotWhereItLeads) {
   struct Case {
     const char* name;
-    bool foreignLink;
-    bool foreignTarget;
+    bool foreignFirst;   // the link at the counter's name
+    bool foreignSecond;  // a second hop, from /shared/next to the file
+    bool foreignTarget;  // the file the links lead to
     const char* console;
+    const char* after;
   } cases[] = {
-      {"another user's link in a shared directory", true, false,
-       "/shared/zorek.bid is a link in a shared directory\x07\r\n"},
-      {"a link to another user's file", false, true,
-       "/shared/ZOREK.BID is a link to another user's file\x07\r\n"},
+      {"another user's link in a shared directory", true, false, false,
+       "/setup/zorek.bid is a link in a shared directory\x07\r\n", "41\r\n"},
+      {"the user's link on to another user's link", false, true, false,
+       "/setup/zorek.bid is a link in a shared directory\x07\r\n", "41\r\n"},
+      {"the user's links to a counter the group shares", false, false, true, "", "42\r\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     files_.standardOutput().clear();
-    setZoenv("/shared/");
-    files_.addLink("/shared/zorek.bid", "/home/a/precious", c.foreignLink);
-    files_.addFile("/home/a/precious", "keep me\r\n");
-    if (c.foreignTarget) files_.setForeign("/home/a/precious");
-    EXPECT_TRUE(takeBid(runUnderTest().answers).empty());
+    setZoenv("/setup/");
+    files_.addLink("/setup/zorek.bid", "/shared/next", c.foreignFirst);
+    files_.addLink("/shared/next", "/group/zorek.bid", c.foreignSecond);
+    files_.addFile("/group/zorek.bid", "41\r\n");
+    if (c.foreignTarget) files_.setForeign("/group/zorek.bid");
+    bool drawn = !takeBid(runUnderTest().answers).empty();
+    EXPECT_EQ(drawn, std::string(c.after) == "42\r\n");
     EXPECT_EQ(files_.standardOutput(), c.console);
-    EXPECT_EQ(counter("/home/a/precious"), "keep me\r\n");
-    EXPECT_EQ(files_.creations("/home/a/precious"), 0);
+    EXPECT_EQ(counter("/group/zorek.bid"), c.after);
     startRun();
   }
 }

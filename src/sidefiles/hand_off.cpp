@@ -37,9 +37,19 @@ bool readHandOff(const FileSystem::Identity& body, Answers& answers) {
   // holds the text.
   if (fileSystem().identify(path).sameAs(body)) return false;
   // A hand-off that is refused is left where it is: To and Subject are asked for as without one.
+  // Only the user's own file presets them: in a directory that others may change, neither
+  // their file nor their link can put words into this user's message.
+  PathText end(path);
+  if (followSideFileLinks(end, path.view(), true) != FileSystem::LinkWalk::kEnd) return false;
   FileStatus status =
-      openSideFile(reader, path, path.view(), {{}, "ZOREK.CMD is not a regular file\x07"});
+      openSideFile(reader, end, path.view(), {{}, "ZOREK.CMD is not a regular file\x07"});
   if (!status.ok()) return false;
+  FileSystem::Identity file = fileSystem().identify(reader.handle());
+  if (!file.ownedByUser) {
+    noteFileRefusal(end.view(), "another user's file, left where it is and not read");
+    reader.abandon();
+    return false;
+  }
   console().writeLine("Found ZOREK.CMD");
   // The texts come from a message written outside: the screen gets no control byte of them.
   takeLine(reader, answers.to, answers.toKnown, path.view(), "--to", "To");
@@ -50,6 +60,10 @@ bool readHandOff(const FileSystem::Identity& body, Answers& answers) {
                       ScreenSafeText(answers.subject.view(), ScreenTextKind::kForeign).view());
   answers.processedBySuffix.assign(" & MIRAL.EXE");
   reader.close();
+  // The name goes (a link of the user's own included), and only while it still is what was
+  // read: a file put in its place meanwhile is left where it is.
+  FileSystem::Identity entry = fileSystem().identifyEntry(path);
+  if (end.view() == path.view() && !entry.sameAs(file)) return true;
   status = fileSystem().remove(path);
   if (!status.ok()) fatalFileError(path.view(), status, Place{module::kHandOff, site::kDelete});
   return true;

@@ -139,6 +139,54 @@ TEST_F(HandOffTest, OneThatIsNoRegularFileIsRefusedAndLeftAlone) {
   EXPECT_TRUE(runUnderTest().answers.processedBySuffix.empty());
 }
 
+// Only the user's own file presets To and Subject: another user's file, or one reached through
+// a link that others may have put there, is left where it is and not read, with one line on
+// standard error, and the run goes on as without one. The user's own link is followed, and
+// the link is what goes.
+TEST_F(HandOffTest, OnlyTheUsersOwnFileIsRead) {
+  struct Case {
+    const char* name;
+    void (*arrange)(FakeFileSystem& files);
+    bool read;
+    const char* stayed;  // a name still there after the run, or nullptr
+    const char* stderrLine;
+  } cases[] = {
+      {"another user's file",
+       [](FakeFileSystem& files) {
+         files.addFile("zorek.cmd", "mallory\r\nsubject\r\n");
+         files.setForeign("zorek.cmd");
+       },
+       false, "zorek.cmd",
+       "zorek: zorek.cmd: another user's file, left where it is and not read\n"},
+      {"another user's link to the user's own file",
+       [](FakeFileSystem& files) {
+         files.addFile("/home/a/precious", "secret\r\nlines\r\n");
+         files.addLink("zorek.cmd", "/home/a/precious", true);
+       },
+       false, "/home/a/precious", "zorek: zorek.cmd: a link in a shared directory, not followed\n"},
+      {"the user's own link",
+       [](FakeFileSystem& files) {
+         files.addFile("/home/a/handoff", "ann\r\nsubject\r\n");
+         files.addLink("zorek.cmd", "/home/a/handoff");
+       },
+       true, "/home/a/handoff", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    freshRunRecord();
+    files_.standardOutput().clear();
+    files_.standardError().clear();
+    c.arrange(files_);
+    readHandOff();
+    EXPECT_EQ(runUnderTest().answers.toKnown, c.read);
+    EXPECT_EQ(files_.standardOutput().empty(), !c.read) << files_.standardOutput();
+    EXPECT_EQ(files_.standardError(), c.stderrLine);
+    EXPECT_TRUE(files_.exists(c.stayed));
+    EXPECT_EQ(files_.linkExists("zorek.cmd"), !c.read && std::string(c.stayed) != "zorek.cmd");
+    fileSystem().remove(PathText("zorek.cmd"));
+  }
+}
+
 TEST_F(HandOffTest, ServesOneRunOnly) {
   files_.addFile("zorek.cmd", "to\r\nsubject\r\n");
   readHandOff();

@@ -5,6 +5,7 @@
 #include "base/place_codes.h"
 #include "base/text_file.h"
 #include "sidefiles/select_lists.h"
+#include "sidefiles/side_file.h"
 
 namespace {
 
@@ -13,12 +14,14 @@ void readCheckedList(const OwnFileName& file, SelectTable& table, std::size_t& c
                      PathText& path, SetupFindings& findings) {
   count = 0;
   path = findOwnFile(file);
-  if (!fileSystem().linkMayBeFollowed(path)) {
-    findings.error(path.view(), 0, {"a link in a shared directory, which the run does not follow"});
+  PathText end = path;
+  std::string_view refused = followLinksAsARunWould(end);
+  if (!refused.empty()) {
+    findings.error(path.view(), 0, {refused});
     return;
   }
   BufferedTextReader<4096> reader(module::kSelectList);
-  FileStatus status = reader.openSideFile(path);
+  FileStatus status = reader.openSideFile(end);
   if (status == dos::kFileNotFound || status == dos::kPathNotFound) return;
   if (status == FileSystem::kNotRegularFile) {
     bool directory = fileSystem().isDirectory(path);

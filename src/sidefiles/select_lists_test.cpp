@@ -162,6 +162,7 @@ TEST_F(SelectListsTest, AnIdListOfTwelveLinesRestoresTheOutputAndEndsTheRun) {
   run.outputName.assign("out.txt");
   run.tempPath.assign("Zorek.Tmp");
   files_.addFile("Zorek.Tmp", "the body\r\n");
+  ASSERT_EQ(run.stagedCopy.openForReading(run.tempPath), dos::kOk);
   ASSERT_EQ(run.outputWriter.create(run.outputName), dos::kOk);
   run.outputWriter.write("half an expansion");
   run.outputCreated = true;

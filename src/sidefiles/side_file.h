@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "base/file_status.h"
+#include "base/file_system.h"
 #include "base/path_text.h"
 #include "base/text_file.h"
 
@@ -13,19 +14,25 @@ struct SideFileRefusal {
   std::string_view message;
 };
 
-// True when `path` is no symbolic link, or one that may be followed: in a directory that is
-// sticky and writable by everyone, only a link of this user's or of the directory's owner is
-// (the rule careful kernels apply themselves), so that nobody else's link there can point a
-// run at a file. Else "NAME is a link in a shared directory" and a standard-error line say so,
-// naming `shownName`, and the result is false.
-bool acceptLink(const PathText& path, std::string_view shownName);
+// Follows the links at `path` to where the side file lives (FileSystem::followLinks): a link
+// that others may have put in a directory they may change is never followed, so that nobody
+// else's link can point a run at a file, at any hop of a chain. A link refused (kUntrusted) is
+// told on standard error, naming `shownName`, and on the console ("NAME is a link in a shared
+// directory") unless `quiet`.
+FileSystem::LinkWalk followSideFileLinks(PathText& path, std::string_view shownName,
+                                         bool quiet = false);
+
+// For the setup check, which changes nothing and says everything on its own lines: the end of
+// the links at `path` into `path`, as a run follows them, or what keeps a run from following
+// them; empty when nothing does.
+std::string_view followLinksAsARunWould(PathText& path);
 
 // Opens the setup's side file at `path` for `reader`: only a regular file opens, nothing waits
 // on a FIFO or a device, and no more than kSideFileReadLimit bytes of it are read
-// (TextReader::openSideFile). A file that is no regular file, or a link not to be followed
-// (acceptLink), is refused before anything is read from it: a standard-error line says why
-// (naming `shownName`), the console shows the refusal, and the result is
-// FileSystem::kNotRegularFile, a refusal already told. Any other failure is the caller's to
+// (TextReader::openSideFile), at the end of its links. A file that is no regular file, or a
+// link not to be followed (followSideFileLinks), is refused before anything is read from it: a
+// standard-error line says why (naming `shownName`), the console shows the refusal, and the result
+// is FileSystem::kNotRegularFile, a refusal already told. Any other failure is the caller's to
 // report, from the status given back.
 FileStatus openSideFile(TextReader& reader, const PathText& path, std::string_view shownName,
                         const SideFileRefusal& refusal);

@@ -29,7 +29,7 @@ TEST_F(SideFileTest, ALinkOfTheUsersOwnIsFollowed) {
   files_.addLink("/tmp/setup/zorek.sct", "/shared/forms");
   BufferedTextReader<64> reader(module::kSelectList);
   PathText path("/tmp/setup/zorek.sct");
-  ASSERT_TRUE(fileSystem().followLinks(path));
+  ASSERT_EQ(fileSystem().followLinks(path), FileSystem::LinkWalk::kEnd);
   EXPECT_EQ(openSideFile(reader, path, path.view(), {"", "refused\x07"}), dos::kOk);
   BoundedString<80> line;
   reader.readLine(line);

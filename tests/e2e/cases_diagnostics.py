@@ -3,6 +3,7 @@ line naming the file and the system's reason. Standard output keeps its exact li
 
 from texts import (BANNER, BID_CREATING, BID_NOT_FOUND, BODY, DONE, ENTER, ID_FORMAT, ID_FOUND,
                    ID_NOT_FOUND, RUNTIME_003, RUNTIME_005, SAVE_OUT, START, TO)
+from support.crc32c import finished_record
 
 TWO = ["in.txt", "out.txt"]
 ENV = {"in.txt": BODY, "ZOREK.ENV": b"X\r\n"}
@@ -10,6 +11,7 @@ MISSING = b"No such file or directory\n"
 DENIED = b"Permission denied\n"
 IS_DIRECTORY = b"Is a directory\n"
 TEMP_WRITE_ERROR = b"Temp. file Write error\x07\r\n"
+FINISHED = b"To: ann\x1b]0;x\x07\r\n" + BODY
 FORMS_FOUND = b"Found ZOREK.SCT\r\n=====Select Form mode.=====\r\n"
 
 CASES = [
@@ -306,21 +308,39 @@ CASES = [
         "after": {"in.txt": b"", "Zorek.Tmp.Ab12Cd": BODY, "Zorek.Tmp.Ab12Cd.for": b"in.txt\n"},
     },
     {
-        # Killed after the message was written whole but before its note went: the user sees
-        # what putting the body back would replace.
-        "name": "a left copy beside the finished message it was for",
-        "files": {**ENV, "in.txt": b"To: ann\x1b]0;x\x07\r\n" + BODY, "Zorek.Tmp.Ab12Cd": BODY,
-                  "Zorek.Tmp.Ab12Cd.for": b"in.txt\n"},
+        # A message beside a note that records no finished message (an older run's, or one
+        # cut short before its message was flushed): the user sees what putting the body back
+        # would replace, and that it is not known to be that run's message.
+        "name": "a left copy beside a message its note has no record of",
+        "files": {**ENV, "in.txt": FINISHED, "Zorek.Tmp.Ab12Cd": BODY,
+                  "Zorek.Tmp.Ab12Cd.for": b"in.txt\n%d\n" % len(BODY)},
         "args": ["in.txt"],
         "stdout": BANNER + b"A run that did not finish left the body of in.txt in Zorek.Tmp.Ab12Cd\r\n"
-                  b"  in.txt now holds %d bytes, its first line: To: ann^[]0;x^G\r\n"
-                  % (len(BODY) + 15) +
+                  b"  in.txt is not the message that run finished (cut short, or changed since):"
+                  b" it holds %d bytes, its first line: To: ann^[]0;x^G\r\n" % len(FINISHED) +
                   b"  to put it back: cp 'Zorek.Tmp.Ab12Cd' 'in.txt' && rm 'Zorek.Tmp.Ab12Cd'"
                   b" 'Zorek.Tmp.Ab12Cd.for'\r\n"
                   b"  to clear it:    rm 'Zorek.Tmp.Ab12Cd' 'Zorek.Tmp.Ab12Cd.for'\r\n"
                   b"in.txt is left as it is until that copy is put back or cleared\x07\r\n",
         "stderr": b"zorek: in.txt: its body is in a copy left by a run that did not finish\n",
         "exit": 1,
+    },
+    {
+        # Killed after the message was flushed whole but before its note went: the note's
+        # record knows it, the copy goes, and the message is left as it is.
+        "name": "a left copy beside the finished message its note records",
+        "files": {**ENV, "in.txt": FINISHED, "Zorek.Tmp.Ab12Cd": BODY,
+                  "Zorek.Tmp.Ab12Cd.for": b"in.txt\n%d\n" % len(BODY) +
+                  finished_record(FINISHED, b"0041")},
+        "args": ["in.txt"],
+        "stdout": BANNER + b"A run that did not finish had written in.txt whole (BID 0041); it is"
+                  b" left as it is, and the copy of its body cleared\r\n"
+                  b"in.txt is left as it is; the next run goes on as usual\x07\r\n",
+        "stderr": b"zorek: in.txt: finished by a run that was cut short before it cleared its"
+                  b" copy\n",
+        "exit": 1,
+        "after": {"in.txt": FINISHED},
+        "absent": ["Zorek.Tmp.Ab12Cd", "Zorek.Tmp.Ab12Cd.for"],
     },
     # --- the output -------------------------------------------------------------------------
     {

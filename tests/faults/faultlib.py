@@ -23,6 +23,8 @@ RESTORE_MODULE = b"0120"  # place code of the restore's own file operations
 KEPT_COPY = re.compile(r"Zorek\.Tmp\.[A-Za-z0-9]{6}")
 KEPT_LINE = b"The body of in.txt is kept in "
 LEFT_LINE = b"A run that did not finish left the body of "
+FINISHED_LINE = b"A run that did not finish had written "
+FINISHED_ENDING = b"in.txt is left as it is; the next run goes on as usual\x07"
 PUT_BACK = b"  to put it back: "
 CLEAR_IT = b"  to clear it:    "
 HELD_BACK = b"in.txt is left as it is until that copy is put back or cleared\x07"
@@ -217,11 +219,12 @@ class Outcome:
 
 
 def note_target(note, copy):
-    """The file a whole note names, when it gives the size of `copy`; else None."""
+    """The file a whole note names, when it gives the size of `copy`; else None. A third line,
+    the record of the message the run finished, may follow."""
     if note is None or not note.endswith(b"\n"):
         return None
     lines = note[:-1].split(b"\n")
-    if len(lines) != 2 or lines[1] != str(len(copy or b"")).encode():
+    if len(lines) not in (2, 3) or lines[1] != str(len(copy or b"")).encode():
         return None
     return lines[0]
 
@@ -339,6 +342,15 @@ def second_run_problems(zorek, outcome, body, shim):
     env = run_environment(directory, shim)
     second = run_zorek(zorek, directory, env, stdin=b"", timeout=30)
     problems = []
+    if any(line.startswith(FINISHED_LINE + target + b" whole") for line in second.lines):
+        # The note recorded the message as finished, and the file is that message: the copy
+        # goes, the file stays as it is.
+        if second.returncode != 1 or second.last_line() != FINISHED_ENDING:
+            problems.append(f"second run: exit {second.returncode}, lines {second.lines[-5:]!r}")
+        if second.file("in.txt") != before["in.txt"] or second.kept_copies():
+            problems.append("second run changed the finished message or kept the copy:"
+                            f" {second.leftovers()}")
+        return problems
     lead = LEFT_LINE + target + b" in " + name.encode()
     if second.returncode != 1 or second.last_line() != HELD_BACK or lead not in second.lines:
         problems.append(f"second run: exit {second.returncode}, lines {second.lines[-5:]!r}")

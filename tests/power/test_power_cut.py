@@ -2,9 +2,11 @@
 """A power cut at every point where the disk could have stopped, replayed: each in-place run is
 made on ext4 over a disk that logs every write and flush, and the disk is then rebuilt as it
 stood at each flush (what a disk that drops unflushed writes keeps) and after each of a
-sample of the writes; each rebuilt disk is checked with e2fsck and mounted. At every point the
-body's bytes are whole in the input, or the finished message is, or the body is in a kept copy
-that the next run names; the counter holds the old number or the new one.
+sample of the writes, and, at a sample of flushes, as it might stand with only some of the
+writes since that flush landed, in any order (what a disk that reorders its cache keeps); each
+rebuilt disk is checked with e2fsck and mounted. At every point the counter holds the old
+number or the new one, and the next run's advice, followed as printed, leaves the body whole
+in the input or the input exactly the finished message, which this test works out itself.
 
     python3 test_power_cut.py --zorek build/zorek
 
@@ -16,6 +18,7 @@ FUSE and a loop device are.
 
 import argparse
 import os
+import random
 import re
 import shutil
 import struct
@@ -35,7 +38,12 @@ TEMPLATE = b"BID $B\r\nTo: $@\r\n$I\r\n--\r\n"
 BROKEN_TEMPLATE = b"BID $B\r\nTo: $@\r\n$I\r\n$Q\r\n"
 ANSWERS = b"ann@example.org\r"
 MOST_WRITE_POINTS = 60
+# Flush intervals replayed with only some of their writes landed, and orders tried in each.
+REORDERED_INTERVALS = 6
+ORDERS_PER_INTERVAL = 2
 LEFT = re.compile(rb"A run that did not finish left the body of (\S+) in (\S+)\r\n")
+FINISHED = re.compile(rb"A run that did not finish had written (\S+) whole")
+PUT_BACK = re.compile(rb"  to put it back: ([^\r\n]+)\r\n")
 
 CHECKS = Checks()
 
@@ -129,6 +137,14 @@ class Scenario:
     def __init__(self, name, body, template, finishes):
         self.name, self.body, self.template, self.finishes = name, body, template, finishes
 
+    def message(self):
+        """The message the run must finish, worked out here: the template with the old counter's
+        BID, the answer and the body."""
+        if not self.finishes:
+            return None
+        return (b"BID 00" + OLD_COUNTER[:2] + b"\r\nTo: " + ANSWERS[:-1] + b"\r\n" + self.body
+                + b"\r\n--\r\n")
+
 
 def prepare(disk, scenario):
     """The run's directory on the mounted disk; the disk's state then is the log's start."""
@@ -151,6 +167,48 @@ def run_zorek(zorek, root, answers):
                           capture_output=True, timeout=60)
 
 
+def kept_copies(root):
+    tmp = os.path.join(root, "tmp")
+    return sorted(n for n in os.listdir(tmp) if re.fullmatch(r"Zorek\.Tmp\.[A-Za-z0-9]{6}", n))
+
+
+def follow_retry(zorek, root, scenario, message):
+    """The next run on the file, and its advice followed as printed: what is wrong after."""
+    held = read(os.path.join(root, "in.txt"))
+    retry = run_zorek(zorek, root, b"")
+    target = os.path.join(root, "in.txt").encode()
+    finished = FINISHED.search(retry.stdout)
+    if finished is not None:
+        # The retry says the run had finished the message: then it must be that message,
+        # exactly, and the retry must have left it as it was.
+        if finished.group(1) != target or held != message or read(
+                os.path.join(root, "in.txt")) != held or retry.returncode != 1:
+            return [f"the next run says in.txt was finished, but it holds {len(held or b'')}"
+                    f" bytes (the message has {len(message or b'')}): {retry.stdout[-300:]!r}"]
+        return []
+    named = LEFT.search(retry.stdout)
+    if named is not None and named.group(1) == target:
+        # A finished message offered to be replaced by the bare body: the retry did not know it.
+        if message is not None and held == message:
+            return ["in.txt is the finished message, and the next run offers to put the body"
+                    f" back over it: {retry.stdout[-300:]!r}"]
+        advice = PUT_BACK.search(retry.stdout)
+        if advice is None:
+            return [f"the next run names a copy but no way to put it back: {retry.stdout!r}"]
+        done = subprocess.run(["sh", "-c", advice.group(1).decode()], cwd=root,
+                              capture_output=True)
+        now = read(os.path.join(root, "in.txt"))
+        if done.returncode != 0 or now != scenario.body:
+            return [f"the next run's advice {advice.group(1)!r} left in.txt with"
+                    f" {len(now or b'')} bytes, not the body (exit {done.returncode})"]
+        return []
+    now = read(os.path.join(root, "in.txt"))
+    if held in (scenario.body, message) and now in (scenario.body, message):
+        return []
+    return [f"in.txt holds {len(held or b'')} bytes, neither the body nor the message, and"
+            f" the next run names no copy for it: {retry.stdout!r}"]
+
+
 def look_at(zorek, image, mount, scenario, message):
     """What is wrong with the disk rebuilt in `image`, mounted where the run's disk was."""
     fsck = subprocess.run(["e2fsck", "-fy", image], capture_output=True)
@@ -163,24 +221,44 @@ def look_at(zorek, image, mount, scenario, message):
             return []  # the cut came before the run's files were made
         problems = []
         counter = read(os.path.join(root, "env", "zorek.bid"))
-        if counter not in (OLD_COUNTER, NEW_COUNTER, None):
+        if counter not in (OLD_COUNTER, NEW_COUNTER):
             problems.append(f"the counter holds {counter!r}")
         held = read(os.path.join(root, "in.txt"))
-        if held == scenario.body or (message is not None and held == message):
+        if held in (scenario.body, message) and not kept_copies(root):
             return problems
-        # Else the body must be in a kept copy that the next run names.
-        retry = run_zorek(zorek, root, b"")
-        named = LEFT.search(retry.stdout)
-        if named is None or named.group(1) != os.path.join(root, "in.txt").encode():
-            return problems + [f"in.txt holds {len(held or b'')} bytes, neither the body nor the"
-                               f" message, and the next run names no copy: {retry.stdout!r}"]
-        copy = read(os.path.join(root, "tmp", os.path.basename(named.group(2).decode())))
-        if copy != scenario.body:
-            problems.append(f"the copy the next run names holds {len(copy or b'')} bytes, not"
-                            " the body")
-        return problems
+        return problems + follow_retry(zorek, root, scenario, message)
     finally:
         command("umount", mount, check=False)
+
+
+def rebuilt(start, log, length):
+    state = bytearray(start)
+    for entry in log[:length]:
+        if entry is not None:
+            offset, data = entry
+            state[offset:offset + len(data)] = data
+    return state
+
+
+def reordered_points(log, seed):
+    """A sample of flush intervals, each with a few random subsets of its writes landed in a
+    random order: [(first, end, landed)], the disk being as it stood at the flush before
+    `first`, plus the writes `landed` (indices in first..end-1) in that order."""
+    flushes = [i for i, entry in enumerate(log) if entry is None]
+    bounds = [-1] + flushes + [len(log)]
+    intervals = [(bounds[n] + 1, bounds[n + 1]) for n in range(len(bounds) - 1)
+                 if bounds[n + 1] - bounds[n] - 1 >= 2]
+    choose = random.Random(seed)
+    if len(intervals) > REORDERED_INTERVALS:
+        intervals = choose.sample(intervals, REORDERED_INTERVALS)
+    points = []
+    for first, end in sorted(intervals):
+        for _ in range(ORDERS_PER_INTERVAL):
+            writes = list(range(first, end))
+            landed = choose.sample(writes, choose.randint(1, len(writes) - 1))
+            choose.shuffle(landed)
+            points.append((first, end, landed))
+    return points
 
 
 def check_scenario(zorek, base, scenario):
@@ -196,7 +274,11 @@ def check_scenario(zorek, base, scenario):
         expected = 0 if scenario.finishes else 1
         CHECKS.check(f"{scenario.name}: the run itself ends with exit {expected}",
                      run.returncode == expected, f"exit {run.returncode}, {run.stdout[-300:]!r}")
-        message = read(os.path.join(root, "in.txt")) if scenario.finishes else None
+        message = scenario.message()
+        if scenario.finishes:
+            CHECKS.check(f"{scenario.name}: the run writes the message worked out here",
+                         read(os.path.join(root, "in.txt")) == message,
+                         repr(read(os.path.join(root, "in.txt"))[:200]))
         # The write-back of the data, and the journal's commits, go on after the run.
         time.sleep(2.5)
         disk.unmount_fs()
@@ -220,10 +302,23 @@ def check_scenario(zorek, base, scenario):
         write(image, state)
         for problem in look_at(zorek, image, disk.mount, scenario, message):
             failures.append(f"after {point} of {len(log)} log entries: {problem}")
-    os.remove(image)
     flushes = sum(1 for entry in log if entry is None)
     CHECKS.check(f"{scenario.name}: {len(points)} crash points ({flushes} flushes) keep the body",
                  not failures, failures[:5])
+    failures = []
+    reordered = reordered_points(log, scenario.name)
+    for first, end, landed in reordered:
+        state = rebuilt(start, log, first)
+        for index in landed:
+            offset, data = log[index]
+            state[offset:offset + len(data)] = data
+        write(image, state)
+        for problem in look_at(zorek, image, disk.mount, scenario, message):
+            failures.append(f"{len(landed)} of the writes {first}..{end - 1} landed: {problem}")
+    os.remove(image)
+    intervals = len({(first, end) for first, end, _ in reordered})
+    CHECKS.check(f"{scenario.name}: {intervals} flush intervals, {len(reordered)} subsets of"
+                 " their writes landed in any order, keep the body", not failures, failures[:5])
 
 
 def main():

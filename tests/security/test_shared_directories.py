@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
-"""A temp or setup directory shared with another user (sticky and writable by everyone, like
-/tmp), tried as that other user would: each way in leaves the victim's files and body whole,
-the victim's run ends as it would without the attacker (or refuses with its message), and
-nothing of the attacker's is removed.
+"""A temp, setup or working directory shared with another user (sticky and writable by
+everyone, like /tmp, or writable by a group both users are in), tried as that other user
+would: each way in leaves the victim's files and body whole, the victim's run ends as it would
+without the attacker (or refuses with its message, or goes on without what the attacker put
+there), and nothing of the attacker's is removed. The attacker's moves are made by processes
+of that second user, never by root.
 
     python3 test_shared_directories.py --zorek build/zorek [--shim LIB]
 
@@ -12,6 +14,7 @@ each race is won by the attacker every time.
 """
 
 import argparse
+import grp
 import os
 import pwd
 import shutil
@@ -29,6 +32,7 @@ from support.checks import Checks, skip_suite  # noqa: E402
 from support.scratch import read, sanitizer_settings, write  # noqa: E402
 
 VICTIM, ATTACKER = "zorek-test-a", "zorek-test-b"
+GROUP = "zorek-test-g"
 BODY = b"the victim's body\r\nline two\r\n"
 TEMPLATE = b"To: $@\r\n$I--\r\n"
 ANSWERS = b"ann@example.org\r"
@@ -49,6 +53,18 @@ class User:
         os.lchown(path, self.uid, self.gid)
 
 
+def make_group():
+    """The group both users share the group-writable directories through: its id, whether
+    this test made it, and why it could not be made."""
+    try:
+        return grp.getgrnam(GROUP).gr_gid, False, ""
+    except KeyError:
+        done = subprocess.run(["groupadd", "--system", GROUP], capture_output=True)
+        if done.returncode != 0:
+            return None, False, done.stderr.decode().strip()
+        return grp.getgrnam(GROUP).gr_gid, True, ""
+
+
 def make_users():
     made = []
     for name in (VICTIM, ATTACKER):
@@ -67,7 +83,7 @@ class World:
     """The victim's home (its work directory, its own setup, a precious file), a shared temp
     directory and a shared setup directory, and the program where both users can run it."""
 
-    def __init__(self, base, zorek, shim, victim, attacker):
+    def __init__(self, base, zorek, shim, victim, attacker, group):
         self.victim, self.attacker = victim, attacker
         self.bin = os.path.join(base, "bin")
         os.makedirs(self.bin)
@@ -85,6 +101,11 @@ class World:
         for directory in (self.shared, self.shared_env):
             os.makedirs(directory)
             os.chmod(directory, 0o1777)
+        # The victim's own directories that the group may change (0775, not sticky).
+        self.group_tmp = os.path.join(base, "group-tmp")
+        self.group_env = os.path.join(base, "group-env")
+        self.group_work = os.path.join(base, "group-work")
+        self.shared_work = os.path.join(base, "shared-work")
         self.input = os.path.join(self.work, "q.txt")
         self.precious = os.path.join(self.home, "precious")
         write(self.input, BODY)
@@ -97,10 +118,19 @@ class World:
         victim.owns(self.home)
         victim.owns(os.path.join(self.shared_env, "ZOREK.ENV"))
         os.chmod(self.home, 0o700)
+        os.makedirs(self.shared_work)
+        os.chmod(self.shared_work, 0o1777)
+        for directory in (self.group_tmp, self.group_env, self.group_work):
+            os.makedirs(directory)
+            os.chown(directory, victim.uid, group)
+            os.chmod(directory, 0o775)
+        write(os.path.join(self.group_env, "ZOREK.ENV"), b"BID $B\r\n" + TEMPLATE)
+        victim.owns(os.path.join(self.group_env, "ZOREK.ENV"))
+        self.group = group
 
-    def environment(self, zoenv=None, plan="", log=None, notify=None):
+    def environment(self, zoenv=None, plan="", log=None, notify=None, zotmp=None):
         env = {"PATH": "/usr/bin:/bin", "LANG": "C", "TZ": "UTC", "HOME": self.home,
-               "ZOENV": (zoenv or self.env) + "/", "ZOTMP": self.shared + "/",
+               "ZOENV": (zoenv or self.env) + "/", "ZOTMP": (zotmp or self.shared) + "/",
                "LD_PRELOAD": self.shim, "FAULT_PLAN": plan}
         env.update(sanitizer_settings())
         asan = env.get("ASAN_OPTIONS", "")
@@ -111,15 +141,15 @@ class World:
             env["FAULT_NOTIFY_FD"] = str(notify)
         return env
 
-    def start(self, env, pass_fds=()):
-        return subprocess.Popen([self.zorek, "q.txt"], cwd=self.work, env=env,
+    def start(self, env, pass_fds=(), cwd=None):
+        return subprocess.Popen([self.zorek, "q.txt"], cwd=cwd or self.work, env=env,
                                 stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                                 stderr=subprocess.PIPE, user=self.victim.uid,
                                 group=self.victim.gid, extra_groups=[], umask=0o022,
                                 pass_fds=pass_fds)
 
-    def run(self, zoenv=None, plan=""):
-        process = self.start(self.environment(zoenv, plan))
+    def run(self, zoenv=None, plan="", zotmp=None, cwd=None):
+        process = self.start(self.environment(zoenv, plan, zotmp=zotmp), cwd=cwd)
         try:
             out, err = process.communicate(ANSWERS, timeout=20)
         except subprocess.TimeoutExpired:
@@ -128,21 +158,21 @@ class World:
             raise
         return process.returncode, out, err
 
-    def calls(self, zoenv=None):
+    def calls(self, zoenv=None, zotmp=None):
         """The calls of an undisturbed run of the victim's, read from the library's log."""
         log = os.path.join(self.home, "calls.log")
-        process = self.start(self.environment(zoenv, log=log))
+        process = self.start(self.environment(zoenv, log=log, zotmp=zotmp))
         process.communicate(ANSWERS, timeout=20)
         calls = fl.parse_log(log)
         os.remove(log)
         write(self.input, BODY)
         return calls
 
-    def held_at(self, plan, move, zoenv=None):
+    def held_at(self, plan, move, zoenv=None, zotmp=None):
         """Runs the victim held at the call `plan` names; `move` is the attacker's, made
         while it waits. Returns (exit code, stdout, stderr)."""
         reading, writing = os.pipe()
-        process = self.start(self.environment(zoenv, plan=plan, notify=writing),
+        process = self.start(self.environment(zoenv, plan=plan, notify=writing, zotmp=zotmp),
                              pass_fds=(writing,))
         os.close(writing)
         process.stdin.write(ANSWERS)
@@ -170,6 +200,17 @@ class World:
                               user=self.victim.uid, group=self.victim.gid, extra_groups=[])
         return done.returncode, done.stdout, done.stderr
 
+    def as_attacker(self, code, *args):
+        """Runs `code` (Python, given `args` as sys.argv[1:]) as the attacker, a member of the
+        group: the attacker's own move, with the attacker's own rights."""
+        # The system's Python: one under root's home is not the attacker's to run.
+        python = shutil.which("python3", path="/usr/bin:/bin") or sys.executable
+        done = subprocess.run([python, "-c", "import os, sys\n" + code, *args],
+                              user=self.attacker.uid, group=self.attacker.gid,
+                              extra_groups=[self.group], umask=0o022, capture_output=True)
+        if done.returncode != 0:
+            raise RuntimeError(f"the attacker's move failed: {done.stderr.decode()}")
+
     def shared_entries(self):
         return sorted(os.listdir(self.shared))
 
@@ -179,10 +220,13 @@ class World:
         return copies[-1] if copies else None
 
     def clear_shared(self):
-        for name in os.listdir(self.shared):
-            path = os.path.join(self.shared, name)
-            os.remove(path)
+        for directory in (self.shared, self.group_tmp, self.shared_work):
+            for name in os.listdir(directory):
+                os.remove(os.path.join(directory, name))
+        for name in os.listdir(self.group_work):
+            os.remove(os.path.join(self.group_work, name))
         write(self.input, BODY)
+        write(self.precious, PRECIOUS)
 
 
 def first_call(calls, op, test):
@@ -331,23 +375,126 @@ def attack_counter_link(world):
     world.clear_shared()
 
 
+def attack_kept_copy_swapped(world):
+    """In a temp directory the group may change, the attacker renames the victim's fresh copy
+    away while the body is being copied into it, and puts a link to the victim's precious file
+    at its name (8): the run reads its body, and names it at Zorek.Tmp, through its own handle."""
+    calls = world.calls(zotmp=world.group_tmp)
+    number = None
+    for op in ("ficlone", "copy_file_range", "write"):
+        number = first_call(calls, op, lambda c: bool(fl.KEPT_COPY.search(c.target)))
+        if number is not None:
+            break
+    if number is None:
+        check("  the victim's run copies its body", False, "no copy into a kept copy in the log")
+        return
+    placed = {}
+
+    def move():
+        copies = [n for n in os.listdir(world.group_tmp) if fl.KEPT_COPY.fullmatch(n)]
+        copy = os.path.join(world.group_tmp, copies[0])
+        world.as_attacker("os.rename(sys.argv[1], sys.argv[1] + '.stolen')\n"
+                          "os.symlink(sys.argv[2], sys.argv[1])", copy, world.precious)
+        placed["copy"] = copy
+
+    code, out, err = world.held_at(f"{op}:{number}:pause={PAUSE_MS}", move, zotmp=world.group_tmp)
+    finished_as_without_attacker(world, code, out, err)
+    temp = read(os.path.join(world.group_tmp, "Zorek.Tmp"))
+    check("  Zorek.Tmp holds the victim's body, not the linked file", temp == BODY, repr(temp))
+    link = placed.get("copy")
+    check("  the attacker's link is still there", link is not None and os.path.islink(link))
+
+
+def old_note_beside_copy(world):
+    """The victim's own copy, 0600, holding the only body, beside a note of mode 0664 (what an
+    older version wrote under umask 002), and the input cut (9): the next run names the copy
+    with the way to put it back and never clears it."""
+    copy = os.path.join(world.group_tmp, "Zorek.Tmp.AAAAAA")
+    note = copy + ".for"
+    write(copy, BODY)
+    write(note, world.input.encode() + b"\n%d\n" % len(BODY))
+    write(world.input, b"BID 0041\r\nTo: ann")
+    for path, mode in ((copy, 0o600), (note, 0o664)):
+        world.victim.owns(path)
+        os.chmod(path, mode)
+    code, out, err = world.run(zotmp=world.group_tmp)
+    check("  the run names the copy and stops", code == 1 and
+          b"A run that did not finish left the body of " + world.input.encode() in out and
+          b"to put it back: cp " in out, f"exit {code}, {out!r}")
+    check("  the copy holding the body is still there", read(copy) == BODY, repr(read(copy)))
+
+
+def attack_group_counter_link(world, chain):
+    """The attacker links the counter to the victim's precious file: in the victim's setup
+    directory that the group may write (10), or at the second hop of a chain from the
+    victim's own link in its own setup into a sticky directory (11)."""
+    if chain:
+        hop = os.path.join(world.shared_env, "next.bid")
+        world.as_attacker("os.symlink(sys.argv[1], sys.argv[2])", world.precious, hop)
+        own = os.path.join(world.env, "zorek.bid")
+        os.symlink(hop, own)
+        world.victim.owns(own)
+        write(os.path.join(world.env, "ZOREK.ENV"), b"BID $B\r\n" + TEMPLATE)
+        zoenv, link = world.env, own
+    else:
+        link = os.path.join(world.group_env, "zorek.bid")
+        world.as_attacker("os.symlink(sys.argv[1], sys.argv[2])", world.precious, link)
+        zoenv = world.group_env
+    try:
+        code, out, err = world.run(zoenv=zoenv)
+        check("  the victim's run refuses the link",
+              code == 1 and (link.encode() + b" is a link in a shared directory\x07\r\n") in out,
+              f"exit {code}, {out!r}")
+        check("  the victim's body is back in its file", read(world.input) == BODY)
+        check("  the victim's precious file is untouched", read(world.precious) == PRECIOUS)
+    finally:
+        for path in (link, os.path.join(world.shared_env, "next.bid")):
+            if os.path.lexists(path):
+                os.remove(path)
+        write(os.path.join(world.env, "ZOREK.ENV"), TEMPLATE)
+
+
+def attack_hand_off(world, kind):
+    """A hand-off file the victim did not write presets nothing and is left where it is: the
+    attacker's link to the victim's precious file in a working directory the group may write
+    (12), or the attacker's own zorek.cmd in a sticky one (13)."""
+    work = world.group_work if kind == "link" else world.shared_work
+    write(os.path.join(work, "q.txt"), BODY)
+    world.victim.owns(os.path.join(work, "q.txt"))
+    hand_off = os.path.join(work, "zorek.cmd")
+    if kind == "link":
+        world.as_attacker("os.symlink(sys.argv[1], sys.argv[2])", world.precious, hand_off)
+    else:
+        world.as_attacker("open(sys.argv[1], 'wb').write(b'mallory@example.org\\r\\nhi\\r\\n')",
+                          hand_off)
+    code, out, err = world.run(cwd=work)
+    message = read(os.path.join(work, "q.txt"))
+    check("  the victim's run goes on as without a hand-off", code == 0 and
+          out.endswith(b"Zorek Done\r\n") and message == MESSAGE, f"exit {code}, {out!r}")
+    check("  nothing of the hand-off reaches the message or the screen",
+          b"precious" not in out and b"mallory" not in out, repr(out))
+    check("  the hand-off is left where it is", os.path.lexists(hand_off))
+    check("  one line on standard error says why", err.count(b"\n") == 1 and b"zorek.cmd" in err,
+          repr(err))
+    check("  the victim's precious file is untouched", read(world.precious) == PRECIOUS)
+
+
 def attack_temp_path_taken(world):
-    """The attacker puts a FIFO open to everyone at the temp path (8): the sticky directory
-    keeps the victim from replacing it, which --check tells before a run."""
+    """The attacker's own Zorek.Tmp (its last body) in a temp directory both use (14): the
+    victim's run goes on, says so on standard error, and leaves it as it is."""
     temp = os.path.join(world.shared, "Zorek.Tmp")
-    os.mkfifo(temp)
-    os.chmod(temp, 0o666)
-    world.attacker.owns(temp)
-    code, out, err = world.check_setup()
-    check("  --check tells that the temp copy cannot be written",
-          code == 1 and (b"zorek: " + temp.encode()
-                         + b": the temp copy cannot be written: Operation not permitted\n") in out,
-          f"exit {code}, {out!r}, {err!r}")
+    world.as_attacker("open(sys.argv[1], 'wb').write(b'their body')\nos.chmod(sys.argv[1], 0o600)",
+                      temp)
     code, out, err = world.run()
-    check("  the victim's run refuses as --check said",
-          code == 1 and out.endswith(b"Temp. file Write error\x07\r\n"), f"exit {code}, {out!r}")
-    check("  the victim's body is untouched", read(world.input) == BODY)
-    check("  the attacker's FIFO is still there", stat.S_ISFIFO(os.lstat(temp).st_mode))
+    finished_as_without_attacker(world, code, out, err)
+    check("  the attacker's Zorek.Tmp is as it was", os.lstat(temp).st_uid == world.attacker.uid
+          and os.lstat(temp).st_size == len(b"their body"))
+    check("  standard error says this body's copy is not kept there",
+          b"Zorek.Tmp: another user's" in err, repr(err))
+    code, out, err = world.check_setup()
+    check("  --check warns of it, and passes",
+          code == 0 and (b"zorek: " + temp.encode() + b": warning: another user's") in out,
+          f"exit {code}, {out!r}, {err!r}")
 
 
 def main():
@@ -362,9 +509,14 @@ def main():
     users, made, why = make_users()
     if users is None:
         skip_suite(f"the test users cannot be made: {why}")
+    group, group_made, why = make_group()
+    if group is None:
+        for name in made:
+            subprocess.run(["userdel", name], capture_output=True)
+        skip_suite(f"the test group cannot be made: {why}")
     base = tempfile.mkdtemp(prefix="zorek-shared-")
     try:
-        world = World(base, zorek, shim, *users)
+        world = World(base, zorek, shim, *users, group)
         calls = world.calls()
         cases = [
             ("1: a link at the note's name to the victim's file",
@@ -382,7 +534,17 @@ def main():
             ("6: the victim's copy and note are private", lambda: notes_are_private(world, calls)),
             ("7: the shared setup's counter linked to the victim's file",
              lambda: attack_counter_link(world)),
-            ("8: the temp path taken by the attacker",
+            ("8: the kept copy swapped for a link while the body is copied",
+             lambda: attack_kept_copy_swapped(world)),
+            ("9: a 0664 note beside the victim's 0600 copy", lambda: old_note_beside_copy(world)),
+            ("10: the counter linked in a setup directory the group may write",
+             lambda: attack_group_counter_link(world, chain=False)),
+            ("11: a chain of two links, the second the attacker's",
+             lambda: attack_group_counter_link(world, chain=True)),
+            ("12: the hand-off file a link to the victim's file",
+             lambda: attack_hand_off(world, "link")),
+            ("13: another user's hand-off file", lambda: attack_hand_off(world, "file")),
+            ("14: another user's Zorek.Tmp in the temp directory",
              lambda: attack_temp_path_taken(world)),
         ]
         for name, case in cases:
@@ -393,6 +555,8 @@ def main():
         shutil.rmtree(base, ignore_errors=True)
         for name in made:
             subprocess.run(["userdel", name], capture_output=True)
+        if group_made:
+            subprocess.run(["groupdel", GROUP], capture_output=True)
     return CHECKS.finish()
 
 

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <functional>
 #include <iterator>
+#include <utility>
 #include <vector>
 
 #include "base/error_numbers.h"
@@ -26,6 +27,9 @@ void FakeFileSystem::failOperation(Operation operation, FileStatus error, int sk
 }
 
 bool FakeFileSystem::shouldFail(Operation operation, FileStatus& error) {
+  if (std::function<void()> move = std::exchange(moves_[static_cast<int>(operation)], nullptr)) {
+    move();
+  }
   ArmedFailure& failure = failures_[static_cast<int>(operation)];
   if (!failure.armed) return false;
   if (failure.skip-- > 0) return false;
@@ -98,8 +102,20 @@ FileStatus FakeFileSystem::openEntryForUpdate(const PathText& path, Handle& hand
   return openEntry(path, true, handle);
 }
 
-bool FakeFileSystem::linkMayBeFollowed(const PathText& path) {
-  return foreignLinks_.count(std::string(path.view())) == 0;
+FileStatus FakeFileSystem::openRegularEntryForReading(const PathText& path, Handle& handle) {
+  handle = kNoHandle;
+  if (links_.count(std::string(path.view())) != 0) return kNotRegularFile;
+  return openRegularForReading(path, handle);
+}
+
+FileStatus FakeFileSystem::reopenForReading(Handle source, Handle& handle) {
+  handle = kNoHandle;
+  FileStatus error;
+  if (shouldFail(Operation::kOpen, error)) return error;
+  OpenFile* file = openFile(source);
+  if (file == nullptr) return dos::kInvalidHandle;
+  handle = newHandle(file->file, false);
+  return dos::kOk;
 }
 
 FileStatus FakeFileSystem::openToWrite(const PathText& path, bool cut, Handle& handle) {
@@ -195,11 +211,6 @@ FileStatus FakeFileSystem::checkWritable(const PathText& path) {
 }
 
 FileStatus FakeFileSystem::checkCanCreateBeside(const PathText&) {
-  return dos::kOk;
-}
-
-// The fake has one user, who may replace anything.
-FileStatus FakeFileSystem::checkMayReplace(const PathText&) {
   return dos::kOk;
 }
 
@@ -362,6 +373,11 @@ FileStatus FakeFileSystem::syncDirectoryOf(const PathText&) {
 FileStatus FakeFileSystem::remove(const PathText& path) {
   FileStatus error;
   if (shouldFail(Operation::kRemove, error)) return error;
+  // A link goes itself, never what it names.
+  if (links_.erase(std::string(path.view())) != 0) {
+    foreignLinks_.erase(std::string(path.view()));
+    return dos::kOk;
+  }
   auto found = files_.find(std::string(path.view()));
   if (found == files_.end()) return dos::kFileNotFound;
   if (found->second->readOnly) return dos::kAccessDenied;
@@ -381,10 +397,11 @@ FileStatus FakeFileSystem::rename(const PathText& from, const PathText& to) {
   return dos::kOk;
 }
 
-bool FakeFileSystem::followLinks(PathText& path) {
+FileSystem::LinkWalk FakeFileSystem::followLinks(PathText& path) {
   for (int hop = 0; hop < 40; ++hop) {
     auto found = links_.find(std::string(path.view()));
-    if (found == links_.end()) return true;
+    if (found == links_.end()) return LinkWalk::kEnd;
+    if (foreignLinks_.count(found->first) != 0) return LinkWalk::kUntrusted;
     std::string next = found->second;
     std::string current(path.view());
     std::size_t slash = current.rfind('/');
@@ -392,7 +409,7 @@ bool FakeFileSystem::followLinks(PathText& path) {
       next = current.substr(0, slash + 1) + next;
     path.assign(next);
   }
-  return false;
+  return LinkWalk::kTooLong;
 }
 
 FileSystem::Identity FakeFileSystem::describe(const std::shared_ptr<File>& file) const {
@@ -420,6 +437,7 @@ FileSystem::Identity FakeFileSystem::identify(const PathText& path) {
   if (name == "." || directories_.count(name) != 0 || holdsFiles) {
     identity.exists = true;
     identity.directory = true;
+    identity.ownedByUser = true;  // the user's own directories: the fake has no other user's
     identity.inode = std::hash<std::string>()(name) | (std::uint64_t{1} << 63);
   }
   return identity;
@@ -429,6 +447,7 @@ FileSystem::Identity FakeFileSystem::identifyEntry(const PathText& path) {
   if (links_.count(std::string(path.view())) != 0) {
     Identity link;
     link.exists = true;
+    link.ownedByUser = foreignLinks_.count(std::string(path.view())) == 0;
     return link;
   }
   return identify(path);
@@ -488,10 +507,24 @@ FileStatus FakeFileSystem::openToLock(const PathText& path, bool createMissing, 
 }
 
 FileStatus FakeFileSystem::link(const PathText& from, const PathText& to) {
+  FileStatus error;
+  if (shouldFail(Operation::kLink, error)) return error;
   auto found = files_.find(std::string(from.view()));
   if (found == files_.end()) return dos::kFileNotFound;
   if (exists(std::string(to.view()))) return dos::kAccessDenied;
   files_[std::string(to.view())] = found->second;
+  return dos::kOk;
+}
+
+FileStatus FakeFileSystem::linkOpenFile(Handle source, const PathText& to) {
+  FileStatus error;
+  if (shouldFail(Operation::kLink, error)) return error;
+  OpenFile* file = openFile(source);
+  if (file == nullptr) return dos::kInvalidHandle;
+  if (exists(std::string(to.view())) || links_.count(std::string(to.view())) != 0) {
+    return FileStatus{dos::kAccessDenied, EEXIST};
+  }
+  files_[std::string(to.view())] = file->file;
   return dos::kOk;
 }
 

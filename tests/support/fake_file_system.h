@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -36,6 +37,7 @@ class FakeFileSystem final : public FileSystem {
     kClone,
     kCopyRange,
     kCut,
+    kLink,
     kCount
   };
 
@@ -46,7 +48,7 @@ class FakeFileSystem final : public FileSystem {
   // A directory, device or FIFO by that name: it exists, but is no regular file.
   void addSpecial(const std::string& path) { specials_.insert(path); }
   // A symbolic link at `path` naming `target` as written; `foreign`: another user's link in a
-  // directory that is sticky and writable by everyone, which is not to be followed.
+  // directory that others may change, which is not to be followed.
   void addLink(const std::string& path, const std::string& target, bool foreign = false) {
     links_[path] = target;
     if (foreign) {
@@ -78,6 +80,11 @@ class FakeFileSystem final : public FileSystem {
   // kKernelCannot for a clone or a kernel copy. Unarmed, both work as on a file system that
   // shares blocks. Each operation has one failure armed at a time.
   void failOperation(Operation operation, FileStatus error, int skip = 0);
+  // `move` is made once, just before the next `operation`: another user's move in the instant
+  // between two of the run's steps.
+  void beforeNext(Operation operation, std::function<void()> move) {
+    moves_[static_cast<int>(operation)] = std::move(move);
+  }
   // Whether the failure armed for `operation` has been given.
   bool failureGiven(Operation operation) const {
     return failures_[static_cast<int>(operation)].given;
@@ -95,7 +102,8 @@ class FakeFileSystem final : public FileSystem {
   FileStatus openForUpdate(const PathText& path, Handle& handle) override;
   FileStatus openEntryForReading(const PathText& path, Handle& handle) override;
   FileStatus openEntryForUpdate(const PathText& path, Handle& handle) override;
-  bool linkMayBeFollowed(const PathText& path) override;
+  FileStatus openRegularEntryForReading(const PathText& path, Handle& handle) override;
+  FileStatus reopenForReading(Handle source, Handle& handle) override;
   FileStatus create(const PathText& path, Handle& handle) override;
   FileStatus openToWriteOver(const PathText& path, Handle& handle) override;
   FileStatus cutAtPosition(Handle handle) override;
@@ -107,7 +115,6 @@ class FakeFileSystem final : public FileSystem {
                                Handle& handle) override;
   FileStatus checkWritable(const PathText& path) override;
   FileStatus checkCanCreateBeside(const PathText& beside) override;
-  FileStatus checkMayReplace(const PathText& path) override;
   FileStatus read(Handle handle, void* buffer, std::size_t count, std::size_t& got) override;
   FileStatus write(Handle handle, const void* buffer, std::size_t count, std::size_t& put) override;
   FileStatus writeAt(Handle handle, std::uint64_t offset, const void* buffer, std::size_t count,
@@ -123,7 +130,7 @@ class FakeFileSystem final : public FileSystem {
   FileStatus syncDirectoryOf(const PathText& path) override;
   FileStatus remove(const PathText& path) override;
   FileStatus rename(const PathText& from, const PathText& to) override;
-  bool followLinks(PathText& path) override;
+  LinkWalk followLinks(PathText& path) override;
   Identity identify(const PathText& path) override;
   Identity identify(Handle handle) override;
   Identity identifyEntry(const PathText& path) override;
@@ -135,11 +142,18 @@ class FakeFileSystem final : public FileSystem {
   FileStatus lock(Handle handle) override;
   FileStatus openToLock(const PathText& path, bool createMissing, Handle& handle) override;
   FileStatus link(const PathText& from, const PathText& to) override;
+  FileStatus linkOpenFile(Handle source, const PathText& to) override;
   FileStatus listDirectoryOf(const PathText& path, EntryVisitor visit, void* context) override;
   FileStatus currentDirectory(PathText& path) override;
 
   // Marks `path` as a pipe or device rather than a plain file.
   void makeSpecial(const std::string& path) { files_.at(path)->regular = false; }
+  // Another user's move in a shared directory: the entry `from` is renamed to `to` (its open
+  // files stay with it) and `from` becomes a name of the file at `victim`.
+  void swapEntry(const std::string& from, const std::string& to, const std::string& victim) {
+    files_[to] = files_.at(from);
+    files_[from] = files_.at(victim);
+  }
   // Opens `path` and locks it, as another run on that file would; the lock goes with close.
   Handle lockAsAnotherRun(const std::string& path);
 
@@ -186,4 +200,5 @@ class FakeFileSystem final : public FileSystem {
     int skip = 0;
   };
   ArmedFailure failures_[static_cast<int>(Operation::kCount)];
+  std::function<void()> moves_[static_cast<int>(Operation::kCount)];
 };
