@@ -112,7 +112,7 @@ void noteFileFailure(std::string_view path, const FileStatus& status) {
 
 void noteFileFailureFor(std::string_view what, std::string_view path, const FileStatus& status) {
   char reason[128];
-  describe(status, reason, sizeof reason);
+  describeFailure(status, reason, sizeof reason);
   writeProblem({what, ": ", shownName(path), ": ", reason}, {});
 }
 
