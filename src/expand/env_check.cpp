@@ -7,6 +7,7 @@
 #include "expand/command_table.h"
 #include "expand/env_error.h"
 #include "expand/env_loader.h"
+#include "expand/template_questions.h"
 #include "expand/template_row.h"
 
 namespace {
@@ -80,7 +81,8 @@ void checkEnvRows(const EnvTable& env, std::string_view envName, SetupFindings& 
   }
 }
 
-EnvCheck checkEnvFile(const PathText& envName, SetupFindings& findings) {
+EnvCheck checkEnvFile(const PathText& envName, SetupFindings& findings,
+                      const PresetAnswers* answersGiven) {
   EnvCheck result;
   PathText path = envName;
   fileSystem().findIgnoringCase(path);
@@ -111,5 +113,8 @@ EnvCheck checkEnvFile(const PathText& envName, SetupFindings& findings) {
   }
   result.read = true;
   checkEnvRows(env, envName.view(), findings, result);
+  if (answersGiven != nullptr) {
+    result.questions = tellTemplateQuestions(env, envName.view(), *answersGiven, findings);
+  }
   return result;
 }
