@@ -27,8 +27,7 @@ class SetupFindings {
                std::initializer_list<std::string_view> text) {
     add(Kind::kWarning, file, line, text);
   }
-  void note(std::string_view file, std::size_t line,
-            std::initializer_list<std::string_view> text) {
+  void note(std::string_view file, std::size_t line, std::initializer_list<std::string_view> text) {
     add(Kind::kNote, file, line, text);
   }
   // An error: `what`, then the reason the system gave for `status`.

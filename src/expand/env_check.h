@@ -9,8 +9,8 @@
 
 // What a check of one template learnt besides its findings.
 struct EnvCheck {
-  bool read = false;     // it opened, and its rows were checked
-  bool usesBid = false;  // a `$B` draws from the counter
+  bool read = false;          // it opened, and its rows were checked
+  bool usesBid = false;       // a `$B` draws from the counter
   std::size_t questions = 0;  // the questions told that a run would ask at its rows
 };
 

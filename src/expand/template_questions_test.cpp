@@ -30,7 +30,8 @@ Lines questionsOf(const Lines& rows, Given given = {}) {
     preset.subjectGiven = true;
     preset.subject.assign(given.subject);
   }
-  if (given.postScript != nullptr) preset.postScripts[preset.postScriptCount++].assign(given.postScript);
+  if (given.postScript != nullptr)
+    preset.postScripts[preset.postScriptCount++].assign(given.postScript);
   RecordedFindings findings;
   std::size_t told = tellTemplateQuestions(env, "t.env", preset, findings);
   EXPECT_EQ(told, findings.lines.size());

@@ -37,7 +37,8 @@ bool storeValue(std::string_view name, std::string_view value, PresetAnswers::Te
       refusals.refuse(name, {"longer than 79 bytes"});
       return false;
     case TypedText::kControl:
-      refusals.refuse(name, {"holds a control character (a line end, ESC, ...): only Tab is taken"});
+      refusals.refuse(name,
+                      {"holds a control character (a line end, ESC, ...): only Tab is taken"});
       return false;
     case TypedText::kNotInSetupSet:
       refusals.refuse(
@@ -90,11 +91,12 @@ void refuseMatch(FormMatch match, const PathText& path, std::size_t count, std::
                       {path.view(), " holds ", forms.view(), count == 1 ? " form" : " forms"});
       return;
     case FormMatch::kNoSuchLabel:
-      refusals.refuse(asked, {"no form in ", path.view(), " has a label that is or begins with it"});
+      refusals.refuse(asked,
+                      {"no form in ", path.view(), " has a label that is or begins with it"});
       return;
     case FormMatch::kSeveralLabels:
-      refusals.refuse(
-          asked, {"more than one form in ", path.view(), " has a label that begins with it"});
+      refusals.refuse(asked,
+                      {"more than one form in ", path.view(), " has a label that begins with it"});
       return;
   }
 }
