@@ -7,6 +7,7 @@
 #include "expand/command_table.h"
 #include "expand/env_error.h"
 #include "expand/env_loader.h"
+#include "expand/template_questions.h"
 #include "expand/template_row.h"
 #include "sidefiles/side_file.h"
 
@@ -81,7 +82,8 @@ void checkEnvRows(const EnvTable& env, std::string_view envName, SetupFindings& 
   }
 }
 
-EnvCheck checkEnvFile(const PathText& envName, SetupFindings& findings) {
+EnvCheck checkEnvFile(const PathText& envName, SetupFindings& findings,
+                      const PresetAnswers* answersGiven) {
   EnvCheck result;
   // An empty name reads the template from standard input, as a form without a path does.
   std::string_view name = envName.empty() ? std::string_view("standard input") : envName.view();
@@ -114,5 +116,8 @@ EnvCheck checkEnvFile(const PathText& envName, SetupFindings& findings) {
   result.read = true;
   checkEnvRows(env, name, findings, result);
   if (!whole) findings.error(name, kEnvRows + 1, {envErrorReason(kEnvTooLong).view()});
+  if (answersGiven != nullptr) {
+    result.questions = tellTemplateQuestions(env, name, *answersGiven, findings);
+  }
   return result;
 }

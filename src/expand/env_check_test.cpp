@@ -84,6 +84,21 @@ TEST_F(EnvCheckTest, AnEmptyNameIsStandardInput) {
   EXPECT_EQ(findings_.lines, Lines{"standard input:1: command Error $Q"});
 }
 
+TEST_F(EnvCheckTest, QuestionsAreToldOnlyAgainstAnswersGiven) {
+  files_.addFile("t.env", "$Q\r\nTo: $@\r\n$E\r\n");
+  EXPECT_EQ(checkEnvFile(PathText("t.env"), findings_).questions, 0u);
+  EXPECT_EQ(findings_.lines, Lines{"t.env:1: command Error $Q"});
+  findings_.lines.clear();
+  PresetAnswers preset;
+  preset.toGiven = true;
+  EnvCheck result = checkEnvFile(PathText("t.env"), findings_, &preset);
+  EXPECT_EQ(result.questions, 1u);
+  // After the template's findings; the error row does not hide the questions after it.
+  EXPECT_EQ(findings_.lines,
+            (Lines{"t.env:1: command Error $Q",
+                   "t.env:3: question: PostScript, at this $E (--postscript answers it)"}));
+}
+
 TEST_F(EnvCheckTest, TheLastPartIsFoundWhateverItsCase) {
   files_.addFile("forms/Bulletin.ENV", "$Z\r\n");
   checkEnvFile(PathText("forms/bulletin.env"), findings_);

@@ -28,61 +28,86 @@ PresetAnswers::Text* slotFor(std::string_view name, PresetAnswers& preset) {
   return &preset.postScripts[preset.postScriptCount++];
 }
 
-bool storeValue(std::string_view name, std::string_view value, PresetAnswers::Text& slot) {
+bool storeValue(std::string_view name, std::string_view value, PresetAnswers::Text& slot,
+                AnswerRefusals& refusals) {
   switch (storeAsTyped(value, slot)) {
     case TypedText::kStored:
       return true;
     case TypedText::kTooLong:
-      noteProblem({name, ": longer than 79 bytes"});
+      refusals.refuse(name, {"longer than 79 bytes"});
       return false;
     case TypedText::kControl:
-      noteProblem({name, ": holds a control character (a line end, ESC, ...): only Tab is taken"});
+      refusals.refuse(name,
+                      {"holds a control character (a line end, ESC, ...): only Tab is taken"});
       return false;
     case TypedText::kNotInSetupSet:
-      noteProblem(
-          {name, ": holds bytes that do not convert to ", envLookup("ZOCHARSET"), " (ZOCHARSET)"});
+      refusals.refuse(
+          name, {"holds bytes that do not convert to ", envLookup("ZOCHARSET"), " (ZOCHARSET)"});
       return false;
   }
   return false;
 }
 
+// What --form asked, as typed, quoted: a label often holds blanks.
+BoundedString<255> formAsked(const PresetAnswers& preset) {
+  BoundedString<255> asked;
+  asked.assign("--form '");
+  asked.append(preset.formAsGiven);
+  asked.append("'");
+  return asked;
+}
+
+void refuseListItself(const PathText& path, std::string_view asked, AnswerRefusals& refusals) {
+  refusals.refuse(asked, {"no form list to choose from: ", path.view(), " is refused"});
+}
+
 // Why the form list cannot serve --form; false when it can.
 bool refuseList(ListAhead read, const PathText& path, const FileStatus& status,
-                std::string_view asked) {
+                std::string_view asked, AnswerRefusals& refusals) {
   if (read == ListAhead::kRead) return false;
   if (read == ListAhead::kNotOpened) {
-    noteFileFailureFor(asked, path.view(), status);
+    char reason[128];
+    describeFailure(status, reason, sizeof reason);
+    refusals.refuse(asked, {path.view(), ": ", reason});
   } else if (read == ListAhead::kTooLong) {
-    noteProblem({asked, ": ", path.view(), ": ", kListTooLong});
+    refusals.refuse(asked, {path.view(), ": ", kListTooLong});
   } else {
-    noteProblem({asked, ": no form list to choose from: ", path.view(), " is refused"});
+    refuseListItself(path, asked, refusals);
   }
   return true;
 }
 
-void refuseMatch(FormMatch match, const PathText& path, std::size_t count, std::string_view asked) {
+void refuseMatch(FormMatch match, const PathText& path, std::size_t count, std::string_view asked,
+                 AnswerRefusals& refusals) {
   NumberText forms(static_cast<std::int64_t>(count));
   switch (match) {
     case FormMatch::kFound:
       return;
     case FormMatch::kNoForms:
-      noteProblem({asked, ": ", path.view(), " holds no form"});
+      refusals.refuse(asked, {path.view(), " holds no form"});
       return;
     case FormMatch::kNoSuchNumber:
-      noteProblem(
-          {asked, ": ", path.view(), " holds ", forms.view(), count == 1 ? " form" : " forms"});
+      refusals.refuse(asked,
+                      {path.view(), " holds ", forms.view(), count == 1 ? " form" : " forms"});
       return;
     case FormMatch::kNoSuchLabel:
-      noteProblem({asked, ": no form in ", path.view(), " has a label that is or begins with it"});
+      refusals.refuse(asked,
+                      {"no form in ", path.view(), " has a label that is or begins with it"});
       return;
     case FormMatch::kSeveralLabels:
-      noteProblem(
-          {asked, ": more than one form in ", path.view(), " has a label that begins with it"});
+      refusals.refuse(asked,
+                      {"more than one form in ", path.view(), " has a label that begins with it"});
       return;
   }
 }
 
 }  // namespace
+
+void AnswerRefusals::refuse(std::string_view what, std::initializer_list<std::string_view> why) {
+  BoundedString<512> reason;
+  for (std::string_view piece : why) reason.append(piece);
+  noteProblem({what, ": ", reason.view()});
+}
 
 bool isPresetOption(std::string_view name) {
   for (std::string_view known : kOptionsWithValue) {
@@ -114,39 +139,52 @@ bool checkPresetOptions(const CommandLine& commandLine) {
   return true;
 }
 
-bool takePresetOptions(const CommandLine& commandLine, PresetAnswers& preset) {
+bool takePresetOptions(const CommandLine& commandLine, PresetAnswers& preset,
+                       AnswerRefusals& refusals) {
   for (std::size_t n = 1; n <= commandLine.optionCount(); ++n) {
     std::string_view name = commandLine.optionName(n);
     if (!isPresetOption(name)) continue;
     std::string_view value = commandLine.optionValue(n);
     PresetAnswers::Text* slot = slotFor(name, preset);
-    if (slot == nullptr || !storeValue(name, value, *slot)) return false;
+    if (slot == nullptr || !storeValue(name, value, *slot, refusals)) return false;
     if (name == "--form") preset.formAsGiven = value;
   }
   // A typed "?" opens the address menu, which a run that asks nothing cannot show; taken as
   // the address it would be a message to nobody.
   if (preset.toGiven && preset.to.equals("?")) {
-    noteProblem({"--to: '?' would open the address menu: give the address itself"});
+    refusals.refuse("--to", {"'?' would open the address menu: give the address itself"});
     return false;
   }
   return true;
 }
 
-bool settlePresetForm(PresetAnswers& preset, SelectTable& lists) {
+bool takePresetOptions(const CommandLine& commandLine, PresetAnswers& preset) {
+  AnswerRefusals refusals;
+  return takePresetOptions(commandLine, preset, refusals);
+}
+
+bool settlePresetForm(PresetAnswers& preset, SelectTable& lists, AnswerRefusals& refusals) {
   if (!preset.formGiven) return true;
-  // The asked as typed, quoted: a label often holds blanks.
-  BoundedString<255> asked;
-  asked.assign("--form '");
-  asked.append(preset.formAsGiven);
-  asked.append("'");
+  BoundedString<255> asked = formAsked(preset);
   PathText path;
   FileStatus status;
   std::size_t count = 0;
-  if (refuseList(readFormListAhead(lists, count, path, status), path, status, asked.view())) {
+  ListAhead read = readFormListAhead(lists, count, path, status);
+  if (refuseList(read, path, status, asked.view(), refusals)) {
     return false;
   }
   splitFormRows(lists, count);
   FormMatch match = findFormRow(lists, count, preset.form.view(), preset.formRow);
-  refuseMatch(match, path, count, asked.view());
+  refuseMatch(match, path, count, asked.view(), refusals);
   return match == FormMatch::kFound;
+}
+
+void refuseFormList(const PresetAnswers& preset, const PathText& listPath,
+                    AnswerRefusals& refusals) {
+  refuseListItself(listPath, formAsked(preset).view(), refusals);
+}
+
+bool settlePresetForm(PresetAnswers& preset, SelectTable& lists) {
+  AnswerRefusals refusals;
+  return settlePresetForm(preset, lists, refusals);
 }

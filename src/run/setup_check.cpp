@@ -10,6 +10,7 @@
 #include "base/own_file_names.h"
 #include "console/charset.h"
 #include "expand/env_check.h"
+#include "run/check_answers.h"
 #include "run/kept_copy.h"
 #include "run/setup_hints.h"
 #include "sidefiles/bid_counter_check.h"
@@ -57,7 +58,8 @@ class PrintedFindings final : public SetupFindings {
 
 void PrintedFindings::add(Kind kind, std::string_view file, std::size_t line,
                           std::initializer_list<std::string_view> text) {
-  ++(kind == Kind::kError ? errors_ : warnings_);
+  if (kind == Kind::kError) ++errors_;
+  if (kind == Kind::kWarning) ++warnings_;
   NumberText number(static_cast<std::int64_t>(line));
   std::string_view warning = kind == Kind::kWarning ? "warning: " : "";
   std::size_t length =
@@ -176,19 +178,23 @@ void checkCharacterSet(SetupFindings& findings) {
 }
 
 struct TemplatesChecked {
+  CheckedAnswers& answers;
   std::size_t count = 0;
   bool usesBid = false;
-  void add(const EnvCheck& check) {
-    if (check.read) ++count;
-    usesBid = usesBid || check.usesBid;
+  void check(const PathText& path, SetupFindings& findings) {
+    EnvCheck result = checkEnvFile(path, findings, answers.toldAgainst());
+    if (result.read) ++count;
+    usesBid = usesBid || result.usesBid;
+    answers.questions += result.questions;
   }
 };
 
-// Each form's path, from the current directory as the run opens it: `found` marks the rows
-// whose template is there.
-void checkFormPaths(const SelectTable& table, std::size_t count, const PathText& listPath,
-                    SetupFindings& findings, bool (&found)[kListRows + 1]) {
-  for (std::size_t row = 0; row < count; ++row) {
+// The paths of the forms `first` to before `end`, from the current directory as the run opens
+// them: `found` marks the rows whose template is there.
+void checkFormPaths(const SelectTable& table, std::size_t first, std::size_t end,
+                    const PathText& listPath, SetupFindings& findings,
+                    bool (&found)[kListRows + 1]) {
+  for (std::size_t row = first; row < end; ++row) {
     PathText path(table.rows[row].value.view());
     found[row] = false;
     if (path.empty()) continue;
@@ -207,14 +213,14 @@ void checkFormPaths(const SelectTable& table, std::size_t count, const PathText&
   }
 }
 
-// Then each form's template, once however many forms name it (by any name).
-void checkForms(const SelectTable& table, std::size_t count, const PathText& listPath,
-                SetupFindings& findings, TemplatesChecked& checked) {
-  bool found[kListRows + 1];
-  checkFormPaths(table, count, listPath, findings, found);
+// Then each of their templates, once however many forms name it (by any name).
+void checkForms(const SelectTable& table, std::size_t first, std::size_t end,
+                const PathText& listPath, SetupFindings& findings, TemplatesChecked& checked) {
+  bool found[kListRows + 1] = {};
+  checkFormPaths(table, first, end, listPath, findings, found);
   FileSystem::Identity seen[kListRows + 1];
   std::size_t seenCount = 0;
-  for (std::size_t row = 0; row < count; ++row) {
+  for (std::size_t row = first; row < end; ++row) {
     if (!found[row]) continue;
     PathText path(table.rows[row].value.view());
     PathText spelled = path;
@@ -224,7 +230,7 @@ void checkForms(const SelectTable& table, std::size_t count, const PathText& lis
     for (std::size_t index = 0; index < seenCount; ++index) again |= identity.sameAs(seen[index]);
     if (again) continue;
     seen[seenCount++] = identity;
-    checked.add(checkEnvFile(path, findings));
+    checked.check(path, findings);
   }
 }
 
@@ -239,7 +245,7 @@ void checkDefaultTemplate(SetupFindings& findings, TemplatesChecked& checked) {
                    {"not found in ", here.view(), ", as ZOENV is not set, nor a zorek.sct"});
     return;
   }
-  checked.add(checkEnvFile(path, findings));
+  checked.check(path, findings);
 }
 
 void checkTemplates(const CommandLine& commandLine, SetupFindings& findings,
@@ -247,11 +253,17 @@ void checkTemplates(const CommandLine& commandLine, SetupFindings& findings,
   SelectTable table;
   std::size_t count = 0;
   PathText listPath;
-  checkFormList(table, count, listPath, findings);
+  bool listReadable = checkFormList(table, count, listPath, findings);
+  // --form: that form's template alone, as the run picks it.
+  std::size_t first = 0;
+  if (settleCheckedForm(checked.answers, count, listPath, listReadable, findings)) {
+    first = checked.answers.preset.formRow;
+    count = first + 1;
+  }
   if (commandLine.count() == 1) {
-    checked.add(checkEnvFile(PathText(commandLine.argument(1)), findings));
+    checked.check(PathText(commandLine.argument(1)), findings);
   } else if (count > 0) {
-    checkForms(table, count, listPath, findings, checked);
+    checkForms(table, first, count, listPath, findings, checked);
   } else {
     checkDefaultTemplate(findings, checked);
   }
@@ -262,13 +274,16 @@ void checkTemplates(const CommandLine& commandLine, SetupFindings& findings,
 int checkSetup(const CommandLine& commandLine) {
   PrintedFindings findings;
   checkCharacterSet(findings);
+  CheckedAnswers answers;
+  takeCheckedAnswers(commandLine, answers, findings);
   checkSetupVariable(findings);
   checkTempPlace(findings);
-  TemplatesChecked checked;
+  TemplatesChecked checked{answers};
   checkTemplates(commandLine, findings, checked);
   checkIdList(findings);
   PathText counter = findOwnFile(own::kCounter);
   if (checked.usesBid || fileSystem().identifyEntry(counter).exists) checkBidCounter(findings);
+  tellNothingAsked(answers, checked.count, findings);
   findings.release();
   NumberText templates(static_cast<std::int64_t>(checked.count));
   NumberText errors(static_cast<std::int64_t>(findings.errors()));

@@ -9,8 +9,9 @@
 
 namespace {
 
-// Reads the list into `table`; `count` 0 when it is missing or refused.
-void readCheckedList(const OwnFileName& file, SelectTable& table, std::size_t& count,
+// Reads the list into `table`; `count` 0 when it is missing or refused. False when it is refused
+// for what it is (no regular file, a link not followed).
+bool readCheckedList(const OwnFileName& file, SelectTable& table, std::size_t& count,
                      PathText& path, SetupFindings& findings) {
   count = 0;
   path = findOwnFile(file);
@@ -18,25 +19,26 @@ void readCheckedList(const OwnFileName& file, SelectTable& table, std::size_t& c
   std::string_view refused = followLinksAsARunWould(end);
   if (!refused.empty()) {
     findings.error(path.view(), 0, {refused});
-    return;
+    return false;
   }
   BufferedTextReader<4096> reader(module::kSelectList);
   FileStatus status = reader.openSideFile(end);
-  if (status == dos::kFileNotFound || status == dos::kPathNotFound) return;
+  if (status == dos::kFileNotFound || status == dos::kPathNotFound) return true;
   if (status == FileSystem::kNotRegularFile) {
     bool directory = fileSystem().isDirectory(path);
     findings.error(path.view(), 0, {directory ? "is a directory" : "is not a regular file"});
-    return;
+    return false;
   }
   if (!status.ok()) {
     findings.failure(path.view(), 0, "cannot be read", status);
-    return;
+    return true;
   }
   if (!readListRows(reader, table, count)) {
     findings.error(path.view(), kListRows + 1,
                    {kListTooLong, "; the run stops with a format error"});
     count = 0;
   }
+  return true;
 }
 
 void warnOfMissingSemicolons(const SelectTable& table, std::size_t count, const PathText& path,
@@ -50,9 +52,9 @@ void warnOfMissingSemicolons(const SelectTable& table, std::size_t count, const 
 
 }  // namespace
 
-void checkFormList(SelectTable& table, std::size_t& count, PathText& path,
+bool checkFormList(SelectTable& table, std::size_t& count, PathText& path,
                    SetupFindings& findings) {
-  readCheckedList(own::kFormList, table, count, path, findings);
+  bool readable = readCheckedList(own::kFormList, table, count, path, findings);
   warnOfMissingSemicolons(table, count, path, "it is both the path and the label", findings);
   splitFormRows(table, count);
   for (std::size_t row = 0; row < count; ++row) {
@@ -61,6 +63,7 @@ void checkFormList(SelectTable& table, std::size_t& count, PathText& path,
                        {"no path: that form reads its template from standard input"});
     }
   }
+  return readable;
 }
 
 void checkIdList(SetupFindings& findings) {

@@ -13,6 +13,8 @@
 // its template from standard input). `path` is set to where the list is looked for.
 //
 // The form list's rows are split into `table` (`count` of them, 0 without a usable list), for
-// the caller to check the template each one names.
-void checkFormList(SelectTable& table, std::size_t& count, PathText& path, SetupFindings& findings);
+// the caller to check the template each one names. False when the form list is there but is
+// refused as no regular file or as a link not to be followed: a run reading it would be told so
+// on the console.
+bool checkFormList(SelectTable& table, std::size_t& count, PathText& path, SetupFindings& findings);
 void checkIdList(SetupFindings& findings);
