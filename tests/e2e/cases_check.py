@@ -3,7 +3,7 @@ output, compiler style; exit 1 on an error, 0 on warnings alone; and, in every c
 the directory changed: no file written, made or removed, the counter not drawn, the hand-off
 file neither read nor deleted."""
 
-import os
+from texts import shipped_examples
 
 MISSING = b"No such file or directory"
 ENV = {"ZOENV": "{dir}/setup/", "ZOTMP": "{dir}/tmp/"}
@@ -20,17 +20,6 @@ SETUP = {
     "tmp/Zorek.Tmp": b"an earlier body\r\n",
     "note.txt": b"the body\r\n",
 }
-
-
-def shipped_examples(without=()):
-    """The examples of the tree, as a user copies them, run from above them as README shows."""
-    folder = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "examples")
-    files = {}
-    for name in sorted(os.listdir(folder)):
-        if name not in without:
-            with open(os.path.join(folder, name), "rb") as source:
-                files["examples/" + name] = source.read()
-    return files
 
 
 def summary(templates, errors, warnings):

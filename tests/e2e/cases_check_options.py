@@ -3,7 +3,7 @@
 questions a run given them would still ask told on standard output. In every case nothing in
 the directory changes: the hand-off file is neither read nor deleted."""
 
-import os
+from texts import shipped_examples
 
 ENV = {"ZOENV": "{dir}/setup/", "ZOTMP": "{dir}/tmp/"}
 SETUP = {
@@ -74,20 +74,7 @@ def refused(name, args, line, files=None, env=None, before=(), templates=2):
                  files=files, env=env, stderr=problem)
 
 
-def examples():
-    """The example setup of the source tree, as its README runs it: from the top of the tree."""
-    here = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "examples")
-    files = {}
-    for name in sorted(os.listdir(here)):
-        # What a run of the examples in the tree leaves there is not part of them.
-        if name in ("zorek.bid", "Zorek.Tmp") or name.endswith(".out") or ".Tmp." in name:
-            continue
-        with open(os.path.join(here, name), "rb") as f:
-            files["examples/" + name] = f.read()
-    return files
-
-
-EXAMPLES = examples()
+EXAMPLES = shipped_examples()
 EXAMPLE_ENV = {"ZOENV": "examples/", "ZOTMP": "examples/"}
 
 

@@ -1,4 +1,6 @@
-"""Console texts shared by the case tables."""
+"""Console texts shared by the case tables, and the shipped examples as fixture files."""
+
+import os
 
 BANNER = b"Z O R E K.EXE  Message Formatter  Ver1.05\r\n"
 USAGE = b"ZOREK [input file]([output file])\r\n"
@@ -52,3 +54,17 @@ BID_WRITE_ERROR = b"ZOREK.BID Write Error\x07\r\n"
 BODY = b"body line 1\r\nbody line 2\r\n"
 # Every byte the staging copy must carry: NUL, Ctrl-Z, lone CR and LF, high bytes.
 BINARY = b"\x00\x01\x1a\r\n\rX\nY\x7f\x80\x82\xa0\xff\xfe\r\n\x1a\x1atail"
+
+
+def shipped_examples(without=()):
+    """The examples of the tree as fixture files, as a user copies them, run from above them as
+    README shows. What a run of the examples in the tree leaves there is not part of them."""
+    folder = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "examples")
+    files = {}
+    for name in sorted(os.listdir(folder)):
+        left_by_a_run = (name in ("zorek.bid", "Zorek.Tmp") or name.endswith(".out")
+                         or ".Tmp." in name)
+        if name not in without and not left_by_a_run:
+            with open(os.path.join(folder, name), "rb") as source:
+                files["examples/" + name] = source.read()
+    return files
