@@ -101,8 +101,8 @@ TEST_F(HandOffTest, AnswerKnownBeforeWinsOverTheFilesLine) {
        "zorek: zorek.cmd: --to is used in place of its To line\n"
        "zorek: zorek.cmd: --subject is used in place of its Subject line\n"},
       // A line the file does not have is not told; an empty line is still a line.
-      {"", true, true, "Found ZOREK.CMD\r\nTo      <= given\r\nSubject <= also given\r\n",
-       "given", "also given", ""},
+      {"", true, true, "Found ZOREK.CMD\r\nTo      <= given\r\nSubject <= also given\r\n", "given",
+       "also given", ""},
       {"file to", true, true, "Found ZOREK.CMD\r\nTo      <= given\r\nSubject <= also given\r\n",
        "given", "also given", "zorek: zorek.cmd: --to is used in place of its To line\n"},
       {"\r\n\x1A", true, false, "Found ZOREK.CMD\r\nTo      <= given\r\nSubject <= \r\n", "given",
