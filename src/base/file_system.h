@@ -163,6 +163,19 @@ class FileSystem {
   virtual FileStatus listDirectoryOf(const PathText& path, EntryVisitor visit, void* context) = 0;
   // The working directory, to name a file in a way that holds from anywhere.
   virtual FileStatus currentDirectory(PathText& path) = 0;
+
+  // Standard input, output and error as the program found them. Each one that was closed has
+  // /dev/null opened onto its number (for reading or writing as the stream is used), so that
+  // no file the run opens later takes that number and receives console or error text, and a
+  // closed standard input reads as an empty one. Called once, before anything else is opened.
+  struct StandardStreams {
+    bool inputWasClosed = false;
+    bool outputWasClosed = false;
+    bool errorWasClosed = false;
+    // Not ok when /dev/null could not be opened onto one of them: that number is still free.
+    FileStatus nullDevice;
+  };
+  virtual StandardStreams openClosedStandardStreams() = 0;
 };
 
 // The file system of the run, set once at start.

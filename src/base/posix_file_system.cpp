@@ -710,3 +710,29 @@ FileStatus PosixFileSystem::currentDirectory(PathText& path) {
   path.assign(name);
   return dos::kOk;
 }
+
+FileSystem::StandardStreams PosixFileSystem::openClosedStandardStreams() {
+  bool closed[3];
+  for (int stream = 0; stream < 3; ++stream) {
+    closed[stream] = ::fcntl(stream, F_GETFD) == -1 && errno == EBADF;
+  }
+  StandardStreams found{closed[0], closed[1], closed[2], FileStatus{}};
+  // In order from 0, so that the lowest free number, which open takes, is the one filled.
+  for (int stream = 0; stream < 3; ++stream) {
+    if (!closed[stream]) continue;
+    int opened = ::open("/dev/null", stream == 0 ? O_RDONLY : O_WRONLY);
+    if (opened < 0) {
+      found.nullDevice = statusFromErrno(errno, IoDirection::kOpen);
+      return found;
+    }
+    if (opened == stream) continue;
+    bool moved = ::dup2(opened, stream) == stream;
+    int reason = errno;
+    ::close(opened);
+    if (!moved) {
+      found.nullDevice = statusFromErrno(reason, IoDirection::kOpen);
+      return found;
+    }
+  }
+  return found;
+}

@@ -52,4 +52,5 @@ class PosixFileSystem final : public FileSystem {
   FileStatus linkOpenFile(Handle source, const PathText& to) override;
   FileStatus listDirectoryOf(const PathText& path, EntryVisitor visit, void* context) override;
   FileStatus currentDirectory(PathText& path) override;
+  StandardStreams openClosedStandardStreams() override;
 };

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -571,6 +572,47 @@ TEST_F(PosixFileSystemTest, AnOpenFileIsReopenedAndNamedThroughItsHandle) {
   EXPECT_EQ(contents(at("precious")), "secret\n");
   files.close(second);
   files.close(held);
+}
+
+// In a child, as the standard streams are the process's: each stream closed there comes back
+// as /dev/null, opened the way it is used, and the report names exactly those; the next file
+// opened gets a number of its own.
+TEST_F(PosixFileSystemTest, ClosedStandardStreamsBecomeTheNullDevice) {
+  struct stat null;
+  ASSERT_EQ(::stat("/dev/null", &null), 0);
+  const std::set<int> kClosedSets[] = {{}, {0}, {1}, {2}, {0, 2}, {1, 2}, {0, 1, 2}};
+  for (const std::set<int>& closed : kClosedSets) {
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      for (int stream : closed) ::close(stream);
+      FileSystem::StandardStreams found = files.openClosedStandardStreams();
+      int wrong = 0;
+      bool told[3] = {found.inputWasClosed, found.outputWasClosed, found.errorWasClosed};
+      for (int stream = 0; stream < 3; ++stream) {
+        if (told[stream] != (closed.count(stream) != 0)) wrong |= 1;
+        struct stat info;
+        if (::fstat(stream, &info) != 0) {
+          wrong |= 2;
+          continue;
+        }
+        if (closed.count(stream) == 0) continue;
+        if (info.st_rdev != null.st_rdev || !S_ISCHR(info.st_mode)) wrong |= 4;
+        int access = ::fcntl(stream, F_GETFL) & O_ACCMODE;
+        if (access != (stream == 0 ? O_RDONLY : O_WRONLY)) wrong |= 8;
+      }
+      if (!found.nullDevice.ok()) wrong |= 16;
+      FileSystem::Handle next = FileSystem::kNoHandle;
+      put(at("next"), "x");
+      if (files.openForReading(PathText(at("next")), next) != dos::kOk || next < 3) wrong |= 32;
+      ::_exit(wrong);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "closed: " << closed.size() << " streams, first "
+                                      << (closed.empty() ? -1 : *closed.begin());
+  }
 }
 
 }  // namespace

@@ -12,7 +12,8 @@
 namespace {
 
 // One line of the file into `text`, unless `known` already: the line is then read past, and
-// standard error tells that the command line's `option` won over it.
+// standard error tells that the command line's `option` won over it, when the file has that
+// line at all.
 template <std::size_t N>
 void takeLine(TextReader& reader, BoundedString<N>& text, bool& known, std::string_view file,
               std::string_view option, std::string_view line) {
@@ -21,6 +22,7 @@ void takeLine(TextReader& reader, BoundedString<N>& text, bool& known, std::stri
     known = true;
     return;
   }
+  if (reader.atEnd()) return;
   BoundedString<N> unused;
   reader.readLine(unused);
   noteProblem({file, ": ", option, " is used in place of its ", line, " line"});

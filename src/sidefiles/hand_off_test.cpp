@@ -79,9 +79,11 @@ TEST_F(HandOffTest, TheFirstTwoLinesAreToAndSubject) {
 }
 
 // A To or Subject given on the command line is known before the file is read: it stays, the
-// file's line is read past, and the file still goes.
+// file's line is read past (and told, when the file has it), and the file still goes.
 TEST_F(HandOffTest, AnswerKnownBeforeWinsOverTheFilesLine) {
+  const std::string kBoth = "file to\r\nfile subject\r\n";
   struct Case {
+    std::string file;
     bool toKnown;
     bool subjectKnown;
     std::string console;
@@ -89,20 +91,28 @@ TEST_F(HandOffTest, AnswerKnownBeforeWinsOverTheFilesLine) {
     std::string subject;
     std::string standardError;
   } cases[] = {
-      {true, false, "Found ZOREK.CMD\r\nTo      <= given\r\nSubject <= file subject\r\n", "given",
-       "file subject", "zorek: zorek.cmd: --to is used in place of its To line\n"},
-      {false, true, "Found ZOREK.CMD\r\nTo      <= file to\r\nSubject <= also given\r\n", "file to",
-       "also given", "zorek: zorek.cmd: --subject is used in place of its Subject line\n"},
-      {true, true, "Found ZOREK.CMD\r\nTo      <= given\r\nSubject <= also given\r\n", "given",
-       "also given",
+      {kBoth, true, false, "Found ZOREK.CMD\r\nTo      <= given\r\nSubject <= file subject\r\n",
+       "given", "file subject", "zorek: zorek.cmd: --to is used in place of its To line\n"},
+      {kBoth, false, true, "Found ZOREK.CMD\r\nTo      <= file to\r\nSubject <= also given\r\n",
+       "file to", "also given",
+       "zorek: zorek.cmd: --subject is used in place of its Subject line\n"},
+      {kBoth, true, true, "Found ZOREK.CMD\r\nTo      <= given\r\nSubject <= also given\r\n",
+       "given", "also given",
        "zorek: zorek.cmd: --to is used in place of its To line\n"
        "zorek: zorek.cmd: --subject is used in place of its Subject line\n"},
+      // A line the file does not have is not told; an empty line is still a line.
+      {"", true, true, "Found ZOREK.CMD\r\nTo      <= given\r\nSubject <= also given\r\n", "given",
+       "also given", ""},
+      {"file to", true, true, "Found ZOREK.CMD\r\nTo      <= given\r\nSubject <= also given\r\n",
+       "given", "also given", "zorek: zorek.cmd: --to is used in place of its To line\n"},
+      {"\r\n\x1A", true, false, "Found ZOREK.CMD\r\nTo      <= given\r\nSubject <= \r\n", "given",
+       "", "zorek: zorek.cmd: --to is used in place of its To line\n"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.console);
+    SCOPED_TRACE(c.file + " | " + c.console);
     FakeFileSystem fresh;
     useFileSystem(fresh);
-    fresh.addFile("zorek.cmd", "file to\r\nfile subject\r\n");
+    fresh.addFile("zorek.cmd", c.file);
     freshRunRecord();
     Answers& answers = runUnderTest().answers;
     if (c.toKnown) answers.to.assign("given");

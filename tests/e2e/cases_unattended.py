@@ -367,6 +367,15 @@ CASES = [
         "absent": ["zorek.cmd"],
     },
     {
+        "name": "--to beside an empty hand-off file: no line there to win over, nothing told",
+        "files": {"in.txt": BODY, "ZOREK.ENV": HEADER_ENV, "zorek.cmd": b""},
+        "args": ["--to", "ann"] + TWO,
+        "stdout": BANNER + HANDOFF_FOUND + to_line(b"ann") + subject_line(b"") + READING + DONE,
+        "stderr": b"",
+        "after": {"out.txt": b"To: ann\r\nSubject: \r\n"},
+        "absent": ["zorek.cmd"],
+    },
+    {
         "name": "--to and --subject both win over the hand-off file, which is still deleted",
         "files": {"in.txt": BODY, "ZOREK.ENV": HEADER_ENV, "zorek.cmd": HANDOFF},
         "args": ["--subject", "Mine", "--to", "ann"] + TWO,

@@ -20,6 +20,9 @@ temporary directory, which is also the working directory of the run. Keys
   stdout_to str             where standard output goes in place of a pipe that is read:
                             "closed pipe" (a pipe whose reader has already quit) or a
                             path opened for writing ("/dev/full"); stdout is then not read
+  closed    [str]           standard streams the run starts without ("stdin", "stdout",
+                            "stderr"), as a shell's <&-, >&- and 2>&- leave them; a closed
+                            one reads as empty here
   faketime  str            clock for the run, as `faketime -f` takes it (given to the
                             preloaded faketime library as FAKETIME):
                             "1994-03-01 09:07:03" is a frozen clock in TZ,
@@ -75,8 +78,9 @@ KEYS = {
     "name", "args", "files", "modes", "dirs", "symlinks", "env", "stdin",
     "faketime", "stdout", "stdout_prefix", "stdout_to", "exit", "after", "same_as",
     "absent", "regular", "modes_after", "stderr", "only_files", "file_size_limit",
-    "untouched",
+    "untouched", "closed",
 }
+STREAMS = {"stdin": 0, "stdout": 1, "stderr": 2}
 PLACE_LINE = re.compile(rb"(Runtime error \d{3} at )[0-9A-F]{4}:[0-9A-F]{4}\.")
 DIAGNOSTIC_LINES = re.compile(rb"(zorek: [^\n]*: [^\n]*\n)*")
 
@@ -192,26 +196,36 @@ def run_case(case, zorek):
 
         limit = case.get("file_size_limit")
 
-        def limit_file_size():
-            resource.setrlimit(resource.RLIMIT_FSIZE, (limit, limit))
+        closed = case.get("closed", [])
 
-        stdout_target = subprocess.PIPE
+        def prepare_child():
+            if limit is not None:
+                resource.setrlimit(resource.RLIMIT_FSIZE, (limit, limit))
+            for stream in closed:
+                os.close(STREAMS[stream])
+
+        stdout_target = subprocess.DEVNULL if "stdout" in closed else subprocess.PIPE
         if case.get("stdout_to") == "closed pipe":
             reader, stdout_target = os.pipe()
             os.close(reader)
         elif "stdout_to" in case:
             stdout_target = os.open(with_dir(case["stdout_to"], run_dir), os.O_WRONLY)
         try:
-            proc = subprocess.Popen(command, cwd=run_dir, env=env, stdin=subprocess.PIPE,
-                                    stdout=stdout_target, stderr=subprocess.PIPE,
-                                    start_new_session=True,
-                                    preexec_fn=limit_file_size if limit is not None else None)
+            proc = subprocess.Popen(
+                command, cwd=run_dir, env=env,
+                stdin=subprocess.DEVNULL if "stdin" in closed else subprocess.PIPE,
+                stdout=stdout_target,
+                stderr=subprocess.DEVNULL if "stderr" in closed else subprocess.PIPE,
+                start_new_session=True,
+                preexec_fn=prepare_child if limit is not None or closed else None)
         finally:
-            if stdout_target != subprocess.PIPE:
+            if stdout_target not in (subprocess.PIPE, subprocess.DEVNULL):
                 os.close(stdout_target)
         try:
-            stdout, stderr = proc.communicate(case.get("stdin", b""), timeout=TIMEOUT_SECONDS)
+            given = None if "stdin" in closed else case.get("stdin", b"")
+            stdout, stderr = proc.communicate(given, timeout=TIMEOUT_SECONDS)
             stdout = stdout or b""
+            stderr = stderr or b""
         except subprocess.TimeoutExpired:
             os.killpg(proc.pid, signal.SIGKILL)
             stdout, stderr = proc.communicate()

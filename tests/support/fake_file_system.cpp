@@ -550,6 +550,11 @@ FileStatus FakeFileSystem::currentDirectory(PathText& path) {
   return dos::kOk;
 }
 
+// The fake's standard streams are strings, always there: only the report is modelled.
+FileSystem::StandardStreams FakeFileSystem::openClosedStandardStreams() {
+  return startingStreams;
+}
+
 FileSystem::Handle FakeFileSystem::lockAsAnotherRun(const std::string& path) {
   Handle handle = kNoHandle;
   if (openExisting(PathText(path), false, handle) != dos::kOk) return kNoHandle;

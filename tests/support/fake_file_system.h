@@ -145,6 +145,10 @@ class FakeFileSystem final : public FileSystem {
   FileStatus linkOpenFile(Handle source, const PathText& to) override;
   FileStatus listDirectoryOf(const PathText& path, EntryVisitor visit, void* context) override;
   FileStatus currentDirectory(PathText& path) override;
+  StandardStreams openClosedStandardStreams() override;
+
+  // What openClosedStandardStreams reports: the streams a test has the program start without.
+  StandardStreams startingStreams;
 
   // Marks `path` as a pipe or device rather than a plain file.
   void makeSpecial(const std::string& path) { files_.at(path)->regular = false; }
