@@ -57,6 +57,12 @@ void Console::putTemplateText(std::string_view text) {
 
 void Console::gather(std::string_view text) {
   if (text.empty()) return;
+  // Outside a frame, and during the run's end (which may wait on a disk), at once.
+  if (frameDepth_ == 0 || runEnding()) {
+    flush();
+    send(text);
+    return;
+  }
   if (gatheredSize_ + text.size() > kGatherRoom) flush();
   if (text.size() > kGatherRoom) {
     send(text);
@@ -71,6 +77,11 @@ void Console::flush() {
   std::size_t size = gatheredSize_;
   gatheredSize_ = 0;
   send(std::string_view(gathered_, size));
+}
+
+void Console::endFrame() {
+  if (frameDepth_ > 0 && --frameDepth_ > 0) return;
+  flush();
 }
 
 // Once the run ends, a console that fails changes nothing any more.
@@ -118,7 +129,7 @@ void Console::endAttributes() {
 
 // The template's colours are the user's: off a terminal they stay as they were written.
 void Console::endAttributesQuietly(bool unknown) {
-  bool templateOn = attributes_.on() && terminal().screenColumns() > 0;
+  bool templateOn = attributes_.on() && terminal().outputIsTerminal();
   if (!ownAttributes_.on() && !templateOn && !unknown) return;
   bool lineStart = atLineStart_;
   putOnScreen(screen::kAttributesOff);

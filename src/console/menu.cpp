@@ -238,13 +238,20 @@ void printLabels(std::span<const std::string_view> labels) {
   for (std::string_view label : labels) writeLabelLine(label, columns);
 }
 
+// A menu is drawn for the user: its first draw, each key's redraw, reach the terminal whole.
 std::size_t selectRow(std::span<const std::string_view> labels) {
   MenuScreen screen({}, labels);
-  return runMenu(screen);
+  console().beginFrame();
+  std::size_t row = runMenu(screen);
+  console().endFrame();
+  return row;
 }
 
 std::size_t chooseFromMenu(std::string_view heading, std::span<const std::string_view> labels) {
   MenuScreen screen(heading, labels);
+  console().beginFrame();
   screen.drawFirst();
-  return runMenu(screen);
+  std::size_t row = runMenu(screen);
+  console().endFrame();
+  return row;
 }

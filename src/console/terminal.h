@@ -37,6 +37,9 @@ class Terminal {
   virtual void stopHere() = 0;
   // Standard input is a terminal (not a pipe or a file).
   virtual bool inputIsTerminal() = 0;
+  // Standard output is a terminal: what is written there is obeyed by one, whatever its size
+  // says (a serial line's is 0 by 0 until it is set).
+  virtual bool outputIsTerminal() = 0;
   // The screen width when standard output is a terminal, else 0.
   virtual int screenColumns() = 0;
   // The screen height when standard output is a terminal, else 0.
