@@ -151,9 +151,9 @@ class CursorReply {
   bool begun_ = false;
 };
 
-// A byte while a cursor report is awaited, kTimedOut or kEndOfInput. A stop asked meanwhile is carried out
-// at once (the reply may still come after it), and a continue noted, for what waits to be
-// drawn anew; a resize too, as windows are resized in bursts.
+// A byte while a cursor report is awaited, kTimedOut or kEndOfInput. A stop asked meanwhile
+// is carried out at once (the reply may still come after it), and a continue noted, for what
+// waits to be drawn anew; a resize too, as windows are resized in bursts.
 int nextReplyByte(int timeoutMilliseconds) {
   InputState& state = input();
   for (;;) {
@@ -297,8 +297,6 @@ void readLine(BoundedString<255>& text, std::string_view question) {
   InputState& state = input();
   // A scan code left over from a key read belongs to no line.
   state.pendingScanCode = -1;
-  // The question, each key's echo and each redraw reach the terminal whole.
-  console().beginFrame();
   console().write(question);
   // The width is measured now: a change of size before this needs no redrawing.
   terminal().forgetResize();
@@ -306,6 +304,9 @@ void readLine(BoundedString<255>& text, std::string_view question) {
   LineEditor editor(state.previousAnswer.view(), console().column(),
                     columns > 0 ? static_cast<std::size_t>(columns) : 0, question);
   terminal().beginKeyInput();
+  // Each key's echo and each redraw reach the terminal whole. In key mode, so that a stop
+  // waits for the screen to be in order and written.
+  console().beginFrame();
   state.decoder.takeAltKeys(terminal().inputIsTerminal());
   for (;;) {
     KeyEvent key;

@@ -345,8 +345,8 @@ TEST_F(ConsoleInputTest, TheCursorReportWaitTakesStopsAndSlowReplies) {
        asked + "\r\n" + drawnHere + "d\r", "abcd"},
       {"continued from outside", std::string("abc") + kResize + kContinue + "\x1B[7;6Rd\r", 0,
        asked + drawnHere + "d\r", "abcd"},
-      {"the reply in two parts", std::string("abc") + kResize + "\x1B[7" + kPause + kPause +
-       ";6Rd\r", 0,
+      {"the reply in two parts",
+       std::string("abc") + kResize + "\x1B[7" + kPause + kPause + ";6Rd\r", 0,
        asked + "\x1B[A\r\x1B[JTo     :abcd\r", "abcd"},
       {"a reply never ended", std::string("abc") + kResize + "\x1B[7;1" + kPause + "d\r", 0,
        asked + "\x1B[A\r\x1B[JTo     :abcd\r", "abcd", 5000},

@@ -8,11 +8,11 @@
 #include "console/terminal.h"
 
 // Keys from a script, for unit tests. A byte 0xFE in the script stands for a pause that ends
-// any wait shorter than setPauseMilliseconds (unless set, every wait), a byte 0xFD for the window taking the next size queued with
-// queueResize, a byte 0xFB for the run continued after a stop made from outside (SIGSTOP), as
-// often as queueContinue asked for one; the end of the script is the end of the input, or with
-// hangUpAtEnd the terminal hanging up. On a terminal, in key mode, Ctrl-Z asks for a stop, as
-// SIGTSTP does.
+// any wait shorter than setPauseMilliseconds (unless set, every wait), a byte 0xFD for the
+// window taking the next size queued with queueResize, a byte 0xFB for the run continued after
+// a stop made from outside (SIGSTOP), as often as queueContinue asked for one; the end of the
+// script is the end of the input, or with hangUpAtEnd the terminal hanging up. On a terminal,
+// in key mode, Ctrl-Z asks for a stop, as SIGTSTP does.
 class FakeTerminal final : public Terminal {
  public:
   static constexpr char kPause = static_cast<char>(0xFE);
