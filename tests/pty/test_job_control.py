@@ -188,6 +188,48 @@ def check_stop_while_the_cursor_is_asked(zorek, stop):
         run.close()
 
 
+def process_state(pid):
+    with open(f"/proc/{pid}/stat") as f:
+        return f.read().rsplit(")", 1)[1].split()[0]
+
+
+def wait_process_state(pid, state, what):
+    deadline = time.monotonic() + WAIT_SECONDS
+    while process_state(pid) != state:
+        if time.monotonic() > deadline:
+            raise Failure(f"{what}: state {process_state(pid)!r}, not {state!r}")
+        time.sleep(0.01)
+
+
+def check_sigtstp_from_outside_stops_only_zorek(zorek):
+    """A SIGTSTP sent to zorek alone stops zorek alone, as its default action would: not the
+    shell script it runs in, which shares its process group."""
+    script = f'"{zorek}" in.txt out.txt; echo done > script.done'
+    run = JobRun("/bin/sh", {"ZOREK.ENV": HEADER_ENV}, args=("-c", script))
+    try:
+        run.wait_for(TO)
+        run.wait_raw("To")
+        script_pid = run.job_pid()
+        with open(f"/proc/{script_pid}/task/{script_pid}/children") as f:
+            zorek_pid = int(f.read().split()[0])
+        os.kill(zorek_pid, signal.SIGTSTP)
+        wait_process_state(zorek_pid, "T", "zorek after SIGTSTP")
+        expect_mode_restored(run, "while stopped")
+        time.sleep(0.2)
+        if process_state(script_pid) == "T":
+            raise Failure("the shell script zorek runs in was stopped too")
+        os.kill(zorek_pid, signal.SIGCONT)
+        run.wait_raw("To, continued")
+        run.send(b"a\r")
+        run.wait_for(SUBJECT)
+        run.wait_raw("Subject")
+        run.send(b"Hi\r")
+        expect_equal("exit code", run.finish(), 0)
+        expect_equal("out.txt", run.read_file("out.txt"), b"To: a\r\nSubject: Hi\r\n")
+    finally:
+        run.close()
+
+
 def check_quit_puts_the_terminal_back(zorek):
     run = Run(zorek, {"ZOREK.ENV": HEADER_ENV})
     try:
@@ -222,6 +264,8 @@ def all_checks():
         checks.append((f"stop: {how} at a menu, then fg", check_stop_at_a_menu, (stop,)))
         checks.append((f"stop: {how} while the cursor report is awaited after a resize",
                        check_stop_while_the_cursor_is_asked, (stop,)))
+    checks.append(("stop: SIGTSTP sent to zorek alone stops zorek alone",
+                   check_sigtstp_from_outside_stops_only_zorek, ()))
     checks.append(("quit: SIGQUIT at a question puts the terminal back",
                    check_quit_puts_the_terminal_back, ()))
     checks.append(("hang-up: with text typed, the read sees it first",
