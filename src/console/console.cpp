@@ -46,23 +46,29 @@ void Console::writeToScreen(std::string_view shown) {
 }
 
 void Console::putOnScreen(std::string_view text) {
-  note(text, true);
-  gather(text);
+  put(text, true);
 }
 
 void Console::putTemplateText(std::string_view text) {
-  note(text, false);
-  gather(text);
+  put(text, false);
+}
+
+// Outside a frame, and during the run's end (which may wait on a disk), at once; then the
+// column and the line start are noted only once the text is out, so that a run ended by a
+// failed or broken-off write knows where the screen's cursor really is.
+void Console::put(std::string_view text, bool own) {
+  if (frameDepth_ > 0 && !runEnding()) {
+    note(text, own);
+    gather(text);
+    return;
+  }
+  flush();
+  if (!text.empty()) send(text);
+  note(text, own);
 }
 
 void Console::gather(std::string_view text) {
   if (text.empty()) return;
-  // Outside a frame, and during the run's end (which may wait on a disk), at once.
-  if (frameDepth_ == 0 || runEnding()) {
-    flush();
-    send(text);
-    return;
-  }
   if (gatheredSize_ + text.size() > kGatherRoom) flush();
   if (text.size() > kGatherRoom) {
     send(text);

@@ -58,6 +58,7 @@ class Console {
   void note(std::string_view text, bool own);
   void putOnScreen(std::string_view shown);
   void putTemplateText(std::string_view shown);
+  void put(std::string_view shown, bool own);
   void gather(std::string_view shown);
   void send(std::string_view shown);
   void convertAndPut(std::string_view text, void (Console::*putPiece)(std::string_view));

@@ -32,8 +32,9 @@ class Terminal {
   virtual void beginKeyInput() = 0;
   virtual void endKeyInput() = 0;
   virtual void restoreMode() = 0;
-  // Puts the terminal back as it was found and stops the process, as a shell's job stops;
-  // returns once it is continued, with key input as it was before.
+  // Puts the terminal back as it was found and stops, as a shell's job stops: the suspend key
+  // the process group, as the terminal would; a SIGTSTP from outside this process alone, as
+  // its default action would. Returns once continued, with key input as it was before.
   virtual void stopHere() = 0;
   // Standard input is a terminal (not a pipe or a file).
   virtual bool inputIsTerminal() = 0;
