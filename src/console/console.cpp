@@ -46,13 +46,25 @@ void Console::writeToScreen(std::string_view shown) {
 }
 
 void Console::putOnScreen(std::string_view text) {
-  note(text, true);
-  gather(text);
+  put(text, true);
 }
 
 void Console::putTemplateText(std::string_view text) {
-  note(text, false);
-  gather(text);
+  put(text, false);
+}
+
+// Outside a frame, and during the run's end (which may wait on a disk), at once; then the
+// column and the line start are noted only once the text is out, so that a run ended by a
+// failed or broken-off write knows where the screen's cursor really is.
+void Console::put(std::string_view text, bool own) {
+  if (frameDepth_ > 0 && !runEnding()) {
+    note(text, own);
+    gather(text);
+    return;
+  }
+  flush();
+  if (!text.empty()) send(text);
+  note(text, own);
 }
 
 void Console::gather(std::string_view text) {
@@ -71,6 +83,11 @@ void Console::flush() {
   std::size_t size = gatheredSize_;
   gatheredSize_ = 0;
   send(std::string_view(gathered_, size));
+}
+
+void Console::endFrame() {
+  if (frameDepth_ > 0 && --frameDepth_ > 0) return;
+  flush();
 }
 
 // Once the run ends, a console that fails changes nothing any more.
@@ -118,7 +135,7 @@ void Console::endAttributes() {
 
 // The template's colours are the user's: off a terminal they stay as they were written.
 void Console::endAttributesQuietly(bool unknown) {
-  bool templateOn = attributes_.on() && terminal().screenColumns() > 0;
+  bool templateOn = attributes_.on() && terminal().outputIsTerminal();
   if (!ownAttributes_.on() && !templateOn && !unknown) return;
   bool lineStart = atLineStart_;
   putOnScreen(screen::kAttributesOff);

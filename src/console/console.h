@@ -5,10 +5,13 @@
 
 #include "console/screen_attributes.h"
 
-// The console is standard output. What is shown is gathered and written in one piece by flush,
-// which comes before the program waits for a key or a line, before a line to standard error,
-// before the run ends and before the process stops (base/pending_output.h), so that a key's
-// echo and a menu's frame each reach the terminal whole and nothing changes order. A failed
+// The console is standard output. Each write reaches it when the write returns, but while a
+// frame is drawn for the user (a question, a menu, a key's echo and what it redraws): then what
+// is shown is gathered and written in one piece by flush, which comes before the program waits
+// for a key, at the frame's end, before a line to standard error, before the run ends and
+// before the process stops (base/pending_output.h), so that each frame reaches the terminal
+// whole and nothing changes order. Nothing is held across any other wait (a FIFO's opening, a
+// lock, a slow disk), nor lost when the process is killed during one. A failed
 // write is fatal, but during the run's end. The console's own lines never leave the display
 // attributes on: a line whose text leaves a colour on gets ESC [ 0 m before its line end, so a
 // colour never runs on into the lines after it. A template's own text (`$C`) is shown as it
@@ -46,11 +49,16 @@ class Console {
   void releaseCursor();
   // What is gathered, out in one write.
   void flush();
+  // From beginFrame to its endFrame the writes are gathered; frames nest, and the outermost
+  // end writes what was gathered. A run that ends meanwhile writes it at its end.
+  void beginFrame() { ++frameDepth_; }
+  void endFrame();
 
  private:
   void note(std::string_view text, bool own);
   void putOnScreen(std::string_view shown);
   void putTemplateText(std::string_view shown);
+  void put(std::string_view shown, bool own);
   void gather(std::string_view shown);
   void send(std::string_view shown);
   void convertAndPut(std::string_view text, void (Console::*putPiece)(std::string_view));
@@ -68,6 +76,7 @@ class Console {
   static constexpr std::size_t kGatherRoom = 8192;
   char gathered_[kGatherRoom] = {};
   std::size_t gatheredSize_ = 0;
+  int frameDepth_ = 0;
 };
 
 Console& console();

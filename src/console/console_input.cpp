@@ -28,8 +28,10 @@ struct InputState {
   // left a report unanswered, so that it is not asked again.
   LineEditor::Reflow reflow = LineEditor::Reflow::kUnknown;
   bool reportsCursor = true;
-  // The window changed size again while a cursor report was awaited.
+  // The window changed size again, or the run was stopped or continued, while a cursor report
+  // was awaited.
   bool resizedMeanwhile = false;
+  bool continuedMeanwhile = false;
 };
 
 InputState& input() {
@@ -105,8 +107,11 @@ bool nextKey(KeyEvent& key) {
   }
 }
 
-// A terminal answers a cursor report at once; one that does not know it never does.
+// A terminal answers a cursor report at once; one that does not know it never does. A reply
+// begun may come in parts (over a slow link): its rest is waited for longer, so that it never
+// becomes typed text.
 constexpr int kCursorReportMilliseconds = 100;
+constexpr int kCursorReplyRestMilliseconds = 1000;
 
 // The reply to a cursor report, ESC [ row ; column R, taken byte by byte; anything else is a
 // key typed meanwhile.
@@ -124,11 +129,14 @@ class CursorReply {
     }
     if (byte >= '0' && byte <= '9' && length_ < sizeof bytes_) {
       if (pastRow_) column_ = column_ * 10 + (byte - '0');
+      begun_ = true;
       return Step::kMore;
     }
     return byte == 'R' && pastRow_ && column_ > 0 ? Step::kDone : Step::kNotReply;
   }
   std::size_t column() const { return column_; }
+  // ESC [ and a digit came: no key starts so, only the reply.
+  bool begun() const { return begun_; }
   // The bytes taken, when they were no reply.
   std::string_view taken() const {
     return std::string_view(reinterpret_cast<const char*>(bytes_), length_);
@@ -140,10 +148,38 @@ class CursorReply {
   std::size_t length_ = 0;
   std::size_t column_ = 0;
   bool pastRow_ = false;
+  bool begun_ = false;
 };
 
+// A byte while a cursor report is awaited, kTimedOut or kEndOfInput. A stop asked meanwhile
+// is carried out at once (the reply may still come after it), and a continue noted, for what
+// waits to be drawn anew; a resize too, as windows are resized in bursts.
+int nextReplyByte(int timeoutMilliseconds) {
+  InputState& state = input();
+  for (;;) {
+    int byte = terminal().readByte(timeoutMilliseconds);
+    if (byte == Terminal::kHungUp) endByBreak();
+    if (byte == Terminal::kFailed) {
+      fatalFileError("standard input", terminal().lastError(),
+                     Place{module::kConsoleIn, site::kRead});
+    }
+    if (byte == Terminal::kStopAsked) {
+      stopTheRun();
+      byte = Terminal::kContinued;
+    }
+    if (byte == Terminal::kContinued) {
+      state.continuedMeanwhile = true;
+    } else if (byte == Terminal::kResized) {
+      state.resizedMeanwhile = true;
+    } else {
+      return byte;
+    }
+  }
+}
+
 // Asks the terminal where its cursor is: its column from 1, or 0 without a reply in time. Keys
-// that come before the reply go to the decoder, as if read in their turn.
+// that come before the reply go to the decoder, as if read in their turn; a reply begun and
+// never ended is dropped.
 std::size_t askCursorColumn() {
   InputState& state = input();
   if (!state.reportsCursor || state.decoder.inSequence() || !terminal().inputIsTerminal()) {
@@ -154,19 +190,14 @@ std::size_t askCursorColumn() {
   CursorReply reply;
   bool anything = false;
   for (;;) {
-    int byte = terminal().readByte(kCursorReportMilliseconds);
-    if (byte == Terminal::kHungUp) endByBreak();
-    if (byte == Terminal::kFailed) {
-      fatalFileError("standard input", terminal().lastError(),
-                     Place{module::kConsoleIn, site::kRead});
-    }
-    // Windows are resized in bursts: the reply may still come.
-    if (byte == Terminal::kResized) {
-      state.resizedMeanwhile = true;
-      continue;
-    }
+    int byte =
+        nextReplyByte(reply.begun() ? kCursorReplyRestMilliseconds : kCursorReportMilliseconds);
     if (byte < 0) {
-      if (byte == Terminal::kTimedOut && !anything) state.reportsCursor = false;
+      // While stopped, the shell may have read the reply: that is no sign of a terminal that
+      // does not answer.
+      if (byte == Terminal::kTimedOut && !anything && !state.continuedMeanwhile) {
+        state.reportsCursor = false;
+      }
       break;
     }
     anything = true;
@@ -177,18 +208,30 @@ std::size_t askCursorColumn() {
       reply.clear();
     }
   }
-  for (char c : reply.taken()) state.decoder.feed(static_cast<std::uint8_t>(c));
+  if (!reply.begun()) {
+    for (char c : reply.taken()) state.decoder.feed(static_cast<std::uint8_t>(c));
+  }
   return 0;
 }
 
 // The question and the answer for the window's width now, as often as it changes meanwhile.
+// After a stop or a continue meanwhile the shell has written below them: they are drawn again
+// where it left the cursor.
 void redrawForNewWidth(LineEditor& editor) {
   InputState& state = input();
   do {
     state.resizedMeanwhile = false;
+    state.continuedMeanwhile = false;
     int columns = terminal().screenColumns();
     std::size_t width = columns > 0 ? static_cast<std::size_t>(columns) : 0;
-    editor.resize(width, width > 0 ? askCursorColumn() : 0, state.reflow);
+    std::size_t reported = width > 0 ? askCursorColumn() : 0;
+    if (state.continuedMeanwhile) {
+      columns = terminal().screenColumns();
+      editor.drawAgainHere(columns > 0 ? static_cast<std::size_t>(columns) : 0);
+      state.resizedMeanwhile = false;
+    } else {
+      editor.resize(width, reported, state.reflow);
+    }
   } while (state.resizedMeanwhile);
 }
 
@@ -261,6 +304,9 @@ void readLine(BoundedString<255>& text, std::string_view question) {
   LineEditor editor(state.previousAnswer.view(), console().column(),
                     columns > 0 ? static_cast<std::size_t>(columns) : 0, question);
   terminal().beginKeyInput();
+  // Each key's echo and each redraw reach the terminal whole. In key mode, so that a stop
+  // waits for the screen to be in order and written.
+  console().beginFrame();
   state.decoder.takeAltKeys(terminal().inputIsTerminal());
   for (;;) {
     KeyEvent key;
@@ -288,6 +334,7 @@ void readLine(BoundedString<255>& text, std::string_view question) {
     if (outcome == LineEditor::Outcome::kEnteredByCr) noteCarriageReturn();
     if (outcome != LineEditor::Outcome::kEditing) break;
   }
+  console().endFrame();
   terminal().endKeyInput();
   text.assign(editor.text());
   if (!editor.text().empty()) state.previousAnswer.assign(editor.text());

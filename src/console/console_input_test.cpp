@@ -34,6 +34,7 @@ class WatchedTerminal final : public Terminal {
   bool inputIsTerminal() override { return keys_.inputIsTerminal(); }
   void setInputIsTerminal(bool terminal) { keys_.setInputIsTerminal(terminal); }
   void hangUpAtEnd() { keys_.hangUpAtEnd(); }
+  bool outputIsTerminal() override { return false; }
   int screenColumns() override { return 0; }
   int screenRows() override { return 0; }
   void forgetResize() override {}
@@ -313,6 +314,58 @@ TEST_F(ConsoleInputTest, AResizeAsksTheTerminalWhereItsCursorIs) {
     useTerminal(keys);
     BoundedString<255> text;
     readLine(text, "To     :");
+    EXPECT_EQ(shown(), c.shown);
+    EXPECT_EQ(text.view(), c.answer);
+  }
+  useTerminal(keys_);
+}
+
+// While the cursor report is awaited after a resize, a stop (Ctrl-Z, SIGTSTP) is carried out
+// at once, and the answer drawn again where the shell left the cursor once continued, as is
+// one after a continue from outside; the reply may still come after it. A reply that comes in
+// two parts is still a reply, and one never ended leaves nothing in the answer.
+TEST_F(ConsoleInputTest, TheCursorReportWaitTakesStopsAndSlowReplies) {
+  constexpr char kResize = FakeTerminal::kResize;
+  constexpr char kContinue = FakeTerminal::kContinue;
+  const std::string asked = "To     :abc\x1B[6n";
+  const std::string drawnHere = "\r\x1B[JTo     :abc";
+  struct Case {
+    const char* name;
+    std::string script;
+    int stops;
+    std::string shown;
+    std::string answer;
+    // How long a pause lasts: longer than the report's first wait, and shorter than the wait
+    // for a reply's rest, or not.
+    int pause = 200;
+  } cases[] = {
+      {"Ctrl-Z, then the reply", std::string("abc") + kResize + "\x1A\x1B[7;6Rd\r", 1,
+       asked + "\r\n" + drawnHere + "d\r", "abcd"},
+      {"Ctrl-Z, no reply", std::string("abc") + kResize + "\x1A" + kPause + "d\r", 1,
+       asked + "\r\n" + drawnHere + "d\r", "abcd"},
+      {"continued from outside", std::string("abc") + kResize + kContinue + "\x1B[7;6Rd\r", 0,
+       asked + drawnHere + "d\r", "abcd"},
+      {"the reply in two parts",
+       std::string("abc") + kResize + "\x1B[7" + kPause + kPause + ";6Rd\r", 0,
+       asked + "\x1B[A\r\x1B[JTo     :abcd\r", "abcd"},
+      {"a reply never ended", std::string("abc") + kResize + "\x1B[7;1" + kPause + "d\r", 0,
+       asked + "\x1B[A\r\x1B[JTo     :abcd\r", "abcd", 5000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    resetConsoleInput();
+    console() = Console();
+    files_.standardOutput().clear();
+    FakeTerminal keys(c.script);
+    keys.setInputIsTerminal(true);
+    keys.setScreenColumns(40);
+    keys.queueResize(6, 24);
+    keys.queueContinue();
+    keys.setPauseMilliseconds(c.pause);
+    useTerminal(keys);
+    BoundedString<255> text;
+    readLine(text, "To     :");
+    EXPECT_EQ(keys.stops(), c.stops);
     EXPECT_EQ(shown(), c.shown);
     EXPECT_EQ(text.view(), c.answer);
   }

@@ -41,9 +41,15 @@ TEST_F(ConsoleTest, TheLastWordsStartWithTheColourEnded) {
 // The template's own text keeps its colours: no line end resets them, and the run's last words
 // do only on a terminal, where they would colour the shell's lines after the run.
 TEST_F(ConsoleTest, TheTemplatesColoursStandAsTheyAre) {
-  for (int columns : {0, 80}) {
-    SCOPED_TRACE(columns);
-    keys_.setScreenColumns(columns);
+  struct Case {
+    int columns;
+    bool terminal;
+  } cases[] = {{0, false}, {80, true}, {0, true}};  // 0 by 0: a serial line not yet set
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.columns);
+    SCOPED_TRACE(c.terminal);
+    keys_.setScreenColumns(c.columns);
+    keys_.setOutputIsTerminal(c.terminal);
     console() = Console();
     files_.standardOutput().clear();
     console().writeLineAsItStands("\x1B[33m");
@@ -52,27 +58,44 @@ TEST_F(ConsoleTest, TheTemplatesColoursStandAsTheyAre) {
     console().writeLine("next");
     console().writeLineQuietly("Zorek Done");
     EXPECT_EQ(shown(), std::string("\x1B[33m\r\nTo     :\r\nnext\r\n") +
-                           (columns > 0 ? "\x1B[0m" : "") + "Zorek Done\r\n");
+                           (c.terminal ? "\x1B[0m" : "") + "Zorek Done\r\n");
   }
 }
 
-// Gathered, the console's writes reach standard output in one piece at a flush, in order.
-TEST_F(ConsoleTest, WritesAreGatheredUntilAFlush) {
+// In a frame drawn for the user the console's writes reach standard output in one piece at a
+// flush, or at the frame's end, in order; outside one each write goes out as it returns, so
+// nothing is held back while the run waits on something other than a key.
+TEST_F(ConsoleTest, WritesAreGatheredOnlyInAFrame) {
   std::size_t before = files_.standardOutputWrites();
+  console().writeLine("banner");
+  EXPECT_EQ(files_.standardOutputWrites(), before + 1);
+  EXPECT_EQ(shown(), "banner\r\n");
+  files_.standardOutput().clear();
+  before = files_.standardOutputWrites();
+  console().beginFrame();
   console().write("one ");
+  console().beginFrame();
   console().writeToScreen("\x1B[A");
+  console().endFrame();
   console().writeLine("two");
   EXPECT_EQ(files_.standardOutputWrites(), before);
   console().flush();
   EXPECT_EQ(files_.standardOutputWrites(), before + 1);
-  EXPECT_EQ(shown(), "one \x1B[Atwo\r\n");
+  console().write("three");
+  console().endFrame();
+  EXPECT_EQ(files_.standardOutputWrites(), before + 2);
+  EXPECT_EQ(shown(), "one \x1B[Atwo\r\nthree");
+  console().write("four");
+  EXPECT_EQ(files_.standardOutputWrites(), before + 3);
   // More than the room goes out in several writes, nothing lost or out of order.
+  files_.standardOutput().clear();
   std::string big(20000, 'x');
+  console().beginFrame();
   console().write("a");
   console().write(big);
   console().write("b");
-  console().flush();
-  EXPECT_EQ(shown(), "one \x1B[Atwo\r\na" + big + "b");
+  console().endFrame();
+  EXPECT_EQ(shown(), "a" + big + "b");
 }
 
 }  // namespace

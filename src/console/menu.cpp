@@ -231,6 +231,18 @@ std::size_t runMenu(MenuScreen& screen) {
   return screen.row();
 }
 
+// A menu's first draw and each key's redraw reach the terminal whole. Key mode comes first, so
+// that a stop meanwhile waits until the frame is written.
+std::size_t runMenuFrame(MenuScreen& screen, bool drawFirst) {
+  terminal().beginKeyInput();
+  console().beginFrame();
+  if (drawFirst) screen.drawFirst();
+  std::size_t row = runMenu(screen);
+  console().endFrame();
+  terminal().endKeyInput();
+  return row;
+}
+
 }  // namespace
 
 void printLabels(std::span<const std::string_view> labels) {
@@ -240,11 +252,10 @@ void printLabels(std::span<const std::string_view> labels) {
 
 std::size_t selectRow(std::span<const std::string_view> labels) {
   MenuScreen screen({}, labels);
-  return runMenu(screen);
+  return runMenuFrame(screen, false);
 }
 
 std::size_t chooseFromMenu(std::string_view heading, std::span<const std::string_view> labels) {
   MenuScreen screen(heading, labels);
-  screen.drawFirst();
-  return runMenu(screen);
+  return runMenuFrame(screen, true);
 }

@@ -111,7 +111,10 @@ int PosixTerminal::readByte(int timeoutMilliseconds) {
   int waited = 0;
   for (;;) {
     pollBreak();
-    if (take(stopNoted)) return kStopAsked;
+    if (take(stopNoted)) {
+      stopFromOutside_ = true;
+      return kStopAsked;
+    }
     if (take(continueNoted)) {
       if (rawActive_) setKeyMode();
       return kContinued;
@@ -138,7 +141,10 @@ int PosixTerminal::readByte(int timeoutMilliseconds) {
     unsigned char byte = 0;
     ssize_t got = ::read(STDIN_FILENO, &byte, 1);
     if (got == 1) {
-      if (rawActive_ && suspendKey(byte)) return kStopAsked;
+      if (rawActive_ && suspendKey(byte)) {
+        stopFromOutside_ = false;
+        return kStopAsked;
+      }
       return byte;
     }
     // In key mode a terminal ends its input only when it hangs up; it may give EIO then (and
@@ -184,14 +190,17 @@ void PosixTerminal::setKeyMode() {
   }
 }
 
-// The Ctrl-Z key stops the whole process group, as the terminal would; SIGTSTP from outside
-// came to it already.
+// The Ctrl-Z key stops the process group, as the terminal would have: the shell's job, with
+// anything the run started. A SIGTSTP from outside was sent to whom its sender chose, and was
+// held here only to put the screen in order first: it stops this process alone, as its
+// default action would have.
 void PosixTerminal::stopHere() {
   bool wasRaw = rawActive_;
   if (wasRaw) ::tcsetattr(STDIN_FILENO, TCSANOW, &savedMode_);
   keyModeSet = 0;
   handleSignal(SIGTSTP, SIG_DFL);
-  ::kill(0, SIGTSTP);
+  ::kill(stopFromOutside_ ? ::getpid() : 0, SIGTSTP);
+  stopFromOutside_ = false;
   handleSignal(SIGTSTP, onStopSignal);
   // This continue is the one the caller draws again for.
   continueNoted = 0;
@@ -214,6 +223,10 @@ void PosixTerminal::restoreMode() {
 
 bool PosixTerminal::inputIsTerminal() {
   return ::isatty(STDIN_FILENO) == 1;
+}
+
+bool PosixTerminal::outputIsTerminal() {
+  return ::isatty(STDOUT_FILENO) == 1;
 }
 
 int PosixTerminal::screenColumns() {

@@ -13,6 +13,7 @@ class PosixTerminal final : public Terminal {
   void restoreMode() override;
   void stopHere() override;
   bool inputIsTerminal() override;
+  bool outputIsTerminal() override;
   int screenColumns() override;
   int screenRows() override;
   void forgetResize() override;
@@ -33,6 +34,8 @@ class PosixTerminal final : public Terminal {
   bool rawActive_ = false;
   void setKeyMode();
   bool suspendKey(int byte) const;
+  // The stop asked came as SIGTSTP from outside, not as the suspend key.
+  bool stopFromOutside_ = false;
   int keyInputDepth_ = 0;  // key input spans may nest: a menu holds it across its keys
   struct termios savedMode_ {};
 };

@@ -51,7 +51,7 @@ ScreenSafeText::ScreenSafeText(std::string_view text, ScreenTextKind kind, std::
   // are taken care of here, when a terminal is there to obey them: a file or a pipe gets the
   // bytes as they were.
   bool reachesUtf8Terminal =
-      !charsetConverts() && terminalTakesUtf8() && terminal().screenColumns() > 0;
+      !charsetConverts() && terminalTakesUtf8() && terminal().outputIsTerminal();
   for (std::size_t at = 0; at < text.size(); ++at) {
     char c = text[at];
     std::size_t colour =

@@ -84,6 +84,13 @@ TEST(ScreenSafeText, UtfEightC1ControlsAreEscapesOnAUtfEightScreen) {
                   K::kForeign),
             "a\xC2\x9B"
             "2J\x9D\x80");
+  // A terminal whose size is not set (0 by 0) obeys them all the same.
+  screen.setOutputIsTerminal(true);
+  EXPECT_EQ(shown("a\x9B"
+                  "2J",
+                  K::kLabel),
+            "a\xEF\xBF\xBD"
+            "2J");
   std::setlocale(LC_CTYPE, "C");
   screen.setScreenColumns(80);
   EXPECT_EQ(shown("\x93\xC2\x9B", K::kForeign), "\x93\xC2\x9B");

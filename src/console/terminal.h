@@ -32,11 +32,15 @@ class Terminal {
   virtual void beginKeyInput() = 0;
   virtual void endKeyInput() = 0;
   virtual void restoreMode() = 0;
-  // Puts the terminal back as it was found and stops the process, as a shell's job stops;
-  // returns once it is continued, with key input as it was before.
+  // Puts the terminal back as it was found and stops, as a shell's job stops: the suspend key
+  // the process group, as the terminal would; a SIGTSTP from outside this process alone, as
+  // its default action would. Returns once continued, with key input as it was before.
   virtual void stopHere() = 0;
   // Standard input is a terminal (not a pipe or a file).
   virtual bool inputIsTerminal() = 0;
+  // Standard output is a terminal: what is written there is obeyed by one, whatever its size
+  // says (a serial line's is 0 by 0 until it is set).
+  virtual bool outputIsTerminal() = 0;
   // The screen width when standard output is a terminal, else 0.
   virtual int screenColumns() = 0;
   // The screen height when standard output is a terminal, else 0.

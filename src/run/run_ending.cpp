@@ -13,7 +13,7 @@ void endScreenAttributes(RunState& run) {
   // ended, only the console's own writes can set one again.
   bool messageToScreen = run.commandLine.count() == 2 && run.commandLine.argument(2).empty();
   bool messageOnScreen =
-      messageToScreen && !run.messageAttributesEnded && terminal().screenColumns() > 0;
+      messageToScreen && !run.messageAttributesEnded && terminal().outputIsTerminal();
   console().endAttributesQuietly(messageOnScreen);
   run.messageAttributesEnded = true;
 }

@@ -168,12 +168,13 @@ def check_setup_text_shown(zorek):
         run.close()
 
 
-def check_c1_bytes_on_a_utf8_terminal(zorek):
-    # A UTF-8 terminal would obey them (0x9B as CSI); the file keeps them. Off a terminal the
-    # same bytes pass as they are (tests/e2e/cases_screen.py).
+def check_c1_bytes_on_a_utf8_terminal(zorek, columns):
+    # A UTF-8 terminal would obey them (0x9B as CSI), also one whose size is not set (0 by 0);
+    # the file keeps them. Off a terminal the same bytes pass as they are
+    # (tests/e2e/cases_screen.py).
     files = {"ZOREK.ENV": b"default\r\n", "f.env": b"[$@]\r\n", "zorek.sct": b"f.env;Form\x9bx\r\n",
              "zorek.cmd": b"a\x9b2Jb\r\nHi\r\n"}
-    run = Utf8Run(zorek, files)
+    run = Utf8Run(zorek, files, columns=columns)
     try:
         run.wait_for(b"\x1b[7mForm" + REPLACEMENT + b"x", "the form menu")
         run.wait_raw("the form menu")
@@ -283,8 +284,9 @@ def all_checks():
               for name, cls, keys, echo, stored in CHARSET_CASES]
     checks.append(("charset: $C, hand-off echo and a pair that does not convert",
                    check_setup_text_shown, ()))
-    checks.append(("charset: lone C1 bytes of the hand-off and a label on a UTF-8 terminal",
-                   check_c1_bytes_on_a_utf8_terminal, ()))
+    for size, columns in [("", 100), (" of size 0x0", 0)]:
+        checks.append((f"charset: lone C1 bytes of the hand-off and a label on a UTF-8 terminal"
+                       f"{size}", check_c1_bytes_on_a_utf8_terminal, (columns,)))
     checks.append(("charset: an unknown ZOCHARSET ends the run before any file",
                    check_unknown_setup_set, ()))
     checks += [(f"wrap: {name}", check_wrapped_answer, (cls, keys, rows, answer))

@@ -12,9 +12,12 @@ job.state, and on SIGUSR1 gives the terminal back and continues zorek, as a shel
 Prints one line per check and ends with "N passed, N failed"; exit code 1 when any failed.
 """
 
+import fcntl
 import os
 import signal
+import struct
 import sys
+import termios
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -151,6 +154,82 @@ def check_stop_at_a_menu(zorek, stop):
         run.close()
 
 
+def check_stop_while_the_cursor_is_asked(zorek, stop):
+    """A stop in the short wait for the cursor report after a resize is not lost: the run stops
+    at once, and is drawn again where the shell left the cursor once continued. The stop comes
+    as soon as the report is asked (ESC [ 6 n, left unanswered here), well within the wait."""
+    run = JobRun(zorek, {"ZOREK.ENV": HEADER_ENV})
+    try:
+        run.wait_for(TO)
+        run.wait_raw("To")
+        run.send(b"abc")
+        run.take_quiet(b"abc")
+        fcntl.ioctl(run.slave, termios.TIOCSWINSZ, struct.pack("HHHH", 30, 60, 0, 0))
+        run.wait_for(b"\x1b[6n", "the cursor report")
+        if isinstance(stop, bytes):
+            run.send(stop)
+        else:
+            os.kill(run.job_pid(), stop)
+        run.wait_state("stopped")
+        expect_mode_restored(run, "while stopped")
+        expect_equal("written before the stop", run.take_quiet(), b"\r\n")
+        run.proc.send_signal(signal.SIGUSR1)
+        run.wait_state("running")
+        redrawn = b"\r\x1b[J" + TO + b"abc"
+        expect_equal("drawn again", run.take_quiet(redrawn), redrawn)
+        run.wait_raw("To, continued")
+        run.send(b"d\r")
+        run.wait_for(SUBJECT)
+        run.wait_raw("Subject")
+        run.send(b"Hi\r")
+        expect_equal("exit code", run.finish(), 0)
+        expect_equal("out.txt", run.read_file("out.txt"), b"To: abcd\r\nSubject: Hi\r\n")
+    finally:
+        run.close()
+
+
+def process_state(pid):
+    with open(f"/proc/{pid}/stat") as f:
+        return f.read().rsplit(")", 1)[1].split()[0]
+
+
+def wait_process_state(pid, state, what):
+    deadline = time.monotonic() + WAIT_SECONDS
+    while process_state(pid) != state:
+        if time.monotonic() > deadline:
+            raise Failure(f"{what}: state {process_state(pid)!r}, not {state!r}")
+        time.sleep(0.01)
+
+
+def check_sigtstp_from_outside_stops_only_zorek(zorek):
+    """A SIGTSTP sent to zorek alone stops zorek alone, as its default action would: not the
+    shell script it runs in, which shares its process group."""
+    script = f'"{zorek}" in.txt out.txt; echo done > script.done'
+    run = JobRun("/bin/sh", {"ZOREK.ENV": HEADER_ENV}, args=("-c", script))
+    try:
+        run.wait_for(TO)
+        run.wait_raw("To")
+        script_pid = run.job_pid()
+        with open(f"/proc/{script_pid}/task/{script_pid}/children") as f:
+            zorek_pid = int(f.read().split()[0])
+        os.kill(zorek_pid, signal.SIGTSTP)
+        wait_process_state(zorek_pid, "T", "zorek after SIGTSTP")
+        expect_mode_restored(run, "while stopped")
+        time.sleep(0.2)
+        if process_state(script_pid) == "T":
+            raise Failure("the shell script zorek runs in was stopped too")
+        os.kill(zorek_pid, signal.SIGCONT)
+        run.wait_raw("To, continued")
+        run.send(b"a\r")
+        run.wait_for(SUBJECT)
+        run.wait_raw("Subject")
+        run.send(b"Hi\r")
+        expect_equal("exit code", run.finish(), 0)
+        expect_equal("out.txt", run.read_file("out.txt"), b"To: a\r\nSubject: Hi\r\n")
+    finally:
+        run.close()
+
+
 def check_quit_puts_the_terminal_back(zorek):
     run = Run(zorek, {"ZOREK.ENV": HEADER_ENV})
     try:
@@ -183,6 +262,10 @@ def all_checks():
     for how, stop in [("the Ctrl-Z key", b"\x1a"), ("SIGTSTP", signal.SIGTSTP)]:
         checks.append((f"stop: {how} at a question, then fg", check_stop_at_a_question, (stop,)))
         checks.append((f"stop: {how} at a menu, then fg", check_stop_at_a_menu, (stop,)))
+        checks.append((f"stop: {how} while the cursor report is awaited after a resize",
+                       check_stop_while_the_cursor_is_asked, (stop,)))
+    checks.append(("stop: SIGTSTP sent to zorek alone stops zorek alone",
+                   check_sigtstp_from_outside_stops_only_zorek, ()))
     checks.append(("quit: SIGQUIT at a question puts the terminal back",
                    check_quit_puts_the_terminal_back, ()))
     checks.append(("hang-up: with text typed, the read sees it first",

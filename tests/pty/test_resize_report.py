@@ -139,6 +139,19 @@ class ModelledRun(Run):
         self.drive()
 
 
+class SlowLinkRun(ModelledRun):
+    """The terminal's answers come in two parts, 0.2 s apart, as over a slow link."""
+
+    def __init__(self, zorek, files, columns):
+        super().__init__(zorek, files, columns)
+        self.screen.reply = self.send_in_two_parts
+
+    def send_in_two_parts(self, answer):
+        self.send(answer[:3])
+        time.sleep(0.2)
+        self.send(answer[3:])
+
+
 def expect_question_once(run, width, answer, after):
     screen = run.screen
     shown = [screen.text(row) for row in range(len(screen.rows))]
@@ -154,8 +167,8 @@ def expect_question_once(run, width, answer, after):
     expect_equal(f"after {after}: the cursor", cursor, len(whole))
 
 
-def check_resizes_on_a_cutting_terminal(zorek, widths):
-    run = ModelledRun(zorek, {"ZOREK.ENV": b'$C"' + ABOVE.encode() + b'"\r\nTo: $@\r\n'}, 40)
+def check_resizes_on_a_cutting_terminal(zorek, widths, run_class=ModelledRun):
+    run = run_class(zorek, {"ZOREK.ENV": b'$C"' + ABOVE.encode() + b'"\r\nTo: $@\r\n'}, 40)
     try:
         run.wait_for(TO)
         run.wait_raw("To")
@@ -181,7 +194,9 @@ def check_resizes_on_a_cutting_terminal(zorek, widths):
 def all_checks():
     return [(f"resize: 40 to {' to '.join(map(str, widths))} columns, lines cut",
              check_resizes_on_a_cutting_terminal, (widths,))
-            for widths in [[30], [30, 60], [20, 50], [35]]]
+            for widths in [[30], [30, 60], [20, 50], [35]]] + [
+        ("resize: 40 to 30 columns, the cursor report's answer in two parts 0.2 s apart",
+         check_resizes_on_a_cutting_terminal, ([30], SlowLinkRun))]
 
 
 if __name__ == "__main__":

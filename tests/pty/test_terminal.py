@@ -575,6 +575,37 @@ def check_message_on_screen_ends_its_colour(zorek):
         run.close()
 
 
+def check_template_colour_ended_on_an_unsized_terminal(zorek):
+    """A pty whose size was never set (0 by 0, a serial line before stty) is a terminal all the
+    same: the colour a template's $C leaves on is ended before the run's last line."""
+    run = Run(zorek, {"ZOREK.ENV": b'$C"\x1b[33m"\r\n$I'}, columns=0)
+    try:
+        expect_equal("exit code", run.finish(), 0)
+        if not run.output.endswith(b"\x1b[33m\r\n\x1b[0m" + DONE):
+            raise Failure(f"the colour is not ended before the last lines: {run.output[-120:]!r}")
+    finally:
+        run.close()
+
+
+def check_lines_shown_before_a_blocking_open(zorek):
+    """What the run has shown reaches the terminal before it waits on something other than a
+    key: an input that is a FIFO nobody writes yet. Nothing is held back, nor lost if the run
+    is killed during the wait."""
+    where = tempfile.mkdtemp(prefix="zkfifo")
+    fifo = os.path.join(where, "fifo")
+    os.mkfifo(fifo)
+    run = Run(zorek, {"ZOREK.ENV": b"To: $@\r\n"}, args=("--to", "a", fifo, "out.txt"))
+    try:
+        run.wait_for(BANNER + b"ZOENV File Dir->" + run.dir.encode() + b"/\r\n", "before the FIFO")
+        with open(fifo, "wb") as writer:
+            writer.write(b"body\r\n")
+        expect_equal("exit code", run.finish(), 0)
+        expect_equal("out.txt", run.read_file("out.txt"), b"To: a\r\n")
+    finally:
+        run.close()
+        shutil.rmtree(where, ignore_errors=True)
+
+
 # --- runner -----------------------------------------------------------------------------------
 
 def all_checks():
@@ -586,6 +617,10 @@ def all_checks():
                    ()))
     checks.append(("ending: a message on the terminal has its colour ended before Zorek Done",
                    check_message_on_screen_ends_its_colour, ()))
+    checks.append(("ending: a template's colour ended on a terminal of size 0x0",
+                   check_template_colour_ended_on_an_unsized_terminal, ()))
+    checks.append(("output: shown before a wait on a FIFO, not held until it is written",
+                   check_lines_shown_before_a_blocking_open, ()))
     checks.append(("ending: hang-up at To keeps out.txt", check_hang_up,
                    (("in.txt", "out.txt"), "out.txt")))
     checks.append(("ending: hang-up at To keeps the input file (one name)", check_hang_up,

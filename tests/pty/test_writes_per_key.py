@@ -14,8 +14,9 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from test_terminal import (DOWN, FORM_ENVS, FORM_LIST, TO, UP, Failure, Run,  # noqa: E402
-                           expect_equal, highlighted, normal, run_terminal_checks)
+from test_terminal import (DOWN, FORM_ENVS, FORM_LIST, FORM_TITLE, TO, UP,  # noqa: E402
+                           Failure, Run, expect_equal, highlighted, normal,
+                           run_terminal_checks)
 from support.checks import skip_suite  # noqa: E402 (test_terminal put tests/ on the path)
 
 FORM_LABELS = [b"Form one", b"Form two", b"Form three"]
@@ -68,6 +69,10 @@ def check_one_write_per_menu_key(zorek):
     try:
         run.wait_for(highlighted(FORM_LABELS[0]), "form menu")
         run.wait_raw("form menu")
+        # The first draw, from the heading to the highlight, in one write too; the lines
+        # before it went out as they were written.
+        first_draw = run.output[run.output.index(FORM_TITLE):run.seen]
+        expect_equal("writes for the first draw", run.writes()[-1:], [len(first_draw)])
         l0, l1, l2 = FORM_LABELS
         steps = [
             (DOWN, highlighted(l0) + normal(l0) + CURSOR_DOWN + highlighted(l1)),

@@ -2,16 +2,17 @@
 
 #include <deque>
 #include <functional>
+#include <limits>
 #include <string>
 
 #include "console/terminal.h"
 
-// Keys from a script, for unit tests. A byte 0xFE in the script stands for a pause long enough
-// to end an escape sequence, a byte 0xFD for the window taking the next size queued with
-// queueResize, a byte 0xFB for the run continued after a stop made from outside (SIGSTOP), as
-// often as queueContinue asked for one; the end of the script is the end of the input, or with
-// hangUpAtEnd the terminal hanging up. On a terminal, in key mode, Ctrl-Z asks for a stop, as
-// SIGTSTP does.
+// Keys from a script, for unit tests. A byte 0xFE in the script stands for a pause that ends
+// any wait shorter than setPauseMilliseconds (unless set, every wait), a byte 0xFD for the
+// window taking the next size queued with queueResize, a byte 0xFB for the run continued after
+// a stop made from outside (SIGSTOP), as often as queueContinue asked for one; the end of the
+// script is the end of the input, or with hangUpAtEnd the terminal hanging up. On a terminal,
+// in key mode, Ctrl-Z asks for a stop, as SIGTSTP does.
 class FakeTerminal final : public Terminal {
  public:
   static constexpr char kPause = static_cast<char>(0xFE);
@@ -29,6 +30,9 @@ class FakeTerminal final : public Terminal {
   void queueResize(int columns, int rows) { sizes_.push_back({columns, rows}); }
   void queueContinue() { ++continues_; }
   void hangUpAtEnd() { hangsUp_ = true; }
+  // How long a pause lasts: a wait that long or longer reads on past it. Unless set, longer
+  // than any wait.
+  void setPauseMilliseconds(int milliseconds) { pauseMilliseconds_ = milliseconds; }
   // Called at each read before anything is read, and when a queued size is taken.
   void watchReads(std::function<void()> watcher) { beforeRead_ = std::move(watcher); }
   void watchResizes(std::function<void(int columns, int rows)> watcher) {
@@ -42,7 +46,7 @@ class FakeTerminal final : public Terminal {
     if (beforeRead_) beforeRead_();
     if (position_ >= script_.size()) return hangsUp_ ? kHungUp : kEndOfInput;
     if (script_[position_] == kPause) {
-      if (timeoutMilliseconds >= 0) {
+      if (timeoutMilliseconds >= 0 && timeoutMilliseconds < pauseMilliseconds_) {
         ++position_;
         return kTimedOut;
       }
@@ -94,6 +98,11 @@ class FakeTerminal final : public Terminal {
   // Called while stopped.
   void watchStops(std::function<void()> watcher) { onStop_ = std::move(watcher); }
   bool inputIsTerminal() override { return inputIsTerminal_; }
+  // Unless told otherwise, a fake with a width is a terminal and one without is a file.
+  void setOutputIsTerminal(bool terminal) { outputIsTerminal_ = terminal ? 1 : 0; }
+  bool outputIsTerminal() override {
+    return outputIsTerminal_ < 0 ? columns_ > 0 : outputIsTerminal_ == 1;
+  }
   int screenColumns() override { return columns_; }
   int screenRows() override { return rows_; }
   void forgetResize() override {}
@@ -112,10 +121,12 @@ class FakeTerminal final : public Terminal {
   int stops_ = 0;
   int continues_ = 0;
   bool hangsUp_ = false;
+  int pauseMilliseconds_ = std::numeric_limits<int>::max();
   int columns_ = 0;
   int rows_ = 0;
   bool keyMode_ = false;
   int keyModeEntries_ = 0;
   int depth_ = 0;
   bool inputIsTerminal_ = false;
+  int outputIsTerminal_ = -1;
 };
