@@ -5,8 +5,8 @@
 #include "base/number_text.h"
 #include "console/console.h"
 #include "console/display_width.h"
-#include "console/typed_text.h"
 #include "console/screen_codes.h"
+#include "console/typed_text.h"
 
 namespace {
 

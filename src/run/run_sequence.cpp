@@ -122,8 +122,8 @@ const StandaloneOption* findOption(std::string_view name) {
 
 // False, with the first argument beside `option` (the `at`-th option) that it does not take,
 // when there is one. Beside one that takes files, the answers given in advance may stand too.
-bool takesAllBeside(const CommandLine& commandLine, std::size_t at,
-                    const StandaloneOption& option, std::string_view& unexpected) {
+bool takesAllBeside(const CommandLine& commandLine, std::size_t at, const StandaloneOption& option,
+                    std::string_view& unexpected) {
   if (option.files == 0) {
     if (commandLine.wordCount() <= 1) return true;
     // The first argument beside the option, in the order given.
