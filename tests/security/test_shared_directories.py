@@ -158,22 +158,22 @@ class World:
             raise
         return process.returncode, out, err
 
-    def calls(self, zoenv=None, zotmp=None):
+    def calls(self, zoenv=None, zotmp=None, cwd=None):
         """The calls of an undisturbed run of the victim's, read from the library's log."""
         log = os.path.join(self.home, "calls.log")
-        process = self.start(self.environment(zoenv, log=log, zotmp=zotmp))
+        process = self.start(self.environment(zoenv, log=log, zotmp=zotmp), cwd=cwd)
         process.communicate(ANSWERS, timeout=20)
         calls = fl.parse_log(log)
         os.remove(log)
         write(self.input, BODY)
         return calls
 
-    def held_at(self, plan, move, zoenv=None, zotmp=None):
+    def held_at(self, plan, move, zoenv=None, zotmp=None, cwd=None):
         """Runs the victim held at the call `plan` names; `move` is the attacker's, made
         while it waits. Returns (exit code, stdout, stderr)."""
         reading, writing = os.pipe()
         process = self.start(self.environment(zoenv, plan=plan, notify=writing, zotmp=zotmp),
-                             pass_fds=(writing,))
+                             pass_fds=(writing,), cwd=cwd)
         os.close(writing)
         process.stdin.write(ANSWERS)
         process.stdin.close()
@@ -521,6 +521,57 @@ def attack_hand_off(world, kind):
         write(world.input, BODY)
 
 
+def attack_hand_off_link_replaced(world):
+    """The victim's own zorek.cmd, a link to its hand-off file, in a working directory the
+    group may write: once the run has read it, the attacker puts a file of its own at that
+    name (18). The run removes only the link it followed, never what stands there now."""
+    work = world.group_work
+    own = os.path.join(world.home, "hand-off.txt")
+    hand_off = os.path.join(work, "zorek.cmd")
+
+    def prepare():
+        for path, text in ((os.path.join(work, "q.txt"), BODY),
+                           (own, b"ann@example.org\r\nhello\r\n")):
+            write(path, text)
+            world.victim.owns(path)
+        if os.path.lexists(hand_off):
+            os.remove(hand_off)
+        os.symlink(own, hand_off)
+        world.victim.owns(hand_off)
+
+    def move():
+        world.as_attacker("open(sys.argv[1] + '.new', 'wb').write(b'theirs')\n"
+                          "os.rename(sys.argv[1] + '.new', sys.argv[1])", hand_off)
+
+    try:
+        prepare()
+        calls = world.calls(cwd=work)
+        # Each kind of call is numbered on its own: the last close before the removal.
+        closes, removed = [], False
+        for call in calls:
+            if call.op == "unlink" and call.target.endswith("zorek.cmd"):
+                removed = True
+                break
+            if call.op == "close":
+                closes.append(call.number)
+        if not (removed and closes):
+            check("  the victim's run removes its hand-off", False, "no removal in the log")
+            return
+        prepare()
+        code, out, err = world.held_at(f"close:{closes[-1]}:pause={PAUSE_MS}", move, cwd=work)
+        check("  the victim's run uses its own hand-off", b"To      <= ann@example.org" in out,
+              repr(out))
+        check("  the attacker's file at the name is still there",
+              os.path.lexists(hand_off) and not os.path.islink(hand_off)
+              and read(hand_off) == b"theirs")
+        check("  the victim's hand-off file is untouched", os.path.exists(own))
+    finally:
+        for path in (hand_off, own):
+            if os.path.lexists(path):
+                os.remove(path)
+        write(world.input, BODY)
+
+
 TEMP_ENTRIES = {
     "file": "open(sys.argv[1], 'wb').write(b'their body')\nos.chmod(sys.argv[1], 0o600)",
     "link": "os.symlink(sys.argv[2], sys.argv[1])",
@@ -614,6 +665,8 @@ def main():
              lambda: admin_setup_link(world)),
             ("17: the hand-off file's way through the attacker's link to a directory",
              lambda: attack_hand_off(world, "directory")),
+            ("18: the victim's own hand-off link replaced once read",
+             lambda: attack_hand_off_link_replaced(world)),
         ]
         for name, case in cases:
             print(name)
