@@ -236,8 +236,8 @@ FileStatus holdDirectoryOf(const PathText& path, HeldDirectory& directory) {
 FileStatus openEntryWith(const HeldDirectory& directory, const PathText& path, int flags,
                          FileSystem::Handle& handle) {
   for (;;) {
-    int descriptor = ::openat(directory.handle(), directory.name().c_str(),
-                              flags | O_NOFOLLOW | O_CLOEXEC);
+    int descriptor =
+        ::openat(directory.handle(), directory.name().c_str(), flags | O_NOFOLLOW | O_CLOEXEC);
     if (descriptor >= 0) {
       handle = descriptor;
       return dos::kOk;
@@ -318,8 +318,8 @@ FileStatus openRegular(const PathText& path, bool followLast, FileSystem::Handle
   if (looked == 0 && !S_ISREG(info.st_mode)) return FileSystem::kNotRegularFile;
   // Without O_NONBLOCK a FIFO would hold the open until some writer came.
   int flags = O_RDONLY | O_NONBLOCK | O_NOCTTY;
-  error = followLast ? openWith(path, flags, handle)
-                     : openEntryWith(directory, path, flags, handle);
+  error =
+      followLast ? openWith(path, flags, handle) : openEntryWith(directory, path, flags, handle);
   if (error.reason == ELOOP && !followLast) return FileSystem::kNotRegularFile;
   if (error != dos::kOk) return error;
   if (::fstat(handle, &info) != 0 || !S_ISREG(info.st_mode)) {
@@ -660,8 +660,8 @@ enum class Hop { kNoLink, kUntrusted, kUnreadable, kFollowed };
 // One hop: the last part of a name, looked at as itself through a handle of its own in its
 // held directory, so that the link whose owner is checked is the one whose target is read.
 Hop lookAtEntry(const HeldDirectory& directory, PathText& target) {
-  int entry = ::openat(directory.handle(), directory.name().c_str(),
-                       O_PATH | O_NOFOLLOW | O_CLOEXEC);
+  int entry =
+      ::openat(directory.handle(), directory.name().c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
   struct stat held;
   struct stat link;
   Hop hop = Hop::kNoLink;

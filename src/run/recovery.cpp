@@ -209,7 +209,8 @@ enum class Match { kDiffers, kOnDisk, kNotFlushed };
 
 Match flushedWhenSame(ByteFile& file, bool same) {
   Match match = Match::kDiffers;
-  if (same) match = fileSystem().syncToDisk(file.handle()).ok() ? Match::kOnDisk : Match::kNotFlushed;
+  if (same)
+    match = fileSystem().syncToDisk(file.handle()).ok() ? Match::kOnDisk : Match::kNotFlushed;
   file.close();
   return match;
 }
