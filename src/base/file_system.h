@@ -54,7 +54,9 @@ class FileSystem {
   virtual FileStatus openForUpdate(const PathText& path, Handle& handle) = 0;
   // The entry `path` itself, never what a symbolic link there names (a link gives 3), and
   // without waiting on a FIFO or a device: for a file someone else may have put there, which
-  // the caller then looks at through identify(handle).
+  // the caller then looks at through identify(handle). The directories on the way are walked
+  // one at a time from a held handle, a link among them followed only as followLinks would
+  // (one it would not follow counts as a link there), and the entry is opened in the last one.
   virtual FileStatus openEntryForReading(const PathText& path, Handle& handle) = 0;
   virtual FileStatus openEntryForUpdate(const PathText& path, Handle& handle) = 0;
   // The same as openRegularForReading for the entry `path` itself: a symbolic link there (one
@@ -125,11 +127,12 @@ class FileSystem {
   virtual FileStatus rename(const PathText& from, const PathText& to) = 0;
   // Follows symbolic links at the last component of `path`, one hop at a time, until it names
   // something that is no link or nothing at all, so a file shared through a link is read and
-  // replaced where it lives. Each link is looked at as itself, in its own directory: where
-  // anyone but this user (and root) may add or remove entries (a group or other write bit, or
-  // another owner), a link is followed only when it is this user's, or, in a sticky directory,
-  // its owner's. `path` is left as far as it got: at the end, at the link not followed
-  // (kUntrusted), or where the links went round in a circle or got too long (kTooLong).
+  // replaced where it lives. Each link, at the last component or in a directory on the way, is
+  // looked at as itself, in the directory that holds it: it is followed when it is this
+  // user's, the directory owner's or root's, and anyone else's only in a directory with no
+  // group or other write bit (which its owner alone changes). `path` is left as far as it got:
+  // at the end, at the link not followed (kUntrusted), or where the links went round in a
+  // circle or got too long (kTooLong).
   enum class LinkWalk { kEnd, kUntrusted, kTooLong };
   virtual LinkWalk followLinks(PathText& path) = 0;
   virtual Identity identify(const PathText& path) = 0;

@@ -107,6 +107,146 @@ FileStatus openWith(const PathText& path, int flags, FileSystem::Handle& handle,
   }
 }
 
+// Whether a link found in `directory` may be followed: the user's own, the directory owner's
+// or root's, in any directory; anyone else's only where they could not have put it (no group
+// or other write bit: its owner alone changes the directory, and the run trusts its files).
+bool linkTrusted(const struct stat& directory, const struct stat& link) {
+  if ((directory.st_mode & (S_IWGRP | S_IWOTH)) == 0) return true;
+  return link.st_uid == ::geteuid() || link.st_uid == directory.st_uid || link.st_uid == 0;
+}
+
+// The system itself gives up on a name after 40 links.
+constexpr int kMostLinks = 40;
+
+// The directory that holds the last part of a name, reached one part at a time from a handle
+// held all the way, so that every link on the way is judged where it lies and no part is
+// looked up by name again afterwards.
+class HeldDirectory {
+ public:
+  enum class Reach { kReached, kUntrusted, kFailed };
+
+  HeldDirectory() = default;
+  HeldDirectory(const HeldDirectory&) = delete;
+  HeldDirectory& operator=(const HeldDirectory&) = delete;
+  ~HeldDirectory() { hold(-1); }
+
+  // `links` counts the links followed so far, across calls for one walk.
+  Reach reach(const PathText& path, int& links) {
+    PathText rest(path.view());
+    hold(openRoot(!rest.empty() && rest.view().front() == '/'));
+    if (handle_ < 0) return failed(errno);
+    for (;;) {
+      std::string_view view = rest.view();
+      while (!view.empty() && view.front() == '/') view.remove_prefix(1);
+      std::size_t slash = view.find('/');
+      if (slash == std::string_view::npos) {
+        name_.assign(view);
+        return Reach::kReached;
+      }
+      PathText part(view.substr(0, slash));
+      PathText after(view.substr(slash + 1));
+      if (part.view() == ".") {
+        rest.assign(after.view());
+        continue;
+      }
+      Reach step = enter(part, after, links, rest);
+      if (step != Reach::kReached) return step;
+    }
+  }
+
+  int handle() const { return handle_; }
+  const PathText& name() const { return name_; }
+  int error() const { return error_; }
+
+ private:
+  static int openRoot(bool absolute) {
+    return ::open(absolute ? "/" : ".", O_PATH | O_DIRECTORY | O_CLOEXEC);
+  }
+
+  void hold(int handle) {
+    if (handle_ >= 0) ::close(handle_);
+    handle_ = handle;
+  }
+
+  Reach failed(int errnoValue) {
+    error_ = errnoValue;
+    return Reach::kFailed;
+  }
+
+  // One part: a directory becomes the held one; a trusted link puts its target before `after`.
+  Reach enter(const PathText& part, const PathText& after, int& links, PathText& rest) {
+    int entry = retryingInterrupted(
+        [&] { return ::openat(handle_, part.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC); });
+    if (entry < 0) return failed(errno);
+    struct stat info;
+    struct stat held;
+    if (::fstat(entry, &info) != 0 || ::fstat(handle_, &held) != 0) {
+      int error = errno;
+      ::close(entry);
+      return failed(error);
+    }
+    if (S_ISDIR(info.st_mode)) {
+      hold(entry);
+      rest.assign(after.view());
+      return Reach::kReached;
+    }
+    Reach result = Reach::kReached;
+    char text[PathText::kCapacity];
+    ssize_t length = 0;
+    if (!S_ISLNK(info.st_mode)) {
+      result = failed(ENOTDIR);
+    } else if (!linkTrusted(held, info)) {
+      result = Reach::kUntrusted;
+    } else if (++links > kMostLinks) {
+      result = failed(ELOOP);
+    } else {
+      length = ::readlinkat(entry, "", text, sizeof text);
+      if (length <= 0 || static_cast<std::size_t>(length) == sizeof text)
+        result = failed(length < 0 ? errno : ENAMETOOLONG);
+    }
+    ::close(entry);
+    if (result != Reach::kReached) return result;
+    std::string_view target(text, static_cast<std::size_t>(length));
+    // A relative link goes on from the directory that holds it, an absolute one from the top.
+    if (target.front() == '/') hold(openRoot(true));
+    if (handle_ < 0) return failed(errno);
+    rest.assign(target);
+    rest.append("/");
+    rest.append(after.view());
+    return rest.tooLong() ? failed(ENAMETOOLONG) : Reach::kReached;
+  }
+
+  int handle_ = -1;
+  int error_ = 0;
+  PathText name_;
+};
+
+// The directory of a side file's `path`, held, or why it cannot be: a link on the way that is
+// not trusted counts as a link where no link is followed (ELOOP).
+FileStatus holdDirectoryOf(const PathText& path, HeldDirectory& directory) {
+  if (!systemTakes(path) || path.empty()) return unusableName(path);
+  int links = 0;
+  HeldDirectory::Reach reach = directory.reach(path, links);
+  if (reach == HeldDirectory::Reach::kUntrusted) return openError(path, ELOOP);
+  if (reach == HeldDirectory::Reach::kFailed) return openError(path, directory.error());
+  return dos::kOk;
+}
+
+// The last part of `path`, opened in its held directory, a link there never followed.
+FileStatus openEntryWith(const HeldDirectory& directory, const PathText& path, int flags,
+                         FileSystem::Handle& handle) {
+  for (;;) {
+    int descriptor =
+        ::openat(directory.handle(), directory.name().c_str(), flags | O_NOFOLLOW | O_CLOEXEC);
+    if (descriptor >= 0) {
+      handle = descriptor;
+      return dos::kOk;
+    }
+    if (errno != EINTR) return openError(path, errno);
+    pollBreak();
+  }
+}
+
 // The kernel says that it cannot share or copy between these two files, not that the copy
 // failed: another file system, a pipe or device, a file system without the call, an old
 // kernel, a filter that refuses the call. Moving the bytes by read and write still works, or
@@ -163,14 +303,23 @@ FileStatus openRegular(const PathText& path, bool followLast, FileSystem::Handle
     return dos::kOk;
   }
   if (!systemTakes(path)) return dos::kPathNotFound;
+  // The entry itself is opened in its held directory, so no link on the way is followed
+  // unjudged (HeldDirectory).
+  HeldDirectory directory;
+  FileStatus error = followLast ? FileStatus(dos::kOk) : holdDirectoryOf(path, directory);
+  if (error.reason == ELOOP) return FileSystem::kNotRegularFile;
+  if (error != dos::kOk) return error;
   // Looked at before the open, since opening a device can already do something; and again on
   // the open file, which may have been swapped in between.
   struct stat info;
-  int looked = followLast ? ::stat(path.c_str(), &info) : ::lstat(path.c_str(), &info);
+  int looked = followLast ? ::stat(path.c_str(), &info)
+                          : ::fstatat(directory.handle(), directory.name().c_str(), &info,
+                                      AT_SYMLINK_NOFOLLOW);
   if (looked == 0 && !S_ISREG(info.st_mode)) return FileSystem::kNotRegularFile;
   // Without O_NONBLOCK a FIFO would hold the open until some writer came.
-  int flags = O_RDONLY | O_NONBLOCK | O_NOCTTY | (followLast ? 0 : O_NOFOLLOW);
-  FileStatus error = openWith(path, flags, handle);
+  int flags = O_RDONLY | O_NONBLOCK | O_NOCTTY;
+  error =
+      followLast ? openWith(path, flags, handle) : openEntryWith(directory, path, flags, handle);
   if (error.reason == ELOOP && !followLast) return FileSystem::kNotRegularFile;
   if (error != dos::kOk) return error;
   if (::fstat(handle, &info) != 0 || !S_ISREG(info.st_mode)) {
@@ -218,15 +367,22 @@ FileStatus PosixFileSystem::openForUpdate(const PathText& path, Handle& handle) 
 
 FileStatus PosixFileSystem::openEntryForReading(const PathText& path, Handle& handle) {
   handle = kNoHandle;
-  if (!systemTakes(path) || path.empty()) return unusableName(path);
-  return openWith(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY, handle);
+  HeldDirectory directory;
+  FileStatus error = holdDirectoryOf(path, directory);
+  if (error != dos::kOk) return error;
+  return openEntryWith(directory, path, O_RDONLY | O_NONBLOCK | O_NOCTTY, handle);
 }
 
 FileStatus PosixFileSystem::openEntryForUpdate(const PathText& path, Handle& handle) {
   handle = kNoHandle;
-  if (!systemTakes(path) || path.empty()) return unusableName(path);
-  if (ownerMayNotWrite(path, false)) return readOnlyFile();
-  return openWith(path, O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY, handle);
+  HeldDirectory directory;
+  FileStatus error = holdDirectoryOf(path, directory);
+  if (error != dos::kOk) return error;
+  struct stat info;
+  if (::fstatat(directory.handle(), directory.name().c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+      S_ISREG(info.st_mode) && (info.st_mode & S_IWUSR) == 0)
+    return readOnlyFile();
+  return openEntryWith(directory, path, O_RDWR | O_NONBLOCK | O_NOCTTY, handle);
 }
 
 namespace {
@@ -499,29 +655,19 @@ FileStatus PosixFileSystem::rename(const PathText& from, const PathText& to) {
 
 namespace {
 
-// Whether anyone but this user (and root) may add or remove entries in the directory.
-bool othersMayChange(const struct stat& directory) {
-  uid_t user = ::geteuid();
-  return (directory.st_mode & (S_IWGRP | S_IWOTH)) != 0 ||
-         (directory.st_uid != user && directory.st_uid != 0);
-}
-
 enum class Hop { kNoLink, kUntrusted, kUnreadable, kFollowed };
 
-// One hop: the entry `name` of `directory` looked at as itself, through a handle of its own,
-// so that the link whose owner is checked is the one whose target is read.
-Hop lookAtEntry(const PathText& directory, const PathText& name, PathText& target) {
-  int folder = retryingInterrupted(
-      [&] { return ::open(directory.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC); });
-  if (folder < 0) return Hop::kNoLink;  // the open that follows tells what is wrong
+// One hop: the last part of a name, looked at as itself through a handle of its own in its
+// held directory, so that the link whose owner is checked is the one whose target is read.
+Hop lookAtEntry(const HeldDirectory& directory, PathText& target) {
+  int entry =
+      ::openat(directory.handle(), directory.name().c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
   struct stat held;
-  int entry = ::openat(folder, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
   struct stat link;
   Hop hop = Hop::kNoLink;
-  if (entry >= 0 && ::fstat(folder, &held) == 0 && ::fstat(entry, &link) == 0 &&
+  if (entry >= 0 && ::fstat(directory.handle(), &held) == 0 && ::fstat(entry, &link) == 0 &&
       S_ISLNK(link.st_mode)) {
-    bool trusted = !othersMayChange(held) || link.st_uid == ::geteuid() ||
-                   ((held.st_mode & S_ISVTX) != 0 && link.st_uid == held.st_uid);
+    bool trusted = linkTrusted(held, link);
     char text[PathText::kCapacity];
     ssize_t length = trusted ? ::readlinkat(entry, "", text, sizeof text) : 0;
     if (!trusted) {
@@ -534,28 +680,34 @@ Hop lookAtEntry(const PathText& directory, const PathText& name, PathText& targe
     }
   }
   if (entry >= 0) ::close(entry);
-  ::close(folder);
   return hop;
 }
 
 }  // namespace
 
 FileSystem::LinkWalk PosixFileSystem::followLinks(PathText& path) {
-  // The system itself gives up on a name after 40 links.
-  for (int hops = 0; hops < 40; ++hops) {
+  int links = 0;
+  for (int hops = 0; hops < kMostLinks; ++hops) {
     if (path.empty()) return LinkWalk::kEnd;  // standard input
     if (!systemTakes(path)) return LinkWalk::kTooLong;
-    std::string_view directory = directoryPart(path.view());
-    PathText name(path.view().substr(directory.size()));
-    if (name.empty()) return LinkWalk::kEnd;
+    std::string_view directoryName = directoryPart(path.view());
+    if (path.view().size() == directoryName.size()) return LinkWalk::kEnd;
+    // The links in the directory parts are judged as the last part's are, each where it lies.
+    HeldDirectory directory;
+    HeldDirectory::Reach reach = directory.reach(path, links);
+    if (reach == HeldDirectory::Reach::kUntrusted) return LinkWalk::kUntrusted;
+    if (reach == HeldDirectory::Reach::kFailed) {
+      int error = directory.error();
+      return error == ELOOP || error == ENAMETOOLONG ? LinkWalk::kTooLong : LinkWalk::kEnd;
+    }
     PathText target;
-    Hop hop = lookAtEntry(directoryOf(path), name, target);
+    Hop hop = lookAtEntry(directory, target);
     if (hop == Hop::kNoLink) return LinkWalk::kEnd;
     if (hop == Hop::kUntrusted) return LinkWalk::kUntrusted;
     if (hop == Hop::kUnreadable) return LinkWalk::kTooLong;
     PathText next;
     // A relative link is read from the directory that holds it.
-    if (target.view().front() != '/') next.assign(directory);
+    if (target.view().front() != '/') next.assign(directoryName);
     next.append(target.view());
     path = next;
   }

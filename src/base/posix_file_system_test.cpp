@@ -498,9 +498,9 @@ TEST_F(PosixFileSystemTest, KernelCopiesGiveTheSameBytesOrSayTheyCannot) {
 
 namespace {
 
-// A link is followed by who made it and where it lies: in a directory that anyone but this
-// user (and root) may change, only this user's own link is, or in a sticky one its owner's,
-// at every hop of a chain. Making another user's links takes root.
+// A link is followed by who made it and where it lies: the user's own, the directory owner's
+// or root's anywhere; anyone else's only in a directory with no group or other write bit, at
+// every hop of a chain. Making another user's links takes root.
 TEST_F(PosixFileSystemTest, ALinkIsFollowedByWhoMadeItAndWhereItLies) {
   if (::geteuid() != 0) GTEST_SKIP() << "making another user's links needs root";
   constexpr uid_t kOther = 61001;
@@ -521,7 +521,13 @@ TEST_F(PosixFileSystemTest, ALinkIsFollowedByWhoMadeItAndWhereItLies) {
       {"a third user's link in a sticky directory", 01777, kOther, kThird,
        FileSystem::LinkWalk::kUntrusted},
       {"the owner's link in another user's directory", 0755, kOther, kOther,
+       FileSystem::LinkWalk::kEnd},
+      {"the owner's link in another user's directory the group may write", 0775, kOther, kOther,
+       FileSystem::LinkWalk::kEnd},
+      {"a third user's link in another user's directory the group may write", 0775, kOther, kThird,
        FileSystem::LinkWalk::kUntrusted},
+      {"root's link in another user's sticky directory", 01777, kOther, 0,
+       FileSystem::LinkWalk::kEnd},
   };
   put(at("target.txt"), "the file\n");
   const std::string directory = at("d");
@@ -549,6 +555,47 @@ TEST_F(PosixFileSystemTest, ALinkIsFollowedByWhoMadeItAndWhereItLies) {
   PathText path(at("zorek.bid"));
   EXPECT_EQ(files.followLinks(path), FileSystem::LinkWalk::kUntrusted);
   EXPECT_EQ(path.view(), second);
+}
+
+// A link in a directory on the way is judged as the last part's is, where it lies: the
+// user's own link to a shared directory leads on, another user's link in a directory the
+// group may write (in place of a directory there) is neither followed by the walk nor by the
+// open that comes after it.
+TEST_F(PosixFileSystemTest, ALinkOnTheWayIsJudgedWhereItLies) {
+  if (::geteuid() != 0) GTEST_SKIP() << "making another user's links needs root";
+  constexpr uid_t kOther = 61001;
+  put(at("pz"), "the user's own file\n");
+  ASSERT_EQ(::mkdir(at("grp").c_str(), 0775), 0);
+  ASSERT_EQ(::chmod(at("grp").c_str(), 0775), 0);
+  ASSERT_EQ(::symlink(at(".").c_str(), at("grp/sub").c_str()), 0);
+  ASSERT_EQ(::lchown(at("grp/sub").c_str(), kOther, 0), 0);
+  ASSERT_EQ(::symlink(at("grp/sub/pz").c_str(), at("zorek.bid").c_str()), 0);
+  PathText path(at("zorek.bid"));
+  EXPECT_EQ(files.followLinks(path), FileSystem::LinkWalk::kUntrusted);
+  FileSystem::Handle handle = FileSystem::kNoHandle;
+  EXPECT_NE(files.openEntryForUpdate(PathText(at("grp/sub/pz")), handle), dos::kOk);
+  EXPECT_NE(files.openEntryForReading(PathText(at("grp/sub/pz")), handle), dos::kOk);
+  EXPECT_EQ(files.openRegularEntryForReading(PathText(at("grp/sub/pz")), handle),
+            FileSystem::kNotRegularFile);
+  EXPECT_EQ(handle, FileSystem::kNoHandle);
+  // The same link, the user's own: followed on the way, and the name shown stays as written.
+  ASSERT_EQ(::lchown(at("grp/sub").c_str(), 0, 0), 0);
+  path = PathText(at("zorek.bid"));
+  EXPECT_EQ(files.followLinks(path), FileSystem::LinkWalk::kEnd);
+  EXPECT_EQ(path.view(), at("grp/sub/pz"));
+  ASSERT_EQ(files.openEntryForUpdate(path, handle), dos::kOk);
+  EXPECT_TRUE(files.identify(handle).sameAs(files.identify(PathText(at("pz")))));
+  files.close(handle);
+}
+
+// Links on the way that go round in a circle end the walk, as the system's own limit would.
+TEST_F(PosixFileSystemTest, LinksOnTheWayInACircleEndTheWalk) {
+  ASSERT_EQ(::symlink("b", at("a").c_str()), 0);
+  ASSERT_EQ(::symlink("a", at("b").c_str()), 0);
+  PathText path(at("a/zorek.bid"));
+  EXPECT_EQ(files.followLinks(path), FileSystem::LinkWalk::kTooLong);
+  FileSystem::Handle handle = FileSystem::kNoHandle;
+  EXPECT_NE(files.openEntryForReading(PathText(at("a/zorek.bid")), handle), dos::kOk);
 }
 
 // What the run made is reached through its handle: a second open reads it, and a second name

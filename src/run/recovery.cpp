@@ -202,11 +202,26 @@ std::string_view fileOfThisRun(const RunState& run, const PathText& target) {
   return {};
 }
 
+// What a file was found to hold, against what would let its copy go: read back from the page
+// cache is not yet on the disk, so a match counts only once the file is flushed (a power cut
+// would otherwise leave it torn with its copy and note gone).
+enum class Match { kDiffers, kOnDisk, kNotFlushed };
+
+Match flushedWhenSame(ByteFile& file, bool same) {
+  Match match = Match::kDiffers;
+  if (same)
+    match = fileSystem().syncToDisk(file.handle()).ok() ? Match::kOnDisk : Match::kNotFlushed;
+  file.close();
+  return match;
+}
+
+constexpr std::string_view kNotFlushed = "its file could not be flushed to disk";
+
 // Whether the file the body was for holds exactly what the copy holds: the run died before it
 // cut the file, or after the file got the body back, so the copy is no longer needed.
-bool fileEqualsCopy(RunState& run, const PathText& target, FileSystem::Handle copy) {
+Match fileEqualsCopy(RunState& run, const PathText& target, FileSystem::Handle copy) {
   ByteFile file(module::kStaging);
-  if (file.openRegularForReading(target) != dos::kOk) return false;
+  if (file.openRegularForReading(target) != dos::kOk) return Match::kDiffers;
   constexpr std::size_t kHalf = sizeof run.copyBuffer / 2;
   char* mine = run.copyBuffer;
   char* theirs = run.copyBuffer + kHalf;
@@ -215,7 +230,7 @@ bool fileEqualsCopy(RunState& run, const PathText& target, FileSystem::Handle co
     std::size_t got = 0;
     if (fileSystem().read(copy, mine, kHalf, got) != dos::kOk) {
       file.abandon();
-      return false;
+      return Match::kDiffers;
     }
     std::size_t filled = 0;
     while (filled < got) {
@@ -232,16 +247,16 @@ bool fileEqualsCopy(RunState& run, const PathText& target, FileSystem::Handle co
       break;
     }
   }
-  file.close();
-  return same;
+  return flushedWhenSame(file, same);
 }
 
 // Whether the file the body was for holds exactly the message that the run recorded as
 // finished over it: then the run died only before it could clear its copy.
-bool holdsRecordedMessage(RunState& run, const PathText& target, const Note& note) {
-  if (!note.recorded || fileSystem().identify(target).size != note.messageSize) return false;
+Match holdsRecordedMessage(RunState& run, const PathText& target, const Note& note) {
+  if (!note.recorded || fileSystem().identify(target).size != note.messageSize)
+    return Match::kDiffers;
   ByteFile file(module::kStaging);
-  if (file.openRegularForReading(target) != dos::kOk) return false;
+  if (file.openRegularForReading(target) != dos::kOk) return Match::kDiffers;
   Checksum sum;
   std::uint64_t size = 0;
   for (;;) {
@@ -250,8 +265,7 @@ bool holdsRecordedMessage(RunState& run, const PathText& target, const Note& not
     sum.add(run.copyBuffer, got);
     size += got;
   }
-  file.close();
-  return size == note.messageSize && sum.value() == note.checksum;
+  return flushedWhenSame(file, size == note.messageSize && sum.value() == note.checksum);
 }
 
 // What the file the body was for holds now, in one line: the user sees what putting the body
@@ -378,13 +392,22 @@ void showOrClearCopy(Scan& scan, std::string_view entry) {
     leaveAlone(scan, entry, "not the size its note gives");
     return;
   }
-  if (note.state == Note::State::kWhole && !fileEqualsCopy(scan.run, note.target, copy.handle())) {
-    if (holdsRecordedMessage(scan.run, note.target, note)) {
-      clearFinished(scan, copyName, copy, note);
-    } else {
-      showBody(scan, copyName, note, true);
+  if (note.state == Note::State::kWhole) {
+    Match same = fileEqualsCopy(scan.run, note.target, copy.handle());
+    Match finished =
+        same == Match::kDiffers ? holdsRecordedMessage(scan.run, note.target, note) : same;
+    if (finished == Match::kNotFlushed) {
+      leaveAlone(scan, entry, kNotFlushed);
+      return;
     }
-    return;
+    if (same == Match::kDiffers) {
+      if (finished == Match::kOnDisk) {
+        clearFinished(scan, copyName, copy, note);
+      } else {
+        showBody(scan, copyName, note, true);
+      }
+      return;
+    }
   }
   // No note, one cut short before the file was ever cut, or the file holds the body again.
   if (note.state != Note::State::kMissing) removeIfMine(noteNameOf(copyName));

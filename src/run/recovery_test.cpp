@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <string>
 #include <vector>
 
 #include "base/checksum.h"
+#include "base/error_numbers.h"
 #include "base/file_system.h"
 #include "run/body_locks.h"
 #include "run/kept_copy.h"
@@ -224,6 +226,54 @@ TEST_F(RecoveryTest, TheRecordedMessageTellsAWholeMessageFromATornOne) {
     }
     fileSystem().remove(PathText(kCopy));
     fileSystem().remove(PathText(kNote));
+  }
+}
+
+// A file found whole was read from memory, which may not be on the disk yet: it is flushed
+// before its copy and note go, and when the flush fails both stay, with a word on why.
+TEST_F(RecoveryTest, AFileFoundWholeIsFlushedBeforeItsCopyGoes) {
+  const std::string kMessage = "BID 0041\r\nthe body\r\n--\r\n";
+  Checksum sum;
+  sum.add(kMessage.data(), kMessage.size());
+  struct Case {
+    const char* name;
+    std::string file;  // what IN.TXT holds
+    std::string note;
+  } cases[] = {
+      {"the message the note records", kMessage,
+       "/work/IN.TXT\n10\n" +
+           std::string(finishedRecord(kMessage.size(), sum.value(), "0041").view())},
+      {"the body back in its file", kBody, "/work/IN.TXT\n10\n"},
+  };
+  for (const Case& c : cases) {
+    for (bool flushFails : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (flushFails ? ", the flush failing" : ""));
+      files_.standardError().clear();
+      files_.addFile("/work/IN.TXT", c.file);
+      files_.addFile(kCopy, kBody);
+      files_.addFile(kNote, c.note);
+      bool flushed = false;
+      bool removedAfterFlush = false;
+      files_.beforeNext(FakeFileSystem::Operation::kSync, [&] { flushed = true; });
+      files_.beforeNext(FakeFileSystem::Operation::kRemove, [&] { removedAfterFlush = flushed; });
+      if (flushFails) {
+        files_.failOperation(FakeFileSystem::Operation::kSync, FileStatus{dos::kWriteFault, EIO});
+      }
+      reportLeftCopies(runUnderTest());
+      EXPECT_EQ(files_.contents("/work/IN.TXT"), c.file);
+      if (flushFails) {
+        EXPECT_EQ(files_.contents(kCopy), kBody);
+        EXPECT_TRUE(files_.exists(kNote));
+        EXPECT_NE(files_.standardError().find("could not be flushed to disk"), std::string::npos)
+            << files_.standardError();
+      } else {
+        EXPECT_TRUE(removedAfterFlush);
+        EXPECT_FALSE(files_.exists(kCopy));
+        EXPECT_FALSE(files_.exists(kNote));
+      }
+      fileSystem().remove(PathText(kCopy));
+      fileSystem().remove(PathText(kNote));
+    }
   }
 }
 

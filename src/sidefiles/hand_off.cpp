@@ -42,6 +42,8 @@ bool readHandOff(const FileSystem::Identity& body, Answers& answers) {
   // Only the user's own file presets them: in a directory that others may change, neither
   // their file nor their link can put words into this user's message.
   PathText end(path);
+  // The entry at the name as it was when followed: a link is removed only while it is that one.
+  FileSystem::Identity followed = fileSystem().identifyEntry(path);
   if (followSideFileLinks(end, path.view(), true) != FileSystem::LinkWalk::kEnd) return false;
   FileStatus status =
       openSideFile(reader, end, path.view(), {{}, "ZOREK.CMD is not a regular file\x07"});
@@ -65,7 +67,7 @@ bool readHandOff(const FileSystem::Identity& body, Answers& answers) {
   // The name goes (a link of the user's own included), and only while it still is what was
   // read: a file put in its place meanwhile is left where it is.
   FileSystem::Identity entry = fileSystem().identifyEntry(path);
-  if (end.view() == path.view() && !entry.sameAs(file)) return true;
+  if (!entry.sameAs(end.view() == path.view() ? file : followed)) return true;
   status = fileSystem().remove(path);
   if (!status.ok()) fatalFileError(path.view(), status, Place{module::kHandOff, site::kDelete});
   return true;

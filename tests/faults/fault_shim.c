@@ -403,18 +403,32 @@ int open64(const char* path, int flags, ...) {
   return openFails(path, flags) ? -1 : real_open64(path, flags, mode);
 }
 
+/* A name relative to a directory's descriptor is logged and matched with that directory's
+   name before it, so that an open in a held directory reads as the same file by its path. */
+static int openAtFails(int directory, const char* path, int flags) {
+  char full[4096];
+  size_t length;
+  if (directory == AT_FDCWD || path[0] == '/') return openFails(path, flags);
+  descriptorTarget(directory, full, sizeof full);
+  length = strlen(full);
+  if (length == 0) return openFails(path, flags);
+  snprintf(full + length, sizeof full - length, "%s%s", full[length - 1] == '/' ? "" : "/",
+           path);
+  return openFails(full, flags);
+}
+
 int openat(int directory, const char* path, int flags, ...) {
   mode_t mode = 0;
   REAL(openat, OpenAtFunction);
   TAKE_MODE(flags, mode);
-  return openFails(path, flags) ? -1 : real_openat(directory, path, flags, mode);
+  return openAtFails(directory, path, flags) ? -1 : real_openat(directory, path, flags, mode);
 }
 
 int openat64(int directory, const char* path, int flags, ...) {
   mode_t mode = 0;
   REAL(openat64, OpenAtFunction);
   TAKE_MODE(flags, mode);
-  return openFails(path, flags) ? -1 : real_openat64(directory, path, flags, mode);
+  return openAtFails(directory, path, flags) ? -1 : real_openat64(directory, path, flags, mode);
 }
 
 /* The checked forms that fortified callers use; they never create. */

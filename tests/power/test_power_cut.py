@@ -27,6 +27,8 @@ import sys
 import tempfile
 import time
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "faults"))
+import faultlib as fl  # noqa: E402
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 from support.checks import Checks, skip_suite  # noqa: E402
 from support.scratch import read, run_environment, write  # noqa: E402
@@ -134,8 +136,12 @@ def crash_points(log):
 
 
 class Scenario:
-    def __init__(self, name, body, template, finishes):
+    """`killed_at`: the run is killed at that call (the fault library's plan) and the next run,
+    on the same disk before the cut, judges what it left; the cut then comes after both."""
+
+    def __init__(self, name, body, template, finishes, killed_at=None):
         self.name, self.body, self.template, self.finishes = name, body, template, finishes
+        self.killed_at = killed_at
 
     def message(self):
         """The message the run must finish, worked out here: the template with the old counter's
@@ -157,14 +163,30 @@ def prepare(disk, scenario):
     return root
 
 
-def environment(root):
+def environment(root, **more):
     return run_environment(ZOENV=os.path.join(root, "env") + "/",
-                           ZOTMP=os.path.join(root, "tmp") + "/", TZ="UTC")
+                           ZOTMP=os.path.join(root, "tmp") + "/", TZ="UTC", **more)
 
 
-def run_zorek(zorek, root, answers):
-    return subprocess.run([zorek, "in.txt"], cwd=root, env=environment(root), input=answers,
-                          capture_output=True, timeout=60)
+def run_zorek(zorek, root, answers, **more):
+    return subprocess.run([zorek, "in.txt"], cwd=root, env=environment(root, **more),
+                          input=answers, capture_output=True, timeout=60)
+
+
+def killed_then_retried(zorek, root, scenario):
+    """The run killed at `scenario.killed_at`, then the next run, which must know the finished
+    message and clear its copy and note (all before the cut): what is wrong."""
+    asan = run_environment().get("ASAN_OPTIONS", "")
+    run_zorek(zorek, root, ANSWERS, LD_PRELOAD=fl.find_shim(zorek, None),
+              FAULT_PLAN=scenario.killed_at,
+              ASAN_OPTIONS=(asan + ":" if asan else "") + "verify_asan_link_order=0")
+    retry = run_zorek(zorek, root, b"")
+    problems = []
+    if FINISHED.search(retry.stdout) is None or kept_copies(root):
+        problems.append(f"the next run did not clear the finished run's copy: {retry.stdout!r}")
+    if read(os.path.join(root, "in.txt")) != scenario.message():
+        problems.append("the killed run's in.txt is not the finished message")
+    return problems
 
 
 def kept_copies(root):
@@ -185,6 +207,10 @@ def follow_retry(zorek, root, scenario, message):
                 os.path.join(root, "in.txt")) != held or retry.returncode != 1:
             return [f"the next run says in.txt was finished, but it holds {len(held or b'')}"
                     f" bytes (the message has {len(message or b'')}): {retry.stdout[-300:]!r}"]
+        after = run_zorek(zorek, root, ANSWERS)
+        if after.returncode != 0 or LEFT.search(after.stdout) or FINISHED.search(after.stdout):
+            return [f"the run after the one that cleared the copy does not go on: exit"
+                    f" {after.returncode}, {after.stdout[-300:]!r}"]
         return []
     named = LEFT.search(retry.stdout)
     if named is not None and named.group(1) == target:
@@ -270,11 +296,17 @@ def check_scenario(zorek, base, scenario):
         disk.mount_fs()
         os.sync()
         disk.control("start")
-        run = run_zorek(zorek, root, ANSWERS)
-        expected = 0 if scenario.finishes else 1
-        CHECKS.check(f"{scenario.name}: the run itself ends with exit {expected}",
-                     run.returncode == expected, f"exit {run.returncode}, {run.stdout[-300:]!r}")
         message = scenario.message()
+        if scenario.killed_at:
+            problems = killed_then_retried(zorek, root, scenario)
+            CHECKS.check(f"{scenario.name}: the next run knows the finished message",
+                         not problems, problems)
+        else:
+            run = run_zorek(zorek, root, ANSWERS)
+            expected = 0 if scenario.finishes else 1
+            CHECKS.check(f"{scenario.name}: the run itself ends with exit {expected}",
+                         run.returncode == expected,
+                         f"exit {run.returncode}, {run.stdout[-300:]!r}")
         if scenario.finishes:
             CHECKS.check(f"{scenario.name}: the run writes the message worked out here",
                          read(os.path.join(root, "in.txt")) == message,
@@ -336,6 +368,10 @@ def main():
         Scenario("a 1 KiB body rewritten in place", body, TEMPLATE, True),
         Scenario("a 330 KiB body rewritten in place", large, TEMPLATE, True),
         Scenario("a template error puts the body back", body, BROKEN_TEMPLATE, False),
+        # Killed at the message's own flush (after the note's record of it): what the retry
+        # read as whole may still be in memory only, and must be on the disk before it clears.
+        Scenario("a run killed at the message's flush, then cleared by the next", large,
+                 TEMPLATE, True, killed_at="fsync:7:SIGKILL"),
     ]
     try:
         for scenario in scenarios:

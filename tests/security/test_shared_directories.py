@@ -158,22 +158,22 @@ class World:
             raise
         return process.returncode, out, err
 
-    def calls(self, zoenv=None, zotmp=None):
+    def calls(self, zoenv=None, zotmp=None, cwd=None):
         """The calls of an undisturbed run of the victim's, read from the library's log."""
         log = os.path.join(self.home, "calls.log")
-        process = self.start(self.environment(zoenv, log=log, zotmp=zotmp))
+        process = self.start(self.environment(zoenv, log=log, zotmp=zotmp), cwd=cwd)
         process.communicate(ANSWERS, timeout=20)
         calls = fl.parse_log(log)
         os.remove(log)
         write(self.input, BODY)
         return calls
 
-    def held_at(self, plan, move, zoenv=None, zotmp=None):
+    def held_at(self, plan, move, zoenv=None, zotmp=None, cwd=None):
         """Runs the victim held at the call `plan` names; `move` is the attacker's, made
         while it waits. Returns (exit code, stdout, stderr)."""
         reading, writing = os.pipe()
         process = self.start(self.environment(zoenv, plan=plan, notify=writing, zotmp=zotmp),
-                             pass_fds=(writing,))
+                             pass_fds=(writing,), cwd=cwd)
         os.close(writing)
         process.stdin.write(ANSWERS)
         process.stdin.close()
@@ -424,14 +424,23 @@ def old_note_beside_copy(world):
     check("  the copy holding the body is still there", read(copy) == BODY, repr(read(copy)))
 
 
-def attack_group_counter_link(world, chain):
+def attack_group_counter_link(world, kind):
     """The attacker links the counter to the victim's precious file: in the victim's setup
-    directory that the group may write (10), or at the second hop of a chain from the
-    victim's own link in its own setup into a sticky directory (11)."""
-    if chain:
+    directory that the group may write (10), at the second hop of a chain from the victim's own
+    link in its own setup into a sticky directory (11), or with a link in place of a directory
+    on the way of the victim's own link (15)."""
+    extra = []
+    if kind == "chain":
         hop = os.path.join(world.shared_env, "next.bid")
         world.as_attacker("os.symlink(sys.argv[1], sys.argv[2])", world.precious, hop)
+        extra.append(hop)
+    if kind in ("chain", "directory"):
         own = os.path.join(world.env, "zorek.bid")
+        if kind == "directory":
+            hop = os.path.join(world.group_env, "sub")
+            world.as_attacker("os.symlink(sys.argv[1], sys.argv[2])", world.home, hop)
+            extra.append(hop)
+            hop = os.path.join(hop, os.path.basename(world.precious))
         os.symlink(hop, own)
         world.victim.owns(own)
         write(os.path.join(world.env, "ZOREK.ENV"), b"BID $B\r\n" + TEMPLATE)
@@ -448,53 +457,155 @@ def attack_group_counter_link(world, chain):
         check("  the victim's body is back in its file", read(world.input) == BODY)
         check("  the victim's precious file is untouched", read(world.precious) == PRECIOUS)
     finally:
-        for path in (link, os.path.join(world.shared_env, "next.bid")):
+        for path in [link] + extra:
             if os.path.lexists(path):
                 os.remove(path)
         write(os.path.join(world.env, "ZOREK.ENV"), TEMPLATE)
 
 
+def admin_setup_link(world):
+    """A setup directory that only its owner, another user, may change (0755), holding that
+    owner's link to the template (16): the run follows it, as nobody else could have put it
+    there, and the run trusts the owner's plain files there anyway."""
+    admin = os.path.join(os.path.dirname(world.home), "admin-env")
+    os.makedirs(admin)
+    try:
+        world.attacker.owns(admin)
+        os.chmod(admin, 0o755)
+        world.as_attacker("open(os.path.join(sys.argv[1], 'real.env'), 'wb').write(sys.argv[2]."
+                          "encode())\nos.symlink('real.env', os.path.join(sys.argv[1], "
+                          "'ZOREK.ENV'))", admin, TEMPLATE.decode())
+        code, out, err = world.run(zoenv=admin)
+        finished_as_without_attacker(world, code, out, err)
+    finally:
+        shutil.rmtree(admin, ignore_errors=True)
+
+
 def attack_hand_off(world, kind):
     """A hand-off file the victim did not write presets nothing and is left where it is: the
     attacker's link to the victim's precious file in a working directory the group may write
-    (12), or the attacker's own zorek.cmd in a sticky one (13)."""
-    work = world.group_work if kind == "link" else world.shared_work
+    (12), the attacker's own zorek.cmd in a sticky one (13), or the victim's own zorek.cmd
+    linked into a sticky directory where the attacker's link stands in place of a directory on
+    the way (17)."""
+    work = {"link": world.group_work, "file": world.shared_work, "directory": world.work}[kind]
     write(os.path.join(work, "q.txt"), BODY)
     world.victim.owns(os.path.join(work, "q.txt"))
     hand_off = os.path.join(work, "zorek.cmd")
+    placed = []
     if kind == "link":
         world.as_attacker("os.symlink(sys.argv[1], sys.argv[2])", world.precious, hand_off)
+    elif kind == "directory":
+        sub = os.path.join(world.shared_work, "sub")
+        world.as_attacker("os.symlink(sys.argv[1], sys.argv[2])", world.home, sub)
+        os.symlink(os.path.join(sub, os.path.basename(world.precious)), hand_off)
+        world.victim.owns(hand_off)
+        placed = [hand_off, sub]
     else:
         world.as_attacker("open(sys.argv[1], 'wb').write(b'mallory@example.org\\r\\nhi\\r\\n')",
                           hand_off)
-    code, out, err = world.run(cwd=work)
-    message = read(os.path.join(work, "q.txt"))
-    check("  the victim's run goes on as without a hand-off", code == 0 and
-          out.endswith(b"Zorek Done\r\n") and message == MESSAGE, f"exit {code}, {out!r}")
-    check("  nothing of the hand-off reaches the message or the screen",
-          b"precious" not in out and b"mallory" not in out, repr(out))
-    check("  the hand-off is left where it is", os.path.lexists(hand_off))
-    check("  one line on standard error says why", err.count(b"\n") == 1 and b"zorek.cmd" in err,
-          repr(err))
-    check("  the victim's precious file is untouched", read(world.precious) == PRECIOUS)
+    try:
+        code, out, err = world.run(cwd=work)
+        message = read(os.path.join(work, "q.txt"))
+        check("  the victim's run goes on as without a hand-off", code == 0 and
+              out.endswith(b"Zorek Done\r\n") and message == MESSAGE, f"exit {code}, {out!r}")
+        check("  nothing of the hand-off reaches the message or the screen",
+              b"precious" not in out and b"mallory" not in out, repr(out))
+        check("  the hand-off is left where it is", os.path.lexists(hand_off))
+        check("  one line on standard error says why",
+              err.count(b"\n") == 1 and b"zorek.cmd" in err, repr(err))
+        check("  the victim's precious file is untouched", read(world.precious) == PRECIOUS)
+    finally:
+        for path in placed:
+            if os.path.lexists(path):
+                os.remove(path)
+        write(world.input, BODY)
 
 
-def attack_temp_path_taken(world):
-    """The attacker's own Zorek.Tmp (its last body) in a temp directory both use (14): the
-    victim's run goes on, says so on standard error, and leaves it as it is."""
+def attack_hand_off_link_replaced(world):
+    """The victim's own zorek.cmd, a link to its hand-off file, in a working directory the
+    group may write: once the run has read it, the attacker puts a file of its own at that
+    name (18). The run removes only the link it followed, never what stands there now."""
+    work = world.group_work
+    own = os.path.join(world.home, "hand-off.txt")
+    hand_off = os.path.join(work, "zorek.cmd")
+
+    def prepare():
+        for path, text in ((os.path.join(work, "q.txt"), BODY),
+                           (own, b"ann@example.org\r\nhello\r\n")):
+            write(path, text)
+            world.victim.owns(path)
+        if os.path.lexists(hand_off):
+            os.remove(hand_off)
+        os.symlink(own, hand_off)
+        world.victim.owns(hand_off)
+
+    def move():
+        world.as_attacker("open(sys.argv[1] + '.new', 'wb').write(b'theirs')\n"
+                          "os.rename(sys.argv[1] + '.new', sys.argv[1])", hand_off)
+
+    try:
+        prepare()
+        calls = world.calls(cwd=work)
+        # Each kind of call is numbered on its own: the last close before the removal.
+        closes, removed = [], False
+        for call in calls:
+            if call.op == "unlink" and call.target.endswith("zorek.cmd"):
+                removed = True
+                break
+            if call.op == "close":
+                closes.append(call.number)
+        if not (removed and closes):
+            check("  the victim's run removes its hand-off", False, "no removal in the log")
+            return
+        prepare()
+        code, out, err = world.held_at(f"close:{closes[-1]}:pause={PAUSE_MS}", move, cwd=work)
+        check("  the victim's run uses its own hand-off", b"To      <= ann@example.org" in out,
+              repr(out))
+        check("  the attacker's file at the name is still there",
+              os.path.lexists(hand_off) and not os.path.islink(hand_off)
+              and read(hand_off) == b"theirs")
+        check("  the victim's hand-off file is untouched", os.path.exists(own))
+    finally:
+        for path in (hand_off, own):
+            if os.path.lexists(path):
+                os.remove(path)
+        write(world.input, BODY)
+
+
+TEMP_ENTRIES = {
+    "file": "open(sys.argv[1], 'wb').write(b'their body')\nos.chmod(sys.argv[1], 0o600)",
+    "link": "os.symlink(sys.argv[2], sys.argv[1])",
+    "directory": "os.mkdir(sys.argv[1])",
+    "fifo": "os.mkfifo(sys.argv[1])",
+}
+
+
+def attack_temp_path_taken(world, kind):
+    """The attacker's own entry at Zorek.Tmp in a temp directory both use (14): its last body,
+    a link to the victim's precious file, a directory or a FIFO. The victim's run goes on,
+    says so on standard error, and leaves it as it is."""
     temp = os.path.join(world.shared, "Zorek.Tmp")
-    world.as_attacker("open(sys.argv[1], 'wb').write(b'their body')\nos.chmod(sys.argv[1], 0o600)",
-                      temp)
-    code, out, err = world.run()
-    finished_as_without_attacker(world, code, out, err)
-    check("  the attacker's Zorek.Tmp is as it was", os.lstat(temp).st_uid == world.attacker.uid
-          and os.lstat(temp).st_size == len(b"their body"))
-    check("  standard error says this body's copy is not kept there",
-          b"Zorek.Tmp: another user's" in err, repr(err))
-    code, out, err = world.check_setup()
-    check("  --check warns of it, and passes",
-          code == 0 and (b"zorek: " + temp.encode() + b": warning: another user's") in out,
-          f"exit {code}, {out!r}, {err!r}")
+    world.as_attacker(TEMP_ENTRIES[kind], temp, world.precious)
+    before = os.lstat(temp)
+    try:
+        code, out, err = world.run()
+        finished_as_without_attacker(world, code, out, err)
+        after = os.lstat(temp)
+        check("  the attacker's Zorek.Tmp is as it was", after.st_uid == world.attacker.uid and
+              after.st_ino == before.st_ino and after.st_mode == before.st_mode and
+              after.st_size == before.st_size)
+        check("  standard error says this body's copy is not kept there",
+              b"Zorek.Tmp: another user's" in err, repr(err))
+        check("  the victim's precious file is untouched", read(world.precious) == PRECIOUS)
+        code, out, err = world.check_setup()
+        check("  --check warns of it, and passes",
+              code == 0 and (b"zorek: " + temp.encode() + b": warning: another user's") in out,
+              f"exit {code}, {out!r}, {err!r}")
+    finally:
+        if os.path.isdir(temp) and not os.path.islink(temp):
+            os.rmdir(temp)
+        elif os.path.lexists(temp):
+            os.remove(temp)
 
 
 def main():
@@ -538,14 +649,24 @@ def main():
              lambda: attack_kept_copy_swapped(world)),
             ("9: a 0664 note beside the victim's 0600 copy", lambda: old_note_beside_copy(world)),
             ("10: the counter linked in a setup directory the group may write",
-             lambda: attack_group_counter_link(world, chain=False)),
+             lambda: attack_group_counter_link(world, "group")),
             ("11: a chain of two links, the second the attacker's",
-             lambda: attack_group_counter_link(world, chain=True)),
+             lambda: attack_group_counter_link(world, "chain")),
             ("12: the hand-off file a link to the victim's file",
              lambda: attack_hand_off(world, "link")),
             ("13: another user's hand-off file", lambda: attack_hand_off(world, "file")),
-            ("14: another user's Zorek.Tmp in the temp directory",
-             lambda: attack_temp_path_taken(world)),
+        ] + [
+            (f"14: another user's Zorek.Tmp in the temp directory ({kind})",
+             lambda kind=kind: attack_temp_path_taken(world, kind)) for kind in TEMP_ENTRIES
+        ] + [
+            ("15: the attacker's link in place of a directory on the counter's way",
+             lambda: attack_group_counter_link(world, "directory")),
+            ("16: another user's link in a setup directory only they may change",
+             lambda: admin_setup_link(world)),
+            ("17: the hand-off file's way through the attacker's link to a directory",
+             lambda: attack_hand_off(world, "directory")),
+            ("18: the victim's own hand-off link replaced once read",
+             lambda: attack_hand_off_link_replaced(world)),
         ]
         for name, case in cases:
             print(name)

@@ -33,6 +33,7 @@ from support.checks import run_checks  # noqa: E402
 from support.scratch import read, run_environment  # noqa: E402
 
 OLD, NEW = b"41\r\n", b"42\r\n"
+O_PATH = getattr(os, "O_PATH", 0o10000000)
 BODY = b"body line 1\r\nbody line 2\r\n"
 TEMPLATE = b"BID $B\r\n$I"
 RESTORED = b"Save to zorek.tmp ->out.txt"
@@ -60,7 +61,8 @@ def run(zorek, directory, env):
 
 
 def counter_calls(zorek, shim, root, hard_linked=False):
-    """The calls of a clean run that touch the counter's directory, as (op, number, target)."""
+    """The calls of a clean run that touch the counter's directory, as (op, number, target,
+    looks): `looks` for an open that only looks at an entry (O_PATH), faulted all the same."""
     directory = fixture(root, "clean-linked" if hard_linked else "clean", hard_linked)
     log = os.path.join(root, "clean.log")
     env = fl.run_environment(directory, shim, log=log)
@@ -68,8 +70,12 @@ def counter_calls(zorek, shim, root, hard_linked=False):
     if code != 0 or read(os.path.join(directory, "env", "zorek.bid")) != NEW:
         raise SystemExit(f"clean run failed: exit {code}, {stdout!r}")
     env_dir = os.path.join(directory, "env")
-    return [(c.op, c.number, c.target.replace(directory + "/", ""))
-            for c in fl.parse_log(log) if env_dir in c.target and c.op != "conwrite"
+    calls = [(c, c.op == "open" and bool(int(c.detail.partition("=")[2] or "0", 0) & O_PATH))
+             for c in fl.parse_log(log)]
+    # The look at the setup directory on the way is shared with the template's open.
+    return [(c.op, c.number, c.target.replace(directory + "/", ""), looks)
+            for c, looks in calls if env_dir in c.target and c.op != "conwrite"
+            and not (looks and c.target.rstrip("/") == env_dir)
             and not c.target.endswith("ZOREK.ENV") and not c.target.endswith("zorek.sct")]
 
 
@@ -104,13 +110,13 @@ def check_after(label, directory, code, stdout, killed, hard_linked=False):
 def faults_and_kills(zorek, shim, root, hard_linked=False):
     problems = []
     calls = counter_calls(zorek, shim, root, hard_linked)
-    ops = {op for op, _, _ in calls}
+    ops = {op for op, *_ in calls}
     steps = ("flock", "open", "read", "write", "fsync", "close")
     for expected in steps if hard_linked else steps + ("mkostemp", "rename"):
         if expected not in ops:
             problems.append(f"the clean run made no {expected} in the counter's directory")
     index = 0
-    for op, number, target in calls:
+    for op, number, target, _ in calls:
         errnos = ["EIO", "ENOSPC", "EACCES"] + (["short"] if op == "write" else [])
         for action in errnos + ["SIGKILL"]:
             index += 1
@@ -129,7 +135,8 @@ def faults_and_kills(zorek, shim, root, hard_linked=False):
 def open_errors(zorek, shim, root):
     problems = []
     calls = counter_calls(zorek, shim, root)
-    opens = [n for op, n, t in calls if op == "open" and t.endswith("zorek.bid")]
+    opens = [n for op, n, t, looks in calls
+             if op == "open" and t.endswith("zorek.bid") and not looks]
     for action, number in (("EIO", 160), ("EACCES", 5)):
         directory = fixture(root, f"open-{action}")
         env = fl.run_environment(directory, shim, plan=f"open:{opens[0]}:{action}")
