@@ -92,8 +92,8 @@ FileStatus copyRestByKernel(ByteFile& source, ByteFile& target, ThenSynced thenS
 
 }  // namespace
 
-bool copyByKernel(ByteFile& source, ByteFile& target, char* buffer, std::size_t capacity,
-                  ThenSynced thenSynced) {
+bool copyByKernelOrBuffer(ByteFile& source, ByteFile& target, char* buffer, std::size_t capacity,
+                          ThenSynced thenSynced) {
   FileStatus status = fileSystem().cloneFile(source.handle(), target.handle());
   if (status == FileSystem::kKernelCannot) status = copyRestByKernel(source, target, thenSynced);
   if (status == FileSystem::kKernelCannot) return copyBlocks(source, target, buffer, capacity);

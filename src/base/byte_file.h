@@ -8,9 +8,10 @@
 #include "base/named_file.h"
 #include "base/place_codes.h"
 
-// A file of plain bytes read and written in blocks. It always opens for reading and writing
-// together, so a read-only file cannot be opened as one. Read, write and close failures are
-// fatal at `module`; a short write (a full disk) is not a failure, the caller compares counts.
+// A file of plain bytes read and written in blocks. `open` and the creating calls open it for
+// reading and writing together, so `open` refuses a read-only file; the calls that say "for
+// reading" and `reopen` open it read only. Read, write and close failures are fatal at
+// `module`; a short write (a full disk) is not a failure, the caller compares counts.
 class ByteFile : public NamedFile {
  public:
   explicit ByteFile(std::uint16_t module) : NamedFile(module) {}
@@ -47,5 +48,5 @@ constexpr std::size_t kWritebackStep = std::size_t{8} << 20;
 // kernel copies the bytes, else they pass through `buffer`. A failure of the kernel's copy is
 // fatal at the target's module, as a write's is; a full disk gives false. A copy to be synced
 // is sent on to the disk piece by piece as the kernel copies it, so the sync waits for little.
-bool copyByKernel(ByteFile& source, ByteFile& target, char* buffer, std::size_t capacity,
-                  ThenSynced thenSynced = ThenSynced::kNo);
+bool copyByKernelOrBuffer(ByteFile& source, ByteFile& target, char* buffer, std::size_t capacity,
+                          ThenSynced thenSynced = ThenSynced::kNo);

@@ -207,7 +207,7 @@ TEST_F(ByteFileTest, CopyByKernelFallsBackStepByStepToTheSameBytes) {
     if (c.cloneError != 0) disk.failOperation(Operation::kClone, c.cloneError);
     if (c.rangeError != 0) disk.failOperation(Operation::kCopyRange, c.rangeError);
     char buffer[4];
-    EXPECT_EQ(copyByKernel(source, target, buffer, sizeof buffer), c.whole) << c.name;
+    EXPECT_EQ(copyByKernelOrBuffer(source, target, buffer, sizeof buffer), c.whole) << c.name;
     source.close();
     target.close();
     if (c.whole) {
@@ -245,7 +245,8 @@ TEST_F(ByteFileTest, ACopyToBeSyncedIsSentToTheDiskAsItIsMade) {
     ASSERT_EQ(target.create(PathText("target.bin")), dos::kOk);
     if (!c.clone) disk.failOperation(FakeFileSystem::Operation::kClone, FileSystem::kKernelCannot);
     char buffer[4];
-    EXPECT_TRUE(copyByKernel(source, target, buffer, sizeof buffer, c.thenSynced)) << c.name;
+    EXPECT_TRUE(copyByKernelOrBuffer(source, target, buffer, sizeof buffer, c.thenSynced))
+        << c.name;
     source.close();
     target.close();
     EXPECT_TRUE(disk.contents("target.bin") == body) << c.name;
@@ -269,7 +270,7 @@ TEST_F(ByteFileTest, CopyByKernelFailuresEndTheRunAsAWriteFailureDoes) {
       }
       disk.failOperation(failing, dos::kWriteFault);
       char buffer[4];
-      copyByKernel(source, target, buffer, sizeof buffer);
+      copyByKernelOrBuffer(source, target, buffer, sizeof buffer);
       console().write("went on");
     });
     EXPECT_EQ(ending.exitCode, 160);

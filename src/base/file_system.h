@@ -179,6 +179,11 @@ class FileSystem {
     FileStatus nullDevice;
   };
   virtual StandardStreams openClosedStandardStreams() = 0;
+  // A write to a closed pipe or past the file-size limit fails from now on with its reason
+  // (EPIPE, EFBIG), as any failed write does, where the signal it raises would end the process
+  // on the spot: a closed console is then reported like any other failed write, and a body
+  // too large for the limit goes back as on a full disk.
+  virtual void failWritesInsteadOfSignals() = 0;
 };
 
 // The file system of the run, set once at start.

@@ -13,14 +13,27 @@ struct OwnFileName {
   std::string_view role;
 };
 
+// Each of the program's own files is one row of this list, which makes both its named constant
+// and its place in own::kAll, so that no file can be named and left out of the files refused.
+// clang-format off
+#define ZOREK_OWN_FILES(row)                            \
+  row(kCounter, "ZOENV", "zorek.bid", "BID counter")    \
+  row(kHandOff, "", "zorek.cmd", "hand-off file")       \
+  row(kTempFile, "ZOTMP", "Zorek.Tmp", "temp file")     \
+  row(kEnvFile, "ZOENV", "ZOREK.ENV", "env file")       \
+  row(kFormList, "ZOENV", "zorek.sct", "form list")     \
+  row(kIdList, "ZOENV", "zorek.id", "ID list")
+// clang-format on
+
 namespace own {
-inline constexpr OwnFileName kCounter{"ZOENV", "zorek.bid", "BID counter"};
-inline constexpr OwnFileName kHandOff{"", "zorek.cmd", "hand-off file"};
-inline constexpr OwnFileName kTempFile{"ZOTMP", "Zorek.Tmp", "temp file"};
-inline constexpr OwnFileName kEnvFile{"ZOENV", "ZOREK.ENV", "env file"};
-inline constexpr OwnFileName kFormList{"ZOENV", "zorek.sct", "form list"};
-inline constexpr OwnFileName kIdList{"ZOENV", "zorek.id", "ID list"};
-inline constexpr OwnFileName kAll[] = {kCounter, kHandOff, kTempFile, kEnvFile, kFormList, kIdList};
+#define ZOREK_OWN_FILE_CONSTANT(constant, variable, name, role) \
+  inline constexpr OwnFileName constant{variable, name, role};
+ZOREK_OWN_FILES(ZOREK_OWN_FILE_CONSTANT)
+#undef ZOREK_OWN_FILE_CONSTANT
+
+#define ZOREK_OWN_FILE_ENTRY(constant, variable, name, role) constant,
+inline constexpr OwnFileName kAll[] = {ZOREK_OWN_FILES(ZOREK_OWN_FILE_ENTRY)};
+#undef ZOREK_OWN_FILE_ENTRY
 }  // namespace own
 
 // Where the file is meant to be: in its variable's side-file directory (environment.h), or the

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -887,4 +888,12 @@ FileSystem::StandardStreams PosixFileSystem::openClosedStandardStreams() {
     }
   }
   return found;
+}
+
+void PosixFileSystem::failWritesInsteadOfSignals() {
+  struct sigaction ignored {};
+  ignored.sa_handler = SIG_IGN;
+  sigemptyset(&ignored.sa_mask);
+  sigaction(SIGPIPE, &ignored, nullptr);
+  sigaction(SIGXFSZ, &ignored, nullptr);
 }

@@ -53,4 +53,5 @@ class PosixFileSystem final : public FileSystem {
   FileStatus listDirectoryOf(const PathText& path, EntryVisitor visit, void* context) override;
   FileStatus currentDirectory(PathText& path) override;
   StandardStreams openClosedStandardStreams() override;
+  void failWritesInsteadOfSignals() override;
 };

@@ -30,7 +30,7 @@ FileStatus TextReader::open(const PathText& path) {
   return openAs(path, false);
 }
 
-FileStatus TextReader::openSideFile(const PathText& path) {
+FileStatus TextReader::openRegularEntryBounded(const PathText& path) {
   return openAs(path, true);
 }
 

@@ -22,11 +22,11 @@ class TextReader : public NamedFile {
 
   // An open reader is closed first. "" reads standard input.
   FileStatus open(const PathText& path);
-  // A side file: only a regular file opens, never through a link (else
+  // For a side file: only a regular file opens, never through a link (else
   // FileSystem::kNotRegularFile, and nothing waited for), and no more than kSideFileReadLimit bytes
   // are read from it, so a file that never ends cannot hold up the run. "" reads standard input,
   // under the same bound.
-  FileStatus openSideFile(const PathText& path);
+  FileStatus openRegularEntryBounded(const PathText& path);
 
   // A second open of the file that `source` is open on, read from its start
   // (FileSystem::reopenForReading); `name` is what a failure names.

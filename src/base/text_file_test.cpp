@@ -304,7 +304,7 @@ TEST_F(TextFileTest, ASideFileIsReadUpToItsBoundAndMustBeRegular) {
   const std::string endless(kSideFileReadLimit - 1, 'x');
   files_.addFile("big.txt", "A\n" + endless + "\r\nbeyond the bound\r\n");
   BufferedTextReader<128> reader(module::kEnvLoader);
-  ASSERT_EQ(reader.openSideFile(PathText("big.txt")), dos::kOk);
+  ASSERT_EQ(reader.openRegularEntryBounded(PathText("big.txt")), dos::kOk);
   BoundedString<80> line;
   reader.readLine(line);
   EXPECT_EQ(line.view(), "A");
@@ -323,7 +323,7 @@ TEST_F(TextFileTest, ASideFileIsReadUpToItsBoundAndMustBeRegular) {
   reader.close();
 
   files_.addSpecial("fifo");
-  EXPECT_EQ(reader.openSideFile(PathText("fifo")), FileSystem::kNotRegularFile);
+  EXPECT_EQ(reader.openRegularEntryBounded(PathText("fifo")), FileSystem::kNotRegularFile);
   EXPECT_FALSE(reader.isOpen());
   EXPECT_EQ(files_.openHandles(), 0);
 }
@@ -364,7 +364,8 @@ TEST_F(TextFileTest, ReadAndCloseFailuresEndTheRunAndNameTheFile) {
           [&] {
             BufferedTextReader<128> reader(module::kEnvLoader);
             PathText name("in.txt");
-            if ((sideFile ? reader.openSideFile(name) : reader.open(name)) != dos::kOk) return;
+            if ((sideFile ? reader.openRegularEntryBounded(name) : reader.open(name)) != dos::kOk)
+              return;
             files_.failOperation(c.operation, c.error);
             BoundedString<80> line;
             reader.readLine(line);

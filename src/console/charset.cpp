@@ -16,6 +16,8 @@ const iconv_t kClosed = reinterpret_cast<iconv_t>(-1);
 // No character of the sets in use is longer; a longer run of bytes that is still incomplete is
 // taken as one that does not convert.
 constexpr std::size_t kLongestCharacter = 4;
+// Room for one character as the terminal's set or the setup's spells it.
+constexpr std::size_t kShownRoom = 16;
 constexpr std::size_t kNameRoom = 64;
 
 struct Conversion {
@@ -86,8 +88,8 @@ std::size_t nextShownCharacter(std::string_view text, char* shown, std::size_t& 
   std::size_t tried = 1;
   std::size_t length = 0;
   for (; tried <= kLongestCharacter && tried <= text.size(); ++tried) {
-    Step step = convertWhole(conversion().toTerminal, text.substr(0, tried), shown,
-                             TypedCharacter::kLongestStored, shownLength);
+    Step step = convertWhole(conversion().toTerminal, text.substr(0, tried), shown, kShownRoom,
+                             shownLength);
     if (step == Step::kDone) {
       if (!isC1Control(std::string_view(shown, shownLength))) return tried;
       length = tried;
@@ -113,7 +115,7 @@ bool isUtf8Name(std::string_view name) {
 
 // The first byte below 0x80 that is no whole character converting on its own, or -1.
 int firstLostAsciiByte(iconv_t toTerminal) {
-  char out[TypedCharacter::kLongestStored];
+  char out[kShownRoom];
   std::size_t put = 0;
   for (int byte = 0; byte < 0x80; ++byte) {
     char c = static_cast<char>(byte);
@@ -220,7 +222,7 @@ std::size_t convertForScreen(std::string_view& text, char* buffer, std::size_t c
     return put;
   }
   std::size_t put = 0;
-  char shown[TypedCharacter::kLongestStored];
+  char shown[kShownRoom];
   while (!text.empty()) {
     std::size_t shownLength = 0;
     std::size_t taken = nextShownCharacter(text, shown, shownLength);
@@ -247,7 +249,7 @@ std::size_t lengthWithoutCutCharacter(std::string_view text) {
     }
     return at;
   }
-  char shown[TypedCharacter::kLongestStored];
+  char shown[kShownRoom];
   while (at < text.size()) {
     if (isAscii(text[at])) {
       ++at;
@@ -275,7 +277,7 @@ int terminalCharacterColumns(std::string_view shown) {
   if (!state.active || state.terminalIsUtf8) {
     return decodeUtf8(shown, length, point) ? columnsOfCodePoint(point) : 1;
   }
-  unsigned char bytes[TypedCharacter::kLongestStored];
+  unsigned char bytes[kShownRoom];
   std::size_t put = 0;
   if (convertWhole(state.toCodePoint, shown, reinterpret_cast<char*>(bytes), sizeof bytes, put) !=
           Step::kDone ||
@@ -286,51 +288,16 @@ int terminalCharacterColumns(std::string_view shown) {
   return columnsOfCodePoint(point);
 }
 
-void TypedCharacter::clear() {
-  shownLength_ = 0;
-  storedLength_ = 0;
-  columns_ = 0;
-}
-
-TypedCharacter::Result TypedCharacter::whole(std::string_view stored) {
-  stored.copy(stored_, stored.size());
-  storedLength_ = stored.size();
-  columns_ = terminalCharacterColumns(shown());
-  return Result::kWhole;
-}
-
-TypedCharacter::Result TypedCharacter::add(char byte) {
-  if (shownLength_ > 0 && isAscii(byte)) return Result::kBroken;
-  if (shownLength_ == kLongestShown) return Result::kBroken;
-  shown_[shownLength_++] = byte;
-  if (shownLength_ == 1 && isAscii(byte)) return whole(shown());
-  return charsetConverts() ? addConverted(byte) : addUnconverted(byte);
-}
-
-// Without a setup set the terminal's bytes are stored as typed, a UTF-8 sequence kept whole.
-TypedCharacter::Result TypedCharacter::addUnconverted(char byte) {
-  if (shownLength_ == 1) {
-    if (utf8SequenceLength(byte) == 1) return whole(shown());
-    return Result::kIncomplete;
-  }
-  if (!isUtf8Continuation(byte)) {
-    --shownLength_;
-    return Result::kBroken;
-  }
-  return shownLength_ == utf8SequenceLength(shown_[0]) ? whole(shown()) : Result::kIncomplete;
-}
-
-TypedCharacter::Result TypedCharacter::addConverted(char) {
-  std::size_t put = 0;
-  switch (convertWhole(conversion().toSetup, shown(), stored_, kLongestStored, put)) {
+TypedConversion convertTypedCharacter(std::string_view typed, char* out, std::size_t capacity,
+                                      std::size_t& put) {
+  switch (convertWhole(conversion().toSetup, typed, out, capacity, put)) {
     case Step::kDone:
-      storedLength_ = put;
-      columns_ = terminalCharacterColumns(shown());
-      return Result::kWhole;
+      return TypedConversion::kDone;
     case Step::kIncomplete:
-      return shownLength_ < kLongestCharacter ? Result::kIncomplete : Result::kRefused;
+      return typed.size() < kLongestCharacter ? TypedConversion::kIncomplete
+                                              : TypedConversion::kInvalid;
     case Step::kInvalid:
       break;
   }
-  return Result::kRefused;
+  return TypedConversion::kInvalid;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/number_text.h"
+#include "console/charset.h"
 #include "console/console.h"
 #include "console/display_width.h"
 #include "console/screen_codes.h"

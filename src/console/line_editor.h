@@ -5,8 +5,8 @@
 #include <string_view>
 
 #include "base/bounded_string.h"
-#include "console/charset.h"
 #include "console/key_decoder.h"
+#include "console/typed_character.h"
 
 // Edits one answer line, fed one key at a time, echoing to the console. The answer is stored in
 // the setup's character set (console/charset.h): at most 79 bytes, each character whole or not

@@ -91,10 +91,6 @@ void PosixTerminal::installBreakHandlers() {
   handleSignal(SIGINT, onBreakSignal);
   handleSignal(SIGTERM, onBreakSignal);
   handleSignal(SIGHUP, onBreakSignal);
-  handleSignal(SIGPIPE, SIG_IGN);
-  // A write past the file-size limit then fails as a full disk does, and the body goes back,
-  // where the signal would end the run on the spot.
-  handleSignal(SIGXFSZ, SIG_IGN);
 }
 
 void PosixTerminal::installResizeHandler() {

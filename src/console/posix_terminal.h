@@ -17,8 +17,7 @@ class PosixTerminal final : public Terminal {
   int screenColumns() override;
   int screenRows() override;
   void forgetResize() override;
-  // SIGINT, SIGTERM and SIGHUP note a break; SIGPIPE is ignored so a closed console is a
-  // failed write, reported like any other.
+  // SIGINT, SIGTERM and SIGHUP note a break.
   void installBreakHandlers();
   // SIGWINCH notes a size change, which a waiting read reports as kResized.
   void installResizeHandler();

@@ -1,6 +1,6 @@
 #include "console/typed_text.h"
 
-#include "console/charset.h"
+#include "console/typed_character.h"
 
 namespace {
 

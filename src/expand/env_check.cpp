@@ -95,7 +95,7 @@ EnvCheck checkEnvFile(const PathText& envName, SetupFindings& findings,
     return result;
   }
   BufferedTextReader<4096> reader(module::kEnvLoader);
-  FileStatus status = reader.openSideFile(path);
+  FileStatus status = reader.openRegularEntryBounded(path);
   if (status == FileSystem::kNotRegularFile) {
     bool directory = fileSystem().isDirectory(path);
     findings.error(name, 0, {directory ? "is a directory" : "is not a regular file"});

@@ -41,6 +41,7 @@ void runProgram(int argc, char** argv, char** envp) {
   run->commandLine = CommandLine(argc, argv);
   wireRun(RunWiring{files, terminal, envp}, *run);
   endOnClosedStreams(streams);
+  files.failWritesInsteadOfSignals();
   terminal.installBreakHandlers();
   terminal.installResizeHandler();
   terminal.installJobControlHandlers();

@@ -443,7 +443,7 @@ void visitEntry(std::string_view entry, void* context) {
 
 }  // namespace
 
-bool reportLeftCopies(RunState& run) {
+bool reportAndClearLeftCopies(RunState& run) {
   Scan scan(run, findTempPath());
   if (scan.tempName.empty()) return true;
   (void)fileSystem().listDirectoryOf(scan.tempPath, &visitEntry, &scan);

@@ -11,4 +11,4 @@
 
 // False after the report when a left copy belongs to this run's input or output: that file
 // stays as it is until the copy is put back or cleared. `run.copyBuffer` serves to compare.
-bool reportLeftCopies(RunState& run);
+bool reportAndClearLeftCopies(RunState& run);

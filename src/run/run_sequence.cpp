@@ -302,7 +302,7 @@ void runSequence(RunState& run) {
   if (!openInput(run)) endRun(1);
   // Nothing is changed before these: another run's body, the program's own files and the
   // bodies that earlier runs left are all told of first.
-  if (!refuseOwnFiles(run) || !lockBody(run) || !reportLeftCopies(run)) endRun(1);
+  if (!refuseOwnFiles(run) || !lockBody(run) || !reportAndClearLeftCopies(run)) endRun(1);
   takePresetAnswers(run.answers);
   if (!readHandOff(fileSystem().identify(run.inputFile.handle()), run.answers)) {
     showPresetAnswers(run.answers);

@@ -90,8 +90,8 @@ bool createKeptCopy(RunState& run, bool noted) {
 // the whole input (a full disk).
 bool makeKeptCopy(RunState& run, bool rewritesInput) {
   if (!createKeptCopy(run, rewritesInput)) return failStaging(run, "Temp. file Write error\x07");
-  if (!copyByKernel(run.inputFile, run.tempFile, run.copyBuffer, sizeof run.copyBuffer,
-                    rewritesInput ? ThenSynced::kYes : ThenSynced::kNo)) {
+  if (!copyByKernelOrBuffer(run.inputFile, run.tempFile, run.copyBuffer, sizeof run.copyBuffer,
+                            rewritesInput ? ThenSynced::kYes : ThenSynced::kNo)) {
     noteFileFailure(run.tempPath.view(), dos::kDiskFull);
     return failStaging(run, "Temp. file Write error\x07");
   }

@@ -34,6 +34,8 @@ void wireRun(const RunWiring& wiring, RunState& run) {
   resetProcessState();
   useFileSystem(wiring.files);
   useTerminal(wiring.terminal);
+  // The terminal's own notes outlive a run too; a size change from before it is no redraw's.
+  wiring.terminal.forgetResize();
   useEnvironment(wiring.environment);
   setEndHandler(&endTheRun, &run);
   setPendingOutputWriter(&writeConsoleOutput);

@@ -13,7 +13,8 @@ struct RunWiring {
 };
 
 // Puts every piece of process-wide state back to its start (resetProcessState), then installs
-// the pieces, and the end of `run` (run_ending.h), which must outlive the run.
+// the pieces, and the end of `run` (run_ending.h), which must outlive the run. The terminal
+// installed drops a size change it noted before (Terminal::forgetResize).
 void wireRun(const RunWiring& wiring, RunState& run);
 
 // The process-wide state, all as at the start: the console and its input, the character-set

@@ -10,7 +10,7 @@ namespace {
 
 void checkCounterLine(const PathText& path, std::string_view shown, SetupFindings& findings) {
   BufferedTextReader<512> reader(module::kBidCounter);
-  FileStatus status = reader.openSideFile(path);
+  FileStatus status = reader.openRegularEntryBounded(path);
   if (!status.ok()) {
     findings.failure(shown, 0, "cannot be read", status);
     return;

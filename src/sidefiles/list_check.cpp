@@ -22,7 +22,7 @@ bool readCheckedList(const OwnFileName& file, SelectTable& table, std::size_t& c
     return false;
   }
   BufferedTextReader<4096> reader(module::kSelectList);
-  FileStatus status = reader.openSideFile(end);
+  FileStatus status = reader.openRegularEntryBounded(end);
   if (status == dos::kFileNotFound || status == dos::kPathNotFound) return true;
   if (status == FileSystem::kNotRegularFile) {
     bool directory = fileSystem().isDirectory(path);

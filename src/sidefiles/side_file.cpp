@@ -33,7 +33,7 @@ FileStatus openSideFile(TextReader& reader, const PathText& path, std::string_vi
   if (walk == FileSystem::LinkWalk::kUntrusted) return FileSystem::kNotRegularFile;
   if (walk == FileSystem::LinkWalk::kTooLong) return FileStatus{dos::kPathNotFound, ELOOP};
   // The end of the links is opened as itself: a link put there since is refused, not followed.
-  FileStatus status = reader.openSideFile(end);
+  FileStatus status = reader.openRegularEntryBounded(end);
   if (status == FileSystem::kNotRegularFile) {
     noteNotRegularFile(shownName);
     console().writeLine(refusal.lead, refusal.message);

@@ -29,8 +29,8 @@ std::string_view followLinksAsARunWould(PathText& path);
 
 // Opens the setup's side file at `path` for `reader`: only a regular file opens, nothing waits
 // on a FIFO or a device, and no more than kSideFileReadLimit bytes of it are read
-// (TextReader::openSideFile), at the end of its links. A file that is no regular file, or a
-// link not to be followed (followSideFileLinks), is refused before anything is read from it: a
+// (TextReader::openRegularEntryBounded), at the end of its links. A file that is no regular file,
+// or a link not to be followed (followSideFileLinks), is refused before anything is read from it: a
 // standard-error line says why (naming `shownName`), the console shows the refusal, and the result
 // is FileSystem::kNotRegularFile, a refusal already told. Any other failure is the caller's to
 // report, from the status given back.

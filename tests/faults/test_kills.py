@@ -23,6 +23,7 @@ import time
 import faultlib as fl
 
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+from support.checks import Checks  # noqa: E402
 from support.scratch import read, run_environment  # noqa: E402
 
 BODY = fl.make_body(48 * 1024 * 1024, ctrl_z_tail=False)
@@ -123,26 +124,29 @@ def main():
         timed = time.monotonic()
         clean = run(zorek, directory)
         span = time.monotonic() - timed
-        if clean.returncode != 0 or not holds_message(read(os.path.join(directory, "in.txt"))):
-            print(f"FAIL clean run: exit {clean.returncode}, {clean.stdout[-200:]!r}")
-            return 1
+        suite = Checks()
+        if not suite.check("a clean run", clean.returncode == 0 and holds_message(
+                read(os.path.join(directory, "in.txt"))),
+                f"exit {clean.returncode}, {clean.stdout[-200:]!r}"):
+            return suite.finish()
         chance = random.Random(args.seed)
-        failures = 0
+        failed = []
         seen = {}
         for index in range(args.kills):
             delay = chance.uniform(0, span * 1.1)
             problems, where = one_round(zorek, directory, delay)
             seen[where] = seen.get(where, 0) + 1
-            for problem in problems:
-                print(f"FAIL kill {index} after {delay * 1000:.0f} ms ({where}): {problem}")
-            failures += bool(problems)
+            failed += [f"kill {index} after {delay * 1000:.0f} ms ({where}): {problem}"
+                       for problem in problems]
             if args.verbose and not problems:
-                print(f"ok   kill {index} after {delay * 1000:.0f} ms: {where}")
+                print(f"     kill {index} after {delay * 1000:.0f} ms: {where}")
         print(f"kills: {args.kills} SIGKILLs over a {span * 1000:.0f} ms in-place run of"
               f" {len(BODY) // (1024 * 1024)} MB, each followed by a second run; left: "
               + ", ".join(f"{where} {n}" for where, n in sorted(seen.items()))
-              + f"; {failures} failed, {time.monotonic() - started:.1f} s")
-        return 1 if failures else 0
+              + f"; {time.monotonic() - started:.1f} s")
+        suite.check("every kill leaves the body whole and the second run right", not failed,
+                    failed)
+        return suite.finish()
     finally:
         fl.remove_tree(root)
 

@@ -13,6 +13,8 @@ import os
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "pty"))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from support.checks import run_checks  # noqa: E402
 from test_terminal import BANNER, DONE, ENTER, TO, Failure, Run, expect_equal  # noqa: E402
 
 ESC = b"\x1b"
@@ -113,18 +115,7 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--zorek", required=True)
     zorek = os.path.abspath(parser.parse_args().zorek)
-    passed = failed = 0
-    for name, check in CHECKS:
-        try:
-            check(zorek)
-        except Failure as failure:
-            failed += 1
-            print(f"FAIL {name}\n    {failure}")
-            continue
-        passed += 1
-        print(f"ok   {name}")
-    print(f"{passed} passed, {failed} failed")
-    return 1 if failed else 0
+    return run_checks([(name, check, (zorek,)) for name, check in CHECKS], failure=Failure)
 
 
 if __name__ == "__main__":

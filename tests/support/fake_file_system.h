@@ -146,6 +146,8 @@ class FakeFileSystem final : public FileSystem {
   FileStatus listDirectoryOf(const PathText& path, EntryVisitor visit, void* context) override;
   FileStatus currentDirectory(PathText& path) override;
   StandardStreams openClosedStandardStreams() override;
+  // The fake raises no signals.
+  void failWritesInsteadOfSignals() override {}
 
   // What openClosedStandardStreams reports: the streams a test has the program start without.
   StandardStreams startingStreams;
