@@ -56,6 +56,13 @@ class ConsoleInputTest : public FakeRunTestWith<WatchedTerminal> {
     readLine(text);
     return std::string(text.view());
   }
+  // A case of its own terminal starts as a run does: no input held, the console new, nothing
+  // written yet.
+  void startAfresh() {
+    resetConsoleInput();
+    console() = Console();
+    files_.standardOutput().clear();
+  }
 };
 
 TEST_F(ConsoleInputTest, ALineIsEchoedAndEndsWithOnlyACarriageReturn) {
@@ -258,9 +265,7 @@ TEST_F(ConsoleInputTest, AStopLeavesTheAnswerAndTheContinueDrawsItAgain) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    resetConsoleInput();
-    console() = Console();
-    files_.standardOutput().clear();
+    startAfresh();
     FakeTerminal keys(c.script);
     keys.setInputIsTerminal(c.terminal);
     keys.queueContinue();
@@ -303,9 +308,7 @@ TEST_F(ConsoleInputTest, AResizeAsksTheTerminalWhereItsCursorIs) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    resetConsoleInput();
-    console() = Console();
-    files_.standardOutput().clear();
+    startAfresh();
     FakeTerminal keys;
     keys.setInputIsTerminal(true);
     keys.setScreenColumns(40);
@@ -353,9 +356,7 @@ TEST_F(ConsoleInputTest, TheCursorReportWaitTakesStopsAndSlowReplies) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    resetConsoleInput();
-    console() = Console();
-    files_.standardOutput().clear();
+    startAfresh();
     FakeTerminal keys(c.script);
     keys.setInputIsTerminal(true);
     keys.setScreenColumns(40);
