@@ -113,12 +113,6 @@ void noteFileFailure(std::string_view path, const FileStatus& status) {
   writeDiagnostic(shownName(path), reason);
 }
 
-void noteFileFailureFor(std::string_view what, std::string_view path, const FileStatus& status) {
-  char reason[128];
-  describeFailure(status, reason, sizeof reason);
-  writeProblem({what, ": ", shownName(path), ": ", reason}, {});
-}
-
 void noteFileRefusal(std::string_view path, std::string_view reason) {
   writeDiagnostic(shownName(path), reason);
 }

@@ -19,9 +19,6 @@
 void noteFileFailure(std::string_view path, const FileStatus& status);
 // The reason noteFileFailure gives for `status` ("No such file or directory"), into `text`.
 void describeFailure(const FileStatus& status, char* text, std::size_t capacity);
-// The same, after what the failure keeps from being done:
-//   zorek: --form 'Memo': env/zorek.sct: No such file or directory
-void noteFileFailureFor(std::string_view what, std::string_view path, const FileStatus& status);
 // A refusal of the program's own about `path`, in its own words ("holds more than 11 lines").
 void noteFileRefusal(std::string_view path, std::string_view reason);
 // A side file refused for being no regular file: a directory says so, anything else (a device,
