@@ -52,6 +52,10 @@ def stop_and_go_on(pane, where):
 
 
 def finish(pane, expected_out):
+    # Typed before the shell has its prompt back, the command would be echoed ahead of it and
+    # its output would share the prompt's row.
+    pane.wait_text("Zorek Done")
+    wait_cooked(pane, "the end of the run")
     pane.type("echo ZOREK-EXIT=$?")
     pane.keys("Enter")
     pane.wait_exit()
