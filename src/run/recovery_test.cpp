@@ -10,6 +10,7 @@
 #include "base/error_numbers.h"
 #include "base/file_system.h"
 #include "run/body_locks.h"
+#include "run/file_arguments.h"
 #include "run/kept_copy.h"
 #include "run/staging.h"
 #include "support/fixtures.h"
@@ -35,6 +36,7 @@ class RecoveryTest : public FakeRunTest {
     runUnderTest().commandLine = CommandLine(2, arguments_);
     files_.addFile("/work/IN.TXT", "");  // cut by the run that died
     files_.addFile("/work/OTHER.TXT", "");
+    nameInputAndOutput(runUnderTest().commandLine, runUnderTest());
     ASSERT_TRUE(openInput(runUnderTest()));
   }
 

@@ -5,31 +5,13 @@
 #include "base/diagnostic.h"
 #include "base/environment.h"
 #include "base/error_numbers.h"
-#include "base/letter_case.h"
 #include "base/own_file_names.h"
 #include "base/run_end.h"
 #include "console/console.h"
 #include "run/kept_copy.h"
 #include "run/run_state.h"
-#include "run/usage_line.h"
 
 namespace {
-
-PathText upperCased(std::string_view text) {
-  PathText upper;
-  for (char c : text) {
-    char u = upperCaseByte(c);
-    upper.append(std::string_view(&u, 1));
-  }
-  return upper;
-}
-
-bool namesTempFile(std::string_view first) {
-  PathText comparedTemp = ownFilePath(own::kTempFile);
-  if (upperCased(first).view() == upperCased(comparedTemp.view()).view()) return true;
-  // The same file under another name (./Zorek.Tmp, a link to it) would be staged over itself.
-  return fileSystem().identify(PathText(first)).sameAs(fileSystem().identify(findTempPath()));
-}
 
 // A staging step failed: the half-made copy goes, the message is shown.
 bool failStaging(RunState& run, std::string_view message) {
@@ -178,21 +160,6 @@ bool placeAtTempPath(RunState& run) {
 
 }  // namespace
 
-bool checkArguments(const RunState& run) {
-  if (run.commandLine.count() == 0) {
-    console().writeLine("No Parameters on command line\x07");
-    console().writeLine(kUsageLine);
-    return false;
-  }
-  std::string_view first = run.commandLine.argument(1);
-  if (namesTempFile(first)) {
-    noteFileRefusal(first, "is the temp copy that each run writes over");
-    console().writeLine(upperCased(first).view(), " is can not proc.\x07");
-    return false;
-  }
-  return true;
-}
-
 // Rewritten in place, a pipe or a device would be its own reader and writer (and a FIFO would
 // block the run at its open): only a plain file can be both ends.
 bool refuseInPlaceSpecial(const CommandLine& commandLine, const FileSystem::Identity& input) {
@@ -206,7 +173,6 @@ bool refuseInPlaceSpecial(const CommandLine& commandLine, const FileSystem::Iden
 bool openInput(RunState& run) {
   const CommandLine& commandLine = run.commandLine;
   std::string_view first = commandLine.argument(1);
-  run.inputName.assign(first);
   if (!refuseInPlaceSpecial(commandLine, fileSystem().identify(run.inputName))) return false;
   FileStatus error = run.inputFile.open(run.inputName);
   if (error != dos::kOk) {
@@ -217,7 +183,6 @@ bool openInput(RunState& run) {
   if (!refuseInPlaceSpecial(commandLine, fileSystem().identify(run.inputFile.handle()))) {
     return false;
   }
-  run.outputName.assign(commandLine.count() == 1 ? first : commandLine.argument(2));
   return true;
 }
 

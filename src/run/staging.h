@@ -2,9 +2,8 @@
 
 #include "run/run_state.h"
 
-// Rejects a missing argument and an input that names the temp file.
-bool checkArguments(const RunState& run);
-// Sets the input and output names from the command line and opens the input.
+// Opens the input named in the record (file_arguments.h); rewritten in place, it must be a plain
+// file. False after the refusal's message.
 bool openInput(RunState& run);
 // Copies the input to this run's kept copy and the temp path (with the note when the output is
 // the input), then opens the copy as text for `$I`; false after the failure's message.

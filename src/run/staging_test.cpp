@@ -11,6 +11,7 @@
 #include "base/error_numbers.h"
 #include "base/file_system.h"
 #include "run/body_locks.h"
+#include "run/file_arguments.h"
 #include "run/kept_copy.h"
 #include "run/run_state.h"
 #include "support/fake_file_system.h"
@@ -51,6 +52,12 @@ class StagingTest : public FakeRunTest {
     return names;
   }
 
+  // The input named from the command line and opened, as the run sequence does.
+  static bool nameAndOpen(RunState& run) {
+    nameInputAndOutput(run.commandLine, run);
+    return openInput(run);
+  }
+
   // What the staged reader gives for `$I` (the bodies here fit its buffer).
   static std::string stagedText() {
     return std::string(runUnderTest().stagedReader.skipReadable().held);
@@ -61,7 +68,7 @@ class StagingTest : public FakeRunTest {
 };
 
 TEST_F(StagingTest, TheBodyIsCopiedToTheTempPathAndReadBackFromIt) {
-  ASSERT_TRUE(openInput(runUnderTest()));
+  ASSERT_TRUE(nameAndOpen(runUnderTest()));
   ASSERT_TRUE(lockBody(runUnderTest()));
   ASSERT_TRUE(stageInput(runUnderTest()));
   EXPECT_EQ(files_.contents("Zorek.Tmp"), kBody);
@@ -98,7 +105,7 @@ TEST_F(StagingTest, TheCopyIsHeldByItsHandleWhateverItsNameBecomes) {
       files_.swapEntry(kept, kept + ".moved", "/home/a/precious");
     });
     if (!links) files_.failOperation(FakeFileSystem::Operation::kLink, dos::kAccessDenied);
-    ASSERT_TRUE(openInput(run));
+    ASSERT_TRUE(nameAndOpen(run));
     ASSERT_TRUE(lockBody(run));
     ASSERT_TRUE(stageInput(run));
     ASSERT_FALSE(kept.empty());
@@ -121,7 +128,7 @@ TEST_F(StagingTest, AnotherUsersTempPathIsLeftAloneAndTheRunGoesOn) {
   files_.addFile("Zorek.Tmp", "their last body\r\n");
   files_.setForeign("Zorek.Tmp");
   RunState& run = runUnderTest();
-  ASSERT_TRUE(openInput(run));
+  ASSERT_TRUE(nameAndOpen(run));
   ASSERT_TRUE(lockBody(run));
   ASSERT_TRUE(stageInput(run));
   EXPECT_EQ(stagedText(), kBody);
@@ -134,7 +141,7 @@ TEST_F(StagingTest, AnotherUsersTempPathIsLeftAloneAndTheRunGoesOn) {
 
 TEST_F(StagingTest, InPlaceTheNoteSaysWhoseBodyTheCopyHolds) {
   setArguments({"IN.TXT"});
-  ASSERT_TRUE(openInput(runUnderTest()));
+  ASSERT_TRUE(nameAndOpen(runUnderTest()));
   ASSERT_TRUE(stageInput(runUnderTest()));
   const std::string kept(runUnderTest().keptName.view());
   EXPECT_EQ(leftovers(), (std::vector<std::string>{kept, kept + ".for"}));
@@ -147,12 +154,12 @@ TEST_F(StagingTest, InPlaceTheNoteSaysWhoseBodyTheCopyHolds) {
 TEST_F(StagingTest, InPlaceNeedsAPlainFile) {
   files_.makeSpecial("IN.TXT");
   setArguments({"IN.TXT"});
-  EXPECT_FALSE(openInput(runUnderTest()));
+  EXPECT_FALSE(nameAndOpen(runUnderTest()));
   EXPECT_EQ(shown(), "IN.TXT is not a plain file; name an output file for it\x07\r\n");
   // With an output named, a pipe or device is read to its end.
   files_.standardOutput().clear();
   setArguments({"IN.TXT", "OUT.TXT"});
-  EXPECT_TRUE(openInput(runUnderTest()));
+  EXPECT_TRUE(nameAndOpen(runUnderTest()));
   EXPECT_EQ(shown(), "");
 }
 
@@ -174,7 +181,7 @@ TEST_F(StagingTest, AFailedStepLeavesNoLitterAndTheBodyWhole) {
     startOnFakes(files_, keys_, runUnderTest());
     setArguments({"IN.TXT"});
     files_.addFile("Zorek.Tmp", "an earlier run's copy\r\n");
-    ASSERT_TRUE(openInput(runUnderTest()));
+    ASSERT_TRUE(nameAndOpen(runUnderTest()));
     files_.failOperation(c.failing, dos::kAccessDenied);
     EXPECT_FALSE(stageInput(runUnderTest()));
     EXPECT_EQ(shown(), c.message);
@@ -188,7 +195,7 @@ TEST_F(StagingTest, AFullDiskStopsTheCopyBeforeItIsPutInPlace) {
   // A clone would share the blocks and take no room: this disk copies.
   files_.failOperation(FakeFileSystem::Operation::kClone, FileSystem::kKernelCannot);
   files_.setDiskRoom(5);
-  ASSERT_TRUE(openInput(runUnderTest()));
+  ASSERT_TRUE(nameAndOpen(runUnderTest()));
   EXPECT_FALSE(stageInput(runUnderTest()));
   EXPECT_EQ(shown(), "Temp. file Write error\x07\r\n");
   EXPECT_FALSE(files_.exists("Zorek.Tmp"));
@@ -215,7 +222,7 @@ TEST_F(StagingTest, TheCopyOfAnInPlaceRunIsSentToTheDiskAsItIsMade) {
     setArguments(c.words);
     files_.addFile("IN.TXT", body);
     files_.failOperation(FakeFileSystem::Operation::kClone, FileSystem::kKernelCannot);
-    ASSERT_TRUE(openInput(runUnderTest()));
+    ASSERT_TRUE(nameAndOpen(runUnderTest()));
     ASSERT_TRUE(stageInput(runUnderTest()));
     EXPECT_TRUE(files_.contents("Zorek.Tmp") == body);
     EXPECT_EQ(files_.file("Zorek.Tmp").writebacks, c.writebacks);
@@ -227,7 +234,7 @@ TEST_F(StagingTest, TheCopyOfAnInPlaceRunIsSentToTheDiskAsItIsMade) {
 TEST_F(StagingTest, AFullDiskAtTheNoteStopsStagingWithItsReason) {
   setArguments({"IN.TXT"});
   files_.setDiskRoom(0);  // the clone takes no room, the note's line does
-  ASSERT_TRUE(openInput(runUnderTest()));
+  ASSERT_TRUE(nameAndOpen(runUnderTest()));
   EXPECT_FALSE(stageInput(runUnderTest()));
   EXPECT_EQ(shown(), "Temp. file Write error\x07\r\n");
   EXPECT_EQ(files_.standardError(), "zorek: Zorek.Tmp: No space left on device\n");
@@ -235,33 +242,9 @@ TEST_F(StagingTest, AFullDiskAtTheNoteStopsStagingWithItsReason) {
   EXPECT_EQ(files_.contents("IN.TXT"), kBody);
 }
 
-TEST_F(StagingTest, TheCommandLineIsChecked) {
-  struct Case {
-    std::initializer_list<const char*> words;
-    bool accepted;
-    const char* shown;
-  } cases[] = {
-      {{}, false, "No Parameters on command line\x07\r\nZOREK [input file]([output file])\r\n"},
-      {{"zorek.tmp"}, false, "ZOREK.TMP is can not proc.\x07\r\n"},
-      {{"Zorek.tmp", "OUT.TXT"}, false, "ZOREK.TMP is can not proc.\x07\r\n"},
-      {{"IN.TXT"}, true, ""},
-  };
-  files_.addFile("Zorek.Tmp", "");
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.shown);
-    files_.standardOutput().clear();
-    setArguments(c.words);
-    EXPECT_EQ(checkArguments(runUnderTest()), c.accepted);
-    EXPECT_EQ(shown(), c.shown);
-  }
-}
-
-TEST_F(StagingTest, TheOutputIsTheInputUnlessNamed) {
-  setArguments({"IN.TXT"});
-  ASSERT_TRUE(openInput(runUnderTest()));
-  EXPECT_EQ(runUnderTest().outputName.view(), "IN.TXT");
+TEST_F(StagingTest, AMissingInputIsNotFound) {
   setArguments({"MISSING.TXT"});
-  EXPECT_FALSE(openInput(runUnderTest()));
+  EXPECT_FALSE(nameAndOpen(runUnderTest()));
   EXPECT_EQ(shown(), "MISSING.TXT is not found\x07\r\n");
 }
 
@@ -273,7 +256,7 @@ namespace {
 // a shared directory) is left as it is: staging stops, and only this run's own files go.
 TEST_F(StagingTest, WhatStandsAtTheSecondNameIsLeftAlone) {
   files_.addFile("Zorek.Tmp.fake01.t", "theirs");
-  ASSERT_TRUE(openInput(runUnderTest()));
+  ASSERT_TRUE(nameAndOpen(runUnderTest()));
   ASSERT_TRUE(lockBody(runUnderTest()));
   EXPECT_FALSE(stageInput(runUnderTest()));
   EXPECT_EQ(shown(), "Temp. file Write error\x07\r\n");
