@@ -27,7 +27,7 @@ class CommandTableTest : public ExpansionTest {
 
   // The clock reading of the run: 09:07:03 on the date given, in Japan.
   static void setClock(int year = 1994, int month = 3, int day = 1, int dayOfWeek = 2) {
-    ClockReading& clock = runUnderTest().clock;
+    ClockReading& clock = runUnderTest().tables.clock;
     clock.year = year;
     clock.month = month;
     clock.day = day;
@@ -41,7 +41,7 @@ class CommandTableTest : public ExpansionTest {
   // The body staged for `$I`.
   void stage(const std::string& body) {
     files_.addFile(kTempName, body);
-    ASSERT_EQ(runUnderTest().stagedReader.open(PathText(kTempName)), 0);
+    ASSERT_EQ(runUnderTest().files.stagedReader.open(PathText(kTempName)), 0);
   }
 
   // Runs the command letters in turn; "|", "[" and "]" are written as they are, to mark where
@@ -49,7 +49,7 @@ class CommandTableTest : public ExpansionTest {
   std::string commands(std::string_view letters) {
     for (char letter : letters) {
       if (letter == '|' || letter == '[' || letter == ']') {
-        runUnderTest().outputWriter.writeChar(letter);
+        runUnderTest().files.outputWriter.writeChar(letter);
       } else {
         EXPECT_EQ(runCommand(letter), CommandResult::kDone) << letter;
       }
@@ -72,12 +72,12 @@ class CommandRowTest : public CommandTableTest, public testing::WithParamInterfa
 
 TEST_P(CommandRowTest, WritesItsTextWithNoLineEnd) {
   RunState& run = runUnderTest();
-  run.answers.to.assign("ann@example.org");
-  run.answers.toKnown = true;
-  run.answers.subject.assign("Minutes");
-  run.answers.subjectKnown = true;
-  run.answers.bid.assign("0042");
-  run.answers.bidDrawn = true;
+  run.tables.answers.to.assign("ann@example.org");
+  run.tables.answers.toKnown = true;
+  run.tables.answers.subject.assign("Minutes");
+  run.tables.answers.subjectKnown = true;
+  run.tables.answers.bid.assign("0042");
+  run.tables.answers.bidDrawn = true;
   stage("Body line\r\n");
   keys_.setScript("late\r");
 
@@ -132,7 +132,7 @@ std::string rowName(const testing::TestParamInfo<RowCase>& info) {
 INSTANTIATE_TEST_SUITE_P(EveryRow, CommandRowTest, testing::ValuesIn(kRows), rowName);
 
 TEST_F(CommandTableTest, ProcessedByCarriesTheHandOffSuffix) {
-  runUnderTest().answers.processedBySuffix.assign(" & MIRAL.EXE");
+  runUnderTest().tables.answers.processedBySuffix.assign(" & MIRAL.EXE");
   EXPECT_EQ(commands("P"), "processed by ZOREK Ver1.05 & MIRAL.EXE");
 }
 
@@ -160,7 +160,7 @@ TEST_F(CommandTableTest, DateLineEndsInTheZoneOffsetOfTheReading) {
     SCOPED_TRACE(c.zone);
     freshRunRecord();
     setClock();
-    runUnderTest().clock.zoneOffsetMinutes = c.offsetMinutes;
+    runUnderTest().tables.clock.zoneOffsetMinutes = c.offsetMinutes;
     openOutput();
     EXPECT_EQ(commands("8"), std::string("Date: Tue,  1 Mar 94 09:07:03 ") + c.zone);
   }
@@ -208,7 +208,7 @@ TEST_F(CommandTableTest, DatesOfRealMomentsNameTheirDayAndMonth) {
     std::strftime(expected, sizeof expected, "Date: %a, %e %b %y %H:%M:%S +0000|%e %b.%Y|%a|%H:%M",
                   &utc);
     freshRunRecord();
-    runUnderTest().clock = clockReadingAt(moment);
+    runUnderTest().tables.clock = clockReadingAt(moment);
     openOutput();
     EXPECT_EQ(commands("8|D|W|T"), expected);
   }

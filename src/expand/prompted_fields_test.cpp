@@ -35,7 +35,7 @@ TEST_F(PromptedFieldsTest, ToIsAskedOnceAndEchoed) {
   askTo();
   EXPECT_EQ(shown(), "To     :ann@example.org\r\r\n");
   EXPECT_EQ(written(), "ann@example.organn@example.org");
-  EXPECT_TRUE(runUnderTest().answers.toKnown);
+  EXPECT_TRUE(runUnderTest().tables.answers.toKnown);
 }
 
 TEST_F(PromptedFieldsTest, SubjectIsAskedOnceAndEchoed) {
@@ -44,7 +44,7 @@ TEST_F(PromptedFieldsTest, SubjectIsAskedOnceAndEchoed) {
   askSubject();
   EXPECT_EQ(shown(), "Subject:Minutes of May\r\r\n");
   EXPECT_EQ(written(), "Minutes of MayMinutes of May");
-  EXPECT_TRUE(runUnderTest().answers.subjectKnown);
+  EXPECT_TRUE(runUnderTest().tables.answers.subjectKnown);
 }
 
 TEST_F(PromptedFieldsTest, EmptyAnswersAreKeptAndNotAskedAgain) {
@@ -122,10 +122,10 @@ TEST_F(PromptedFieldsTest, CancelInTheIdMenuAsksAgain) {
 // The hand-off file gave To and Subject: they are written whatever they hold, nothing is asked.
 TEST_F(PromptedFieldsTest, PresetFieldsAskNothing) {
   RunState& run = runUnderTest();
-  run.answers.to.assign("?");
-  run.answers.toKnown = true;
-  run.answers.subject.clear();
-  run.answers.subjectKnown = true;
+  run.tables.answers.to.assign("?");
+  run.tables.answers.toKnown = true;
+  run.tables.answers.subject.clear();
+  run.tables.answers.subjectKnown = true;
   keys_.setScript("");
   askTo();
   askSubject();
@@ -142,7 +142,7 @@ TEST_F(PromptedFieldsTest, PostScriptIsAskedAtEveryCommand) {
   keys_.setScript("first\rsecond\r\r");
   EXPECT_TRUE(askPostScript());
   EXPECT_TRUE(askPostScript());
-  EXPECT_EQ(runUnderTest().answers.postScript.view(), "second");
+  EXPECT_EQ(runUnderTest().tables.answers.postScript.view(), "second");
   // An empty answer writes nothing and says so; the expander decides the line end.
   EXPECT_FALSE(askPostScript());
   EXPECT_EQ(shown(),
@@ -154,7 +154,7 @@ TEST_F(PromptedFieldsTest, PostScriptIsAskedAtEveryCommand) {
 // Given on the command line, the answers are the first, second, ... `$E`'s, the last repeating;
 // each shows one line where the question would be, and nothing is read.
 TEST_F(PromptedFieldsTest, PostScriptsGivenAnswerEachCommandInTurn) {
-  PresetAnswers& preset = runUnderTest().answers.preset;
+  PresetAnswers& preset = runUnderTest().tables.answers.preset;
   preset.postScripts[0].assign("first");
   preset.postScripts[1].assign("");
   preset.postScripts[2].assign("last");
@@ -172,7 +172,7 @@ TEST_F(PromptedFieldsTest, PostScriptsGivenAnswerEachCommandInTurn) {
 }
 
 TEST_F(PromptedFieldsTest, AnEmptyPostScriptGivenDropsTheLineEndAsTypedDoes) {
-  PresetAnswers& preset = runUnderTest().answers.preset;
+  PresetAnswers& preset = runUnderTest().tables.answers.preset;
   preset.postScriptCount = 1;
   setRows({"$E", "$Erest", "next"});
   expandEnv();

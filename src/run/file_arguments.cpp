@@ -44,8 +44,8 @@ bool checkArguments(const CommandLine& commandLine) {
   return true;
 }
 
-void nameInputAndOutput(const CommandLine& commandLine, RunState& run) {
+void nameInputAndOutput(const CommandLine& commandLine, RunNames& names) {
   std::string_view first = commandLine.argument(1);
-  run.inputName.assign(first);
-  run.outputName.assign(commandLine.count() == 1 ? first : commandLine.argument(2));
+  names.inputName.assign(first);
+  names.outputName.assign(commandLine.count() == 1 ? first : commandLine.argument(2));
 }

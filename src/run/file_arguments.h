@@ -9,5 +9,5 @@
 // Refuses a command line without a file name, and an input that names the temp file (which
 // each run writes over), with the console's lines: false after them.
 bool checkArguments(const CommandLine& commandLine);
-// The input's and the output's names in the run's record, kept whole as given.
-void nameInputAndOutput(const CommandLine& commandLine, RunState& run);
+// The input's and the output's names, kept whole as given.
+void nameInputAndOutput(const CommandLine& commandLine, RunNames& names);

@@ -21,14 +21,14 @@ class RunEndingTest : public FakeRunTest {
   void SetUp() override {
     FakeRunTest::SetUp();
     RunState& run = runUnderTest();
-    run.outputName.assign("OUT.TXT");
-    run.tempPath.assign("Zorek.Tmp");
+    run.names.outputName.assign("OUT.TXT");
+    run.names.tempPath.assign("Zorek.Tmp");
     files_.addFile("Zorek.Tmp", kBody);
     // As staging leaves it: the run holds its copy open, for a restore.
-    ASSERT_EQ(run.stagedCopy.openForReading(run.tempPath), dos::kOk);
-    ASSERT_EQ(run.outputWriter.create(run.outputName), dos::kOk);
-    run.outputWriter.write("half a message");
-    run.outputCreated = true;
+    ASSERT_EQ(run.files.stagedCopy.openForReading(run.names.tempPath), dos::kOk);
+    ASSERT_EQ(run.files.outputWriter.create(run.names.outputName), dos::kOk);
+    run.files.outputWriter.write("half a message");
+    run.ending.outputCreated = true;
   }
 };
 
@@ -59,8 +59,8 @@ TEST_F(RunEndingTest, EveryEndPutsTheBodyBack) {
 }
 
 TEST_F(RunEndingTest, AWholeOutputIsNeverTakenBack) {
-  runUnderTest().outputWriter.close();
-  runUnderTest().outputCreated = false;
+  runUnderTest().files.outputWriter.close();
+  runUnderTest().ending.outputCreated = false;
   Ending ending = runToEnd(files_, {"OUT.TXT"}, [] { endRun(0); });
   EXPECT_EQ(ending.exitCode, 0);
   EXPECT_EQ(ending.console, "");
@@ -126,11 +126,11 @@ TEST_F(RunEndingTest, AnOutputTheRestoreCannotReplaceHoldsWhatWasWritten) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     RunState& run = runUnderTest();
-    run.outputWriter.closeQuietly();
+    run.files.outputWriter.closeQuietly();
     files_.addFile("OUT.TXT", "an earlier message, longer than half of this one\r\n");
-    ASSERT_EQ(run.outputWriter.create(run.outputName), dos::kOk);
-    run.outputWriter.write("half a message");
-    run.outputCreated = true;
+    ASSERT_EQ(run.files.outputWriter.create(run.names.outputName), dos::kOk);
+    run.files.outputWriter.write("half a message");
+    run.ending.outputCreated = true;
     // Armed in the run's own process, so that the next case starts unarmed.
     Ending ending = runToEnd(files_, {"OUT.TXT", "Zorek.Tmp"}, [&] {
       files_.failOperation(c.failing, c.error);
@@ -144,7 +144,7 @@ TEST_F(RunEndingTest, AnOutputTheRestoreCannotReplaceHoldsWhatWasWritten) {
 
 // The end leaves the console on a line of its own and gives the terminal its mode back.
 TEST_F(RunEndingTest, TheEndStartsALineAndRestoresTheTerminal) {
-  runUnderTest().outputCreated = false;
+  runUnderTest().ending.outputCreated = false;
   keys_.beginKeyInput();
   Ending ending = runToEnd(files_, {}, [] {
     console().write("To     :ab");

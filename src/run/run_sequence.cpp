@@ -38,85 +38,86 @@ void showBanner() {
 
 // The env file: ZOREK.ENV in ZOENV, or the form chosen from the form list. False after the
 // list's format error.
-bool chooseEnvFile(RunState& run) {
-  run.envName = ownFilePath(own::kEnvFile);
-  const PresetAnswers& preset = run.answers.preset;
+bool chooseEnvFile(RunNames& names, LentTables& tables) {
+  names.envName = ownFilePath(own::kEnvFile);
+  const PresetAnswers& preset = tables.answers.preset;
   if (preset.formGiven) {
     // Named on the command line: the list was read and the form found before anything changed.
-    showPresetForm(run.lists, preset.formRow);
-    run.envName.assign(run.lists.rows[preset.formRow].value.view());
+    showPresetForm(tables.lists, preset.formRow);
+    names.envName.assign(tables.lists.rows[preset.formRow].value.view());
     return true;
   }
   std::size_t count = 0;
-  if (!readFormList(run.lists, count)) return false;
+  if (!readFormList(tables.lists, count)) return false;
   if (count > 0) {
-    std::size_t row = selectForm(run.lists, count);
+    std::size_t row = selectForm(tables.lists, count);
     // The form's value is the path as written, with no ZOENV in front of it.
-    run.envName.assign(run.lists.rows[row].value.view());
+    names.envName.assign(tables.lists.rows[row].value.view());
   }
   return true;
 }
 
 // False after the report of a template that is refused or not there.
-bool loadTemplate(RunState& run) {
-  console().writeLine("Reading Env file ", run.envName.view());
-  if (!loadEnv(run.envName, run.env)) return false;
+bool loadTemplate(const RunNames& names, EnvTable& env) {
+  console().writeLine("Reading Env file ", names.envName.view());
+  if (!loadEnv(names.envName, env)) return false;
   console().writeLineEnd();
-  if (run.env.rowCount == 0) {
-    console().writeLine(run.envName.view(), " not found\x07");
-    hintEnvFileNotFound(run.envName);
+  if (env.rowCount == 0) {
+    console().writeLine(names.envName.view(), " not found\x07");
+    hintEnvFileNotFound(names.envName);
     return false;
   }
   return true;
 }
 
-void createOutput(RunState& run) {
+void createOutput(const RunNames& names, BodyFiles& files, EndFlags& ending) {
   // A break that came during staging ends the run here, before the output (often the input
   // itself) is cut.
   pollBreak();
-  if (!lockNewOutput(run)) endRun(1);
+  if (!lockNewOutput(names, files)) endRun(1);
   // Rewritten in place, the body is written over: its copy and the note are on the disk, and
   // its blocks are used again. Another output is cut first, so a run stopped halfway leaves a
   // message that is visibly short, never one with the old file's tail after it.
-  FileStatus error = run.keptNoted ? run.outputWriter.createOver(run.outputName)
-                                   : run.outputWriter.create(run.outputName);
+  FileStatus error = names.keptNoted ? files.outputWriter.createOver(names.outputName)
+                                     : files.outputWriter.create(names.outputName);
   if (error != dos::kOk) {
-    fatalFileError(run.outputName.view(), error, Place{module::kRunSequence, site::kOpen});
+    fatalFileError(names.outputName.view(), error, Place{module::kRunSequence, site::kOpen});
   }
-  run.outputCreated = true;
+  ending.outputCreated = true;
   // In place, the kept copy is from now on the body's only other home.
-  run.bodyAway = run.keptNoted;
+  ending.bodyAway = names.keptNoted;
 }
 
-bool expandTemplate(RunState& run) {
-  Expansion expansion = expansionOf(run);
+bool expandTemplate(const RunNames& names, BodyFiles& files, LentTables& tables) {
+  Expansion expansion = expansionOf(names, files, tables);
   return expandEnv(expansion);
 }
 
 // Once the output is closed whole the run is done: a break or a failure closing the copies
 // after it changes neither the message nor the exit code.
 [[noreturn]] void finishOutput(RunState& run) {
+  BodyFiles& files = run.files;
   // Rewritten in place, the message is on the disk before the note that names the body's copy
   // goes: a power cut then leaves the whole message, or the note, never neither. A failure here
   // is the output's write failure, and the body goes back.
   // Before that flush, the note records the finished message, so that a later run knows it
   // whole when it finds it.
-  if (run.bodyAway) {
-    run.outputWriter.finish();
-    recordFinishedMessage(run);
-    run.outputWriter.syncToDisk();
+  if (run.ending.bodyAway) {
+    files.outputWriter.finish();
+    recordFinishedMessage(run.names, files, run.tables.answers);
+    files.outputWriter.syncToDisk();
   }
-  run.outputWriter.close();
+  files.outputWriter.close();
   holdBreaks();
-  run.outputCreated = false;
-  run.bodyAway = false;
-  releaseKeptCopy(run);
-  endScreenAttributes(run);
+  run.ending.outputCreated = false;
+  run.ending.bodyAway = false;
+  releaseKeptCopy(run.names, files);
+  endScreenAttributes(run.commandLine, run.ending);
   console().writeLineQuietly("Zorek Done");
   // Nothing of the body is at stake any more: the locks go with their files.
-  run.inputFile.abandon();
-  if (run.outputLock != FileSystem::kNoHandle) fileSystem().close(run.outputLock);
-  run.outputLock = FileSystem::kNoHandle;
+  files.inputFile.abandon();
+  if (files.outputLock != FileSystem::kNoHandle) fileSystem().close(files.outputLock);
+  files.outputLock = FileSystem::kNoHandle;
   endRun(0);
 }
 
@@ -150,40 +151,47 @@ bool startCharacterSet() {
 }  // namespace
 
 void runSequence(RunState& run) {
-  answerOptions(run.commandLine);
+  const CommandLine& commandLine = run.commandLine;
+  RunNames& names = run.names;
+  BodyFiles& files = run.files;
+  LentTables& tables = run.tables;
+  answerOptions(commandLine);
   showBanner();
   if (!startCharacterSet()) endRun(1);
-  if (!checkArguments(run.commandLine)) endRun(1);
+  if (!checkArguments(commandLine)) endRun(1);
   std::string_view envDirectory = envLookup("zoenv");
   if (!envDirectory.empty()) {
     console().writeLine("ZOENV File Dir->", envDirectory);
   }
   // What the command line answers in advance is checked before anything is touched.
-  if (!takePresetOptions(run.commandLine, run.answers.preset) ||
-      !settlePresetForm(run.answers.preset, run.lists)) {
+  if (!takePresetOptions(commandLine, tables.answers.preset) ||
+      !settlePresetForm(tables.answers.preset, tables.lists)) {
     endRun(1);
   }
-  nameInputAndOutput(run.commandLine, run);
-  if (!openInput(run)) endRun(1);
+  nameInputAndOutput(commandLine, names);
+  if (!openInput(commandLine, names, files)) endRun(1);
   // Nothing is changed before these: another run's body, the program's own files and the
   // bodies that earlier runs left are all told of first.
-  if (!refuseOwnFiles(run) || !lockBody(run) || !reportAndClearLeftCopies(run)) endRun(1);
-  takePresetAnswers(run.answers);
-  if (!readHandOff(fileSystem().identify(run.inputFile.handle()), run.answers)) {
-    showPresetAnswers(run.answers);
+  if (!refuseOwnFiles(names, files) || !lockBody(names, files) ||
+      !reportAndClearLeftCopies(names, files)) {
+    endRun(1);
+  }
+  takePresetAnswers(tables.answers);
+  if (!readHandOff(fileSystem().identify(files.inputFile.handle()), tables.answers)) {
+    showPresetAnswers(tables.answers);
   }
   // Nothing has been written yet at these steps, so a failure has nothing to restore.
-  if (!chooseEnvFile(run)) endRun(1);
-  if (!refuseEnvFileAsBody(run)) endRun(1);
-  if (!loadTemplate(run)) endRun(1);
-  if (!stageInput(run)) {
+  if (!chooseEnvFile(names, tables)) endRun(1);
+  if (!refuseEnvFileAsBody(names, files)) endRun(1);
+  if (!loadTemplate(names, tables.env)) endRun(1);
+  if (!stageInput(names, files)) {
     hintTempPlace();
     endRun(1);
   }
-  createOutput(run);
+  createOutput(names, files, run.ending);
   // One reading serves the date, the time and the seconds, so they always agree.
-  run.clock = readSystemClock();
+  tables.clock = readSystemClock();
   // A template error ends the run after the output was created: the end puts the body back.
-  if (!expandTemplate(run)) endRun(1);
+  if (!expandTemplate(names, files, tables)) endRun(1);
   finishOutput(run);
 }

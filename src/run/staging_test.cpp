@@ -54,13 +54,13 @@ class StagingTest : public FakeRunTest {
 
   // The input named from the command line and opened, as the run sequence does.
   static bool nameAndOpen(RunState& run) {
-    nameInputAndOutput(run.commandLine, run);
-    return openInput(run);
+    nameInputAndOutput(run.commandLine, run.names);
+    return openInput(run.commandLine, run.names, run.files);
   }
 
   // What the staged reader gives for `$I` (the bodies here fit its buffer).
   static std::string stagedText() {
-    return std::string(runUnderTest().stagedReader.skipReadable().held);
+    return std::string(runUnderTest().files.stagedReader.skipReadable().held);
   }
 
  private:
@@ -69,15 +69,15 @@ class StagingTest : public FakeRunTest {
 
 TEST_F(StagingTest, TheBodyIsCopiedToTheTempPathAndReadBackFromIt) {
   ASSERT_TRUE(nameAndOpen(runUnderTest()));
-  ASSERT_TRUE(lockBody(runUnderTest()));
-  ASSERT_TRUE(stageInput(runUnderTest()));
+  ASSERT_TRUE(lockBody(runUnderTest().names, runUnderTest().files));
+  ASSERT_TRUE(stageInput(runUnderTest().names, runUnderTest().files));
   EXPECT_EQ(files_.contents("Zorek.Tmp"), kBody);
   EXPECT_EQ(stagedText(), kBody);
   EXPECT_EQ(files_.contents("IN.TXT"), kBody);
   EXPECT_EQ(shown(), "");
   // The run keeps a copy under a name of its own (the temp path is a second name of it); with
   // a separate output the input always holds the body, so no note claims the copy.
-  const std::string kept(runUnderTest().keptName.view());
+  const std::string kept(runUnderTest().names.keptName.view());
   EXPECT_EQ(leftovers(), std::vector<std::string>{kept});
   EXPECT_EQ(fileSystem().identify(PathText(kept)).inode,
             fileSystem().identify(PathText("Zorek.Tmp")).inode);
@@ -101,21 +101,21 @@ TEST_F(StagingTest, TheCopyIsHeldByItsHandleWhateverItsNameBecomes) {
     RunState& run = runUnderTest();
     std::string kept;
     files_.beforeNext(FakeFileSystem::Operation::kClone, [&] {
-      kept = std::string(run.keptName.view());
+      kept = std::string(run.names.keptName.view());
       files_.swapEntry(kept, kept + ".moved", "/home/a/precious");
     });
     if (!links) files_.failOperation(FakeFileSystem::Operation::kLink, dos::kAccessDenied);
     ASSERT_TRUE(nameAndOpen(run));
-    ASSERT_TRUE(lockBody(run));
-    ASSERT_TRUE(stageInput(run));
+    ASSERT_TRUE(lockBody(run.names, run.files));
+    ASSERT_TRUE(stageInput(run.names, run.files));
     ASSERT_FALSE(kept.empty());
     EXPECT_EQ(stagedText(), kBody);
     EXPECT_EQ(files_.contents("Zorek.Tmp"), kBody);
-    releaseKeptCopy(run);
+    releaseKeptCopy(run.names, run.files);
     EXPECT_EQ(files_.contents("/home/a/precious"), "PRECIOUS SECRET\r\n");
     EXPECT_EQ(files_.contents(kept), "PRECIOUS SECRET\r\n");
     EXPECT_EQ(files_.contents("Zorek.Tmp"), kBody);
-    run.inputFile.abandon();
+    run.files.inputFile.abandon();
     for (const std::string& name : leftovers()) fileSystem().remove(PathText(name));
     fileSystem().remove(PathText("Zorek.Tmp"));
   }
@@ -129,8 +129,8 @@ TEST_F(StagingTest, AnotherUsersTempPathIsLeftAloneAndTheRunGoesOn) {
   files_.setForeign("Zorek.Tmp");
   RunState& run = runUnderTest();
   ASSERT_TRUE(nameAndOpen(run));
-  ASSERT_TRUE(lockBody(run));
-  ASSERT_TRUE(stageInput(run));
+  ASSERT_TRUE(lockBody(run.names, run.files));
+  ASSERT_TRUE(stageInput(run.names, run.files));
   EXPECT_EQ(stagedText(), kBody);
   EXPECT_EQ(files_.contents("Zorek.Tmp"), "their last body\r\n");
   EXPECT_EQ(files_.standardError(),
@@ -142,8 +142,8 @@ TEST_F(StagingTest, AnotherUsersTempPathIsLeftAloneAndTheRunGoesOn) {
 TEST_F(StagingTest, InPlaceTheNoteSaysWhoseBodyTheCopyHolds) {
   setArguments({"IN.TXT"});
   ASSERT_TRUE(nameAndOpen(runUnderTest()));
-  ASSERT_TRUE(stageInput(runUnderTest()));
-  const std::string kept(runUnderTest().keptName.view());
+  ASSERT_TRUE(stageInput(runUnderTest().names, runUnderTest().files));
+  const std::string kept(runUnderTest().names.keptName.view());
   EXPECT_EQ(leftovers(), (std::vector<std::string>{kept, kept + ".for"}));
   // The output's full name, then the size of the copy that a later run checks.
   EXPECT_EQ(files_.contents(kept + ".for"),
@@ -183,7 +183,7 @@ TEST_F(StagingTest, AFailedStepLeavesNoLitterAndTheBodyWhole) {
     files_.addFile("Zorek.Tmp", "an earlier run's copy\r\n");
     ASSERT_TRUE(nameAndOpen(runUnderTest()));
     files_.failOperation(c.failing, dos::kAccessDenied);
-    EXPECT_FALSE(stageInput(runUnderTest()));
+    EXPECT_FALSE(stageInput(runUnderTest().names, runUnderTest().files));
     EXPECT_EQ(shown(), c.message);
     EXPECT_EQ(leftovers(), std::vector<std::string>{});
     EXPECT_EQ(files_.contents("Zorek.Tmp"), "an earlier run's copy\r\n");
@@ -196,7 +196,7 @@ TEST_F(StagingTest, AFullDiskStopsTheCopyBeforeItIsPutInPlace) {
   files_.failOperation(FakeFileSystem::Operation::kClone, FileSystem::kKernelCannot);
   files_.setDiskRoom(5);
   ASSERT_TRUE(nameAndOpen(runUnderTest()));
-  EXPECT_FALSE(stageInput(runUnderTest()));
+  EXPECT_FALSE(stageInput(runUnderTest().names, runUnderTest().files));
   EXPECT_EQ(shown(), "Temp. file Write error\x07\r\n");
   EXPECT_FALSE(files_.exists("Zorek.Tmp"));
   EXPECT_EQ(leftovers(), std::vector<std::string>{});
@@ -223,7 +223,7 @@ TEST_F(StagingTest, TheCopyOfAnInPlaceRunIsSentToTheDiskAsItIsMade) {
     files_.addFile("IN.TXT", body);
     files_.failOperation(FakeFileSystem::Operation::kClone, FileSystem::kKernelCannot);
     ASSERT_TRUE(nameAndOpen(runUnderTest()));
-    ASSERT_TRUE(stageInput(runUnderTest()));
+    ASSERT_TRUE(stageInput(runUnderTest().names, runUnderTest().files));
     EXPECT_TRUE(files_.contents("Zorek.Tmp") == body);
     EXPECT_EQ(files_.file("Zorek.Tmp").writebacks, c.writebacks);
   }
@@ -235,7 +235,7 @@ TEST_F(StagingTest, AFullDiskAtTheNoteStopsStagingWithItsReason) {
   setArguments({"IN.TXT"});
   files_.setDiskRoom(0);  // the clone takes no room, the note's line does
   ASSERT_TRUE(nameAndOpen(runUnderTest()));
-  EXPECT_FALSE(stageInput(runUnderTest()));
+  EXPECT_FALSE(stageInput(runUnderTest().names, runUnderTest().files));
   EXPECT_EQ(shown(), "Temp. file Write error\x07\r\n");
   EXPECT_EQ(files_.standardError(), "zorek: Zorek.Tmp: No space left on device\n");
   EXPECT_EQ(leftovers(), std::vector<std::string>{});
@@ -257,8 +257,8 @@ namespace {
 TEST_F(StagingTest, WhatStandsAtTheSecondNameIsLeftAlone) {
   files_.addFile("Zorek.Tmp.fake01.t", "theirs");
   ASSERT_TRUE(nameAndOpen(runUnderTest()));
-  ASSERT_TRUE(lockBody(runUnderTest()));
-  EXPECT_FALSE(stageInput(runUnderTest()));
+  ASSERT_TRUE(lockBody(runUnderTest().names, runUnderTest().files));
+  EXPECT_FALSE(stageInput(runUnderTest().names, runUnderTest().files));
   EXPECT_EQ(shown(), "Temp. file Write error\x07\r\n");
   EXPECT_EQ(files_.contents("Zorek.Tmp.fake01.t"), "theirs");
   EXPECT_EQ(leftovers(), std::vector<std::string>{"Zorek.Tmp.fake01.t"});

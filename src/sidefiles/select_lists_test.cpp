@@ -34,11 +34,11 @@ class SelectListsTest : public FakeRunTest {
     markTable();
   }
   void TearDown() override {
-    runUnderTest().outputWriter.closeQuietly();
+    runUnderTest().files.outputWriter.closeQuietly();
     useEnvironment(nullptr);
   }
 
-  static SelectTable& table() { return runUnderTest().lists; }
+  static SelectTable& table() { return runUnderTest().tables.lists; }
 
   // A list that keeps within its limits: the rows it filled.
   static int readForms() {
@@ -159,13 +159,13 @@ TEST_F(SelectListsTest, AFormListOfTwelveLinesEndsTheRun) {
 
 TEST_F(SelectListsTest, AnIdListOfTwelveLinesRestoresTheOutputAndEndsTheRun) {
   RunState& run = runUnderTest();
-  run.outputName.assign("out.txt");
-  run.tempPath.assign("Zorek.Tmp");
+  run.names.outputName.assign("out.txt");
+  run.names.tempPath.assign("Zorek.Tmp");
   files_.addFile("Zorek.Tmp", "the body\r\n");
-  ASSERT_EQ(run.stagedCopy.openForReading(run.tempPath), dos::kOk);
-  ASSERT_EQ(run.outputWriter.create(run.outputName), dos::kOk);
-  run.outputWriter.write("half an expansion");
-  run.outputCreated = true;
+  ASSERT_EQ(run.files.stagedCopy.openForReading(run.names.tempPath), dos::kOk);
+  ASSERT_EQ(run.files.outputWriter.create(run.names.outputName), dos::kOk);
+  run.files.outputWriter.write("half an expansion");
+  run.ending.outputCreated = true;
   files_.addFile("/env/zorek.id", listOf(11, "id") + "\r\n");
 
   Ending ending = runToEnd(files_, {"out.txt", "Zorek.Tmp"}, [] { readIdsOrEnd(); });
