@@ -69,10 +69,9 @@ TEST_F(FileArgumentsTest, TheOutputIsTheInputUnlessNamed) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.input);
-    RunState& run = runUnderTest();
-    nameInputAndOutput(commandLine(c.words), run.names);
-    EXPECT_EQ(run.names.inputName.view(), c.input);
-    EXPECT_EQ(run.names.outputName.view(), c.output);
+    nameInputAndOutput(commandLine(c.words), run().names);
+    EXPECT_EQ(run().names.inputName.view(), c.input);
+    EXPECT_EQ(run().names.outputName.view(), c.output);
   }
 }
 
