@@ -7,6 +7,7 @@
 #include "base/error_numbers.h"
 #include "base/file_system.h"
 #include "base/run_end.h"
+#include "base/version_text.h"
 #include "run/preset_options.h"
 #include "run/setup_check.h"
 

@@ -2,7 +2,6 @@
 
 #include <string_view>
 
-#include "base/version_text.h"
 #include "run/command_line.h"
 
 // The run's first line on the console, before its version; --version ends with it too.
