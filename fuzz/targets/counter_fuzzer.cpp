@@ -68,11 +68,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (present) session.files.addFile(path, std::string(content), readOnly);
 
   RunState& run = session.record();
-  FUZZ_CHECK(run.outputWriter.create(PathText("out.txt")) == 0, "output not created");
+  FUZZ_CHECK(run.files.outputWriter.create(PathText("out.txt")) == 0, "output not created");
   int exitCode = session.run([&] {
-    run.outputWriter.write(takeBid(run.answers));
-    if (twice) run.outputWriter.write(takeBid(run.answers));
-    run.outputWriter.close();
+    run.files.outputWriter.write(takeBid(run.tables.answers));
+    if (twice) run.files.outputWriter.write(takeBid(run.tables.answers));
+    run.files.outputWriter.close();
   });
 
   std::int16_t value = present ? expectedParse(fuzz::ReferenceText(content).readLine(255)) : 1;
@@ -90,8 +90,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
   FUZZ_CHECK(exitCode == -1, context());
-  FUZZ_CHECK(run.answers.bidDrawn && run.answers.bid.view() == bid,
-             context() + "\nBID " + fuzz::printable(run.answers.bid.view()) + ", expected " + bid);
+  FUZZ_CHECK(
+      run.tables.answers.bidDrawn && run.tables.answers.bid.view() == bid,
+      context() + "\nBID " + fuzz::printable(run.tables.answers.bid.view()) + ", expected " + bid);
   FUZZ_CHECK(session.files.contents("out.txt") == (twice ? bid + bid : bid),
              context() + "\noutput " + fuzz::printable(session.files.contents("out.txt")));
   std::string written = present ? path : directory + "zorek.bid";

@@ -41,11 +41,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (present) session.files.addFile(path, std::string(content), readOnly);
   RunState& run = session.record();
   // What the stage must leave alone when there is no file, and clear in any case.
-  run.answers.to.assign("earlier To");
-  run.answers.subject.assign("earlier Subject");
-  run.answers.processedBySuffix.assign("earlier");
+  run.tables.answers.to.assign("earlier To");
+  run.tables.answers.subject.assign("earlier Subject");
+  run.tables.answers.processedBySuffix.assign("earlier");
 
-  int exitCode = session.run([&] { readHandOff(FileSystem::Identity{}, run.answers); });
+  int exitCode = session.run([&] { readHandOff(FileSystem::Identity{}, run.tables.answers); });
   const std::string& screen = session.files.standardOutput();
   auto context = [&] {
     return "exit " + std::to_string(exitCode) + "\nconsole: " + fuzz::printable(screen);
@@ -53,12 +53,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   if (!present) {
     FUZZ_CHECK(exitCode == -1 && screen.empty(), context());
-    FUZZ_CHECK(
-        !run.answers.toKnown && !run.answers.subjectKnown && run.answers.processedBySuffix.empty(),
-        context());
-    FUZZ_CHECK(
-        run.answers.to.view() == "earlier To" && run.answers.subject.view() == "earlier Subject",
-        context());
+    FUZZ_CHECK(!run.tables.answers.toKnown && !run.tables.answers.subjectKnown &&
+                   run.tables.answers.processedBySuffix.empty(),
+               context());
+    FUZZ_CHECK(run.tables.answers.to.view() == "earlier To" &&
+                   run.tables.answers.subject.view() == "earlier Subject",
+               context());
     return 0;
   }
 
@@ -67,11 +67,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string subject = text.readLine(255);
   std::string lines = "Found ZOREK.CMD\r\nTo      <= " + shownOnScreen(to) +
                       "\r\nSubject <= " + shownOnScreen(subject) + "\r\n";
-  FUZZ_CHECK(run.answers.to.view() == to && run.answers.subject.view() == subject,
-             context() + "\nTo " + fuzz::printable(run.answers.to.view()) + "\nSubject " +
-                 fuzz::printable(run.answers.subject.view()));
-  FUZZ_CHECK(run.answers.toKnown && run.answers.subjectKnown &&
-                 run.answers.processedBySuffix.view() == " & MIRAL.EXE",
+  FUZZ_CHECK(run.tables.answers.to.view() == to && run.tables.answers.subject.view() == subject,
+             context() + "\nTo " + fuzz::printable(run.tables.answers.to.view()) + "\nSubject " +
+                 fuzz::printable(run.tables.answers.subject.view()));
+  FUZZ_CHECK(run.tables.answers.toKnown && run.tables.answers.subjectKnown &&
+                 run.tables.answers.processedBySuffix.view() == " & MIRAL.EXE",
              context());
   FUZZ_CHECK(session.files.openHandles() == 0, context());
   if (readOnly) {

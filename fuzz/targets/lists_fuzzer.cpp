@@ -236,7 +236,7 @@ void exerciseList(fuzz::Session& session, ListKind kind, std::string_view bytes,
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::vector<std::string_view> sections = fuzz::splitSections(data, size, kSeparator, 4);
   fuzz::Session session;
-  tableOfRun = &session.record().lists;
+  tableOfRun = &session.record().tables.lists;
   std::string_view options = fuzz::section(sections, 0);
   unsigned flags = options.empty() ? 0 : static_cast<unsigned char>(options[0]);
   if (options.size() > 1) session.keys.setScreenColumns(static_cast<unsigned char>(options[1]));

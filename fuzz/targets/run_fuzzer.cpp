@@ -157,7 +157,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   RunState& run = session.record();
   if (comparable) {
     bool inputKept = session.files.exists(inputName) && session.files.contents(inputName) == body;
-    std::string tempName(run.tempPath.view());
+    std::string tempName(run.names.tempPath.view());
     bool inTemp = !tempName.empty() && session.files.exists(tempName) &&
                   session.files.contents(tempName) == body;
     std::string kept = keptCopyNamed(screen);
@@ -183,7 +183,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // failure, or one that stopped it ended the run naming the copy that holds the body. (An
   // output that names the temp copy itself has nothing left to restore from.)
   int outputMade = outputName.empty() ? 0 : session.files.creations(outputName);
-  if (comparable && exitCode != 0 && outputMade >= 1 && outputName != run.tempPath.view()) {
+  if (comparable && exitCode != 0 && outputMade >= 1 && outputName != run.names.tempPath.view()) {
     // Nothing the input controls is shown after the restore line, so the last one is its own.
     std::size_t restore = screen.rfind("Save to zorek.tmp ->");
     bool restoreFailed = restore != std::string::npos &&

@@ -26,8 +26,8 @@ class CommandTableTest : public ExpansionTest {
   }
 
   // The clock reading of the run: 09:07:03 on the date given, in Japan.
-  static void setClock(int year = 1994, int month = 3, int day = 1, int dayOfWeek = 2) {
-    ClockReading& clock = runUnderTest().clock;
+  void setClock(int year = 1994, int month = 3, int day = 1, int dayOfWeek = 2) {
+    ClockReading& clock = run().tables.clock;
     clock.year = year;
     clock.month = month;
     clock.day = day;
@@ -41,7 +41,7 @@ class CommandTableTest : public ExpansionTest {
   // The body staged for `$I`.
   void stage(const std::string& body) {
     files_.addFile(kTempName, body);
-    ASSERT_EQ(runUnderTest().stagedReader.open(PathText(kTempName)), 0);
+    ASSERT_EQ(run().files.stagedReader.open(PathText(kTempName)), 0);
   }
 
   // Runs the command letters in turn; "|", "[" and "]" are written as they are, to mark where
@@ -49,7 +49,7 @@ class CommandTableTest : public ExpansionTest {
   std::string commands(std::string_view letters) {
     for (char letter : letters) {
       if (letter == '|' || letter == '[' || letter == ']') {
-        runUnderTest().outputWriter.writeChar(letter);
+        run().files.outputWriter.writeChar(letter);
       } else {
         EXPECT_EQ(runCommand(letter), CommandResult::kDone) << letter;
       }
@@ -71,13 +71,12 @@ void PrintTo(const RowCase& row, std::ostream* out) {
 class CommandRowTest : public CommandTableTest, public testing::WithParamInterface<RowCase> {};
 
 TEST_P(CommandRowTest, WritesItsTextWithNoLineEnd) {
-  RunState& run = runUnderTest();
-  run.answers.to.assign("ann@example.org");
-  run.answers.toKnown = true;
-  run.answers.subject.assign("Minutes");
-  run.answers.subjectKnown = true;
-  run.answers.bid.assign("0042");
-  run.answers.bidDrawn = true;
+  run().tables.answers.to.assign("ann@example.org");
+  run().tables.answers.toKnown = true;
+  run().tables.answers.subject.assign("Minutes");
+  run().tables.answers.subjectKnown = true;
+  run().tables.answers.bid.assign("0042");
+  run().tables.answers.bidDrawn = true;
   stage("Body line\r\n");
   keys_.setScript("late\r");
 
@@ -132,7 +131,7 @@ std::string rowName(const testing::TestParamInfo<RowCase>& info) {
 INSTANTIATE_TEST_SUITE_P(EveryRow, CommandRowTest, testing::ValuesIn(kRows), rowName);
 
 TEST_F(CommandTableTest, ProcessedByCarriesTheHandOffSuffix) {
-  runUnderTest().answers.processedBySuffix.assign(" & MIRAL.EXE");
+  run().tables.answers.processedBySuffix.assign(" & MIRAL.EXE");
   EXPECT_EQ(commands("P"), "processed by ZOREK Ver1.05 & MIRAL.EXE");
 }
 
@@ -158,9 +157,9 @@ TEST_F(CommandTableTest, DateLineEndsInTheZoneOffsetOfTheReading) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.zone);
-    freshRunRecord();
+    renewRun();
     setClock();
-    runUnderTest().clock.zoneOffsetMinutes = c.offsetMinutes;
+    run().tables.clock.zoneOffsetMinutes = c.offsetMinutes;
     openOutput();
     EXPECT_EQ(commands("8"), std::string("Date: Tue,  1 Mar 94 09:07:03 ") + c.zone);
   }
@@ -181,7 +180,7 @@ TEST_F(CommandTableTest, DateFormsOverYearsDaysAndMonths) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.year << "-" << c.month << "-" << c.day);
-    freshRunRecord();
+    renewRun();
     setClock(c.year, c.month, c.day, 2);
     openOutput();
     EXPECT_EQ(this->commands("8|D|J"),
@@ -207,8 +206,8 @@ TEST_F(CommandTableTest, DatesOfRealMomentsNameTheirDayAndMonth) {
     char expected[96];
     std::strftime(expected, sizeof expected, "Date: %a, %e %b %y %H:%M:%S +0000|%e %b.%Y|%a|%H:%M",
                   &utc);
-    freshRunRecord();
-    runUnderTest().clock = clockReadingAt(moment);
+    renewRun();
+    run().tables.clock = clockReadingAt(moment);
     openOutput();
     EXPECT_EQ(commands("8|D|W|T"), expected);
   }
@@ -240,7 +239,7 @@ TEST_F(CommandTableTest, InputCopyStopsAtTheFirstCtrlZ) {
   const std::size_t stops[] = {0, 1, block - 1, block, block + 1, 2 * block, body.size()};
   for (std::size_t stop : stops) {
     SCOPED_TRACE(stop);
-    freshRunRecord();
+    renewRun();
     openOutput();
     std::string staged = body.substr(0, stop);
     if (stop < body.size()) staged += std::string("\x1A", 1) + "after the end\r\n";

@@ -23,7 +23,7 @@ class LineExpansionTest : public ExpansionTest {
     ExpansionTest::SetUp();
     files_.addFile(kTempName, kBody);
     // As staging leaves it: the run holds its copy open, for a restore.
-    ASSERT_EQ(runUnderTest().stagedCopy.openForReading(PathText(kTempName)), 0);
+    ASSERT_EQ(run().files.stagedCopy.openForReading(PathText(kTempName)), 0);
   }
 
   // Expands the rows and gives what reached the output file.
@@ -70,7 +70,7 @@ TEST_F(LineExpansionTest, RowsBecomeOutputLines) {
   for (const ExpansionCase& c : cases) {
     SCOPED_TRACE(c.name);
     files_.standardOutput().clear();
-    ASSERT_EQ(runUnderTest().outputWriter.create(PathText(kOutputName)), 0);
+    ASSERT_EQ(run().files.outputWriter.create(PathText(kOutputName)), 0);
     EXPECT_EQ(expand(c.rows), c.output);
     EXPECT_EQ(shown(), c.console);
   }
@@ -96,7 +96,7 @@ TEST_F(LineExpansionTest, ConsoleTextReachesTheScreenAsItStands) {
   for (const ExpansionCase& c : cases) {
     SCOPED_TRACE(c.name);
     files_.standardOutput().clear();
-    ASSERT_EQ(runUnderTest().outputWriter.create(PathText(kOutputName)), 0);
+    ASSERT_EQ(run().files.outputWriter.create(PathText(kOutputName)), 0);
     EXPECT_EQ(expand(c.rows), c.output);
     EXPECT_EQ(shown(), c.console);
   }
@@ -154,7 +154,7 @@ TEST_F(LineExpansionDeathTest, TemplateErrorsReportRestoreAndExitWithOne) {
   for (const ErrorCase& c : cases) {
     SCOPED_TRACE(c.name);
     Ending ending = runToEnd(files_, {kOutputName}, [&] {
-      runUnderTest().outputCreated = true;
+      run().ending.outputCreated = true;
       setRows(c.rows);
       if (!expandEnv()) endRun(1);
     });

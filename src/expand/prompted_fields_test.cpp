@@ -35,7 +35,7 @@ TEST_F(PromptedFieldsTest, ToIsAskedOnceAndEchoed) {
   askTo();
   EXPECT_EQ(shown(), "To     :ann@example.org\r\r\n");
   EXPECT_EQ(written(), "ann@example.organn@example.org");
-  EXPECT_TRUE(runUnderTest().answers.toKnown);
+  EXPECT_TRUE(run().tables.answers.toKnown);
 }
 
 TEST_F(PromptedFieldsTest, SubjectIsAskedOnceAndEchoed) {
@@ -44,7 +44,7 @@ TEST_F(PromptedFieldsTest, SubjectIsAskedOnceAndEchoed) {
   askSubject();
   EXPECT_EQ(shown(), "Subject:Minutes of May\r\r\n");
   EXPECT_EQ(written(), "Minutes of MayMinutes of May");
-  EXPECT_TRUE(runUnderTest().answers.subjectKnown);
+  EXPECT_TRUE(run().tables.answers.subjectKnown);
 }
 
 TEST_F(PromptedFieldsTest, EmptyAnswersAreKeptAndNotAskedAgain) {
@@ -61,7 +61,7 @@ TEST_F(PromptedFieldsTest, OnlyALoneQuestionMarkOpensTheIdList) {
   const char* addresses[] = {"??", " ?", "? "};
   for (const char* address : addresses) {
     SCOPED_TRACE(address);
-    freshRunRecord();
+    renewRun();
     openOutput();
     files_.standardOutput().clear();
     keys_.setScript(std::string(address) + "\r");
@@ -92,7 +92,7 @@ TEST_F(PromptedFieldsTest, TheIdMenuGivesTheChosenAddress) {
   const char* scripts[] = {"?\r2\r", "?\r\n2\r\n", "?\n2\r"};
   for (const char* script : scripts) {
     SCOPED_TRACE(printable(script));
-    freshRunRecord();
+    renewRun();
     resetConsoleInput();
     openOutput();
     files_.standardOutput().clear();
@@ -121,11 +121,10 @@ TEST_F(PromptedFieldsTest, CancelInTheIdMenuAsksAgain) {
 
 // The hand-off file gave To and Subject: they are written whatever they hold, nothing is asked.
 TEST_F(PromptedFieldsTest, PresetFieldsAskNothing) {
-  RunState& run = runUnderTest();
-  run.answers.to.assign("?");
-  run.answers.toKnown = true;
-  run.answers.subject.clear();
-  run.answers.subjectKnown = true;
+  run().tables.answers.to.assign("?");
+  run().tables.answers.toKnown = true;
+  run().tables.answers.subject.clear();
+  run().tables.answers.subjectKnown = true;
   keys_.setScript("");
   askTo();
   askSubject();
@@ -142,7 +141,7 @@ TEST_F(PromptedFieldsTest, PostScriptIsAskedAtEveryCommand) {
   keys_.setScript("first\rsecond\r\r");
   EXPECT_TRUE(askPostScript());
   EXPECT_TRUE(askPostScript());
-  EXPECT_EQ(runUnderTest().answers.postScript.view(), "second");
+  EXPECT_EQ(run().tables.answers.postScript.view(), "second");
   // An empty answer writes nothing and says so; the expander decides the line end.
   EXPECT_FALSE(askPostScript());
   EXPECT_EQ(shown(),
@@ -154,7 +153,7 @@ TEST_F(PromptedFieldsTest, PostScriptIsAskedAtEveryCommand) {
 // Given on the command line, the answers are the first, second, ... `$E`'s, the last repeating;
 // each shows one line where the question would be, and nothing is read.
 TEST_F(PromptedFieldsTest, PostScriptsGivenAnswerEachCommandInTurn) {
-  PresetAnswers& preset = runUnderTest().answers.preset;
+  PresetAnswers& preset = run().tables.answers.preset;
   preset.postScripts[0].assign("first");
   preset.postScripts[1].assign("");
   preset.postScripts[2].assign("last");
@@ -172,7 +171,7 @@ TEST_F(PromptedFieldsTest, PostScriptsGivenAnswerEachCommandInTurn) {
 }
 
 TEST_F(PromptedFieldsTest, AnEmptyPostScriptGivenDropsTheLineEndAsTypedDoes) {
-  PresetAnswers& preset = runUnderTest().answers.preset;
+  PresetAnswers& preset = run().tables.answers.preset;
   preset.postScriptCount = 1;
   setRows({"$E", "$Erest", "next"});
   expandEnv();
@@ -198,7 +197,7 @@ TEST_F(PromptedFieldsTest, EmptyPostScriptAtTheRowStartDropsTheLineEnd) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.rows[0] + " answered " + printable(c.answers));
-    freshRunRecord();
+    renewRun();
     resetConsoleInput();
     openOutput();
     setRows(c.rows);

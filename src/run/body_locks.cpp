@@ -16,38 +16,42 @@ bool refuseHeldFile(std::string_view name) {
 }
 
 // Only a plain file is locked: the standard output, a pipe or a device is nobody's body.
-bool isSeparateDiskOutput(const RunState& run) {
-  if (run.outputName.empty()) return false;
-  FileSystem::Identity output = fileSystem().identify(run.outputName);
+bool isSeparateDiskOutput(const RunNames& names, const BodyFiles& files) {
+  if (names.outputName.empty()) return false;
+  FileSystem::Identity output = fileSystem().identify(names.outputName);
   if (output.exists && !output.regular) return false;
-  return !output.sameAs(fileSystem().identify(run.inputFile.handle()));
+  return !output.sameAs(fileSystem().identify(files.inputFile.handle()));
 }
 
 // False when another run holds `name`; a file that cannot be locked at all (a file system
 // without locks) is let be.
-bool lockOutput(RunState& run, bool createMissing) {
+bool lockOutput(const RunNames& names, BodyFiles& files, bool createMissing) {
   FileSystem::Handle handle = FileSystem::kNoHandle;
-  if (fileSystem().openToLock(run.outputName, createMissing, handle) != dos::kOk) return true;
+  if (fileSystem().openToLock(names.outputName, createMissing, handle) != dos::kOk) return true;
   if (fileSystem().tryLock(handle) == dos::kLockViolation) {
     (void)fileSystem().close(handle);
-    return refuseHeldFile(run.outputName.view());
+    return refuseHeldFile(names.outputName.view());
   }
-  run.outputLock = handle;
+  files.outputLock = handle;
   return true;
 }
 
 }  // namespace
 
-bool lockBody(RunState& run) {
-  FileSystem::Identity input = fileSystem().identify(run.inputFile.handle());
-  if (input.regular && fileSystem().tryLock(run.inputFile.handle()) == dos::kLockViolation) {
-    return refuseHeldFile(run.inputName.view());
+bool lockBody(const RunNames& names, BodyFiles& files) {
+  FileSystem::Identity input = fileSystem().identify(files.inputFile.handle());
+  if (input.regular && fileSystem().tryLock(files.inputFile.handle()) == dos::kLockViolation) {
+    return refuseHeldFile(names.inputName.view());
   }
-  if (!isSeparateDiskOutput(run) || !fileSystem().identify(run.outputName).exists) return true;
-  return lockOutput(run, false);
+  if (!isSeparateDiskOutput(names, files) || !fileSystem().identify(names.outputName).exists) {
+    return true;
+  }
+  return lockOutput(names, files, false);
 }
 
-bool lockNewOutput(RunState& run) {
-  if (run.outputLock != FileSystem::kNoHandle || !isSeparateDiskOutput(run)) return true;
-  return lockOutput(run, true);
+bool lockNewOutput(const RunNames& names, BodyFiles& files) {
+  if (files.outputLock != FileSystem::kNoHandle || !isSeparateDiskOutput(names, files)) {
+    return true;
+  }
+  return lockOutput(names, files, true);
 }

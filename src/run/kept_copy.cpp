@@ -122,18 +122,18 @@ void showKeptBody(std::string_view before, std::string_view target, std::string_
   say("\r\n", quiet);
 }
 
-FileStatus writeKeptNote(RunState& run) {
-  run.keptTarget = fullName(run.outputName);
+FileStatus writeKeptNote(RunNames& names, BodyFiles& files) {
+  names.keptTarget = fullName(names.outputName);
   // The output's name, then the copy's size: a later run trusts a copy that its note matches.
   // The last line end marks the note whole: a note cut short by a crash names nothing.
-  PathText text(run.keptTarget.view());
+  PathText text(names.keptTarget.view());
   text.append("\n");
   text.append(
-      NumberText(static_cast<std::int64_t>(fileSystem().identify(run.tempFile.handle()).size))
+      NumberText(static_cast<std::int64_t>(fileSystem().identify(files.tempFile.handle()).size))
           .view());
   text.append("\n");
   if (text.tooLong()) return FileStatus{dos::kPathNotFound, ENAMETOOLONG};
-  ByteFile& note = run.noteFile;
+  ByteFile& note = files.noteFile;
   if (note.writeBlock(text.c_str(), text.size()) != text.size()) {
     note.abandon();
     return dos::kDiskFull;
@@ -156,46 +156,45 @@ PathText finishedRecord(std::uint64_t size, std::uint32_t checksum, std::string_
   return line;
 }
 
-void recordFinishedMessage(RunState& run) {
-  if (!run.keptNoted || !run.noteFile.isOpen()) return;
+void recordFinishedMessage(const RunNames& names, BodyFiles& files, const Answers& answers) {
+  if (!names.keptNoted || !files.noteFile.isOpen()) return;
   std::uint64_t size = 0;
   std::uint32_t checksum = 0;
   // Not known: the note stays as it was, and a later run takes the file for one cut short.
-  if (!run.outputWriter.written(size, checksum)) return;
-  FileSystem& files = fileSystem();
-  PathText line =
-      finishedRecord(size, checksum, run.answers.bidDrawn ? run.answers.bid.view() : "");
+  if (!files.outputWriter.written(size, checksum)) return;
+  FileSystem& disk = fileSystem();
+  PathText line = finishedRecord(size, checksum, answers.bidDrawn ? answers.bid.view() : "");
   std::size_t put = 0;
-  FileStatus error = files.write(run.noteFile.handle(), line.c_str(), line.size(), put);
+  FileStatus error = disk.write(files.noteFile.handle(), line.c_str(), line.size(), put);
   if (error.ok() && put < line.size()) error = FileStatus{dos::kDiskFull, error.reason};
   // On the disk before the message's own flush: a message found whole is then always known.
-  if (error.ok()) error = files.syncToDisk(run.noteFile.handle());
-  if (!error.ok()) noteFileFailure(noteNameOf(run.keptName).view(), error);
+  if (error.ok()) error = disk.syncToDisk(files.noteFile.handle());
+  if (!error.ok()) noteFileFailure(noteNameOf(names.keptName).view(), error);
 }
 
-void releaseKeptCopy(RunState& run) {
-  if (run.keptName.empty()) return;
-  run.stagedReader.abandon();
-  run.stagedCopy.abandon();
-  run.noteFile.abandon();
+void releaseKeptCopy(RunNames& names, BodyFiles& files) {
+  if (names.keptName.empty()) return;
+  files.stagedReader.abandon();
+  files.stagedCopy.abandon();
+  files.noteFile.abandon();
   // The note goes first: a copy without one is litter that any later run may clear. Each name
   // goes only while it still is this run's file: in a directory that others may change, it
   // may be someone else's by now.
-  if (run.keptNoted) removeIfSame(noteNameOf(run.keptName), run.keptNote);
-  run.keptNoted = false;
-  run.keptNote = FileSystem::Identity{};
-  FileSystem::Identity copy = fileSystem().identify(run.tempFile.handle());
-  removeIfSame(linkNameOf(run.keptName), copy);
-  removeIfSame(run.keptName, copy);
-  run.keptName.assign("");
-  run.tempFile.abandon();
+  if (names.keptNoted) removeIfSame(noteNameOf(names.keptName), names.keptNote);
+  names.keptNoted = false;
+  names.keptNote = FileSystem::Identity{};
+  FileSystem::Identity copy = fileSystem().identify(files.tempFile.handle());
+  removeIfSame(linkNameOf(names.keptName), copy);
+  removeIfSame(names.keptName, copy);
+  names.keptName.assign("");
+  files.tempFile.abandon();
 }
 
-void settleKeptCopy(RunState& run) {
-  if (run.keptName.empty()) return;
-  if (run.bodyAway) {
-    showKeptBody("The body of ", run.outputName.view(), " is kept in ", run.keptName, true);
+void settleKeptCopy(RunNames& names, BodyFiles& files, const EndFlags& ending) {
+  if (names.keptName.empty()) return;
+  if (ending.bodyAway) {
+    showKeptBody("The body of ", names.outputName.view(), " is kept in ", names.keptName, true);
     return;
   }
-  releaseKeptCopy(run);
+  releaseKeptCopy(names, files);
 }

@@ -35,24 +35,24 @@ PathText linkNameOf(const PathText& copyName);
 void showKeptBody(std::string_view before, std::string_view target, std::string_view between,
                   const PathText& copyName, bool quiet, std::string_view aside = {});
 
-// This run's copy (`run.keptName`) is the body's home while the output is cut: the note, made
-// with the copy (`run.noteFile`, `run.keptNoted`), gets the full name of that file
-// (`run.keptTarget`, set here) and the copy's size. 0, or the failure (101 when the disk took
+// This run's copy (`names.keptName`) is the body's home while the output is cut: the note, made
+// with the copy (`files.noteFile`, `names.keptNoted`), gets the full name of that file
+// (`names.keptTarget`, set here) and the copy's size. 0, or the failure (101 when the disk took
 // only part of it).
-FileStatus writeKeptNote(RunState& run);
-// The message just finished over the output (`run.outputWriter`, finished and not yet flushed):
-// its size and CRC-32C, taken as it was written, are recorded in the note, with the BID when
-// one was drawn, and the note flushed: from then on a later run can tell that whole message
-// from one cut short. A failure is told on standard error and changes nothing else: the note
-// still names the body's home.
-void recordFinishedMessage(RunState& run);
+FileStatus writeKeptNote(RunNames& names, BodyFiles& files);
+// The message just finished over the output (`files.outputWriter`, finished and not yet
+// flushed): its size and CRC-32C, taken as it was written, are recorded in the note, with the
+// BID when `answers` drew one, and the note flushed: from then on a later run can tell that
+// whole message from one cut short. A failure is told on standard error and changes nothing
+// else: the note still names the body's home.
+void recordFinishedMessage(const RunNames& names, BodyFiles& files, const Answers& answers);
 // The record's line: the size, the checksum in eight hex digits, then " BID" when there is one.
 PathText finishedRecord(std::uint64_t size, std::uint32_t checksum, std::string_view bid);
 // This run's copy, its note and its link in the making are removed (the temp path keeps its
 // own name of the body), so a failed staging leaves no litter; the run's files on the copy are
-// closed and `run.keptName` emptied.
-void releaseKeptCopy(RunState& run);
+// closed and `names.keptName` emptied.
+void releaseKeptCopy(RunNames& names, BodyFiles& files);
 // The run's end: a body that is home lets its copy go (the temp path keeps its other name);
-// one that is not (`run.bodyAway`) has its copy named in the last lines, with the way to put
+// one that is not (`ending.bodyAway`) has its copy named in the last lines, with the way to put
 // it back.
-void settleKeptCopy(RunState& run);
+void settleKeptCopy(RunNames& names, BodyFiles& files, const EndFlags& ending);

@@ -59,23 +59,23 @@ std::string_view ownRole(std::string_view path, const FileSystem::Identity& iden
 
 }  // namespace
 
-bool refuseOwnFiles(const RunState& run) {
+bool refuseOwnFiles(const RunNames& names, const BodyFiles& files) {
   std::string_view role =
-      ownRole(run.inputName.view(), fileSystem().identify(run.inputFile.handle()));
-  if (!role.empty()) return refuse(run.inputName.view(), role);
-  role = ownRole(run.outputName.view(), fileSystem().identify(run.outputName));
-  if (!role.empty()) return refuse(run.outputName.view(), role);
+      ownRole(names.inputName.view(), fileSystem().identify(files.inputFile.handle()));
+  if (!role.empty()) return refuse(names.inputName.view(), role);
+  role = ownRole(names.outputName.view(), fileSystem().identify(names.outputName));
+  if (!role.empty()) return refuse(names.outputName.view(), role);
   return true;
 }
 
-bool refuseEnvFileAsBody(const RunState& run) {
-  FileSystem::Identity env = fileSystem().identify(run.envName);
+bool refuseEnvFileAsBody(const RunNames& names, const BodyFiles& files) {
+  FileSystem::Identity env = fileSystem().identify(names.envName);
   if (!env.exists) return true;
-  if (env.sameAs(fileSystem().identify(run.inputFile.handle()))) {
-    return refuse(run.inputName.view(), "env file");
+  if (env.sameAs(fileSystem().identify(files.inputFile.handle()))) {
+    return refuse(names.inputName.view(), "env file");
   }
-  if (env.sameAs(fileSystem().identify(run.outputName))) {
-    return refuse(run.outputName.view(), "env file");
+  if (env.sameAs(fileSystem().identify(names.outputName))) {
+    return refuse(names.outputName.view(), "env file");
   }
   return true;
 }

@@ -9,6 +9,6 @@
 
 // The input (open) and the output against every own file known before the form stage. False
 // after the refusal's message.
-bool refuseOwnFiles(const RunState& run);
-// The env file chosen in the form stage (`run.envName`) against the input and the output.
-bool refuseEnvFileAsBody(const RunState& run);
+bool refuseOwnFiles(const RunNames& names, const BodyFiles& files);
+// The env file chosen in the form stage (`names.envName`) against the input and the output.
+bool refuseEnvFileAsBody(const RunNames& names, const BodyFiles& files);

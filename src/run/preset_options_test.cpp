@@ -19,7 +19,7 @@ CommandLine lineOf(std::vector<const char*>& words) {
 // What a setup check reads too: the answers given, in the run's record, before anything runs.
 class PresetOptionsTest : public FakeRunTest {
  protected:
-  PresetAnswers& preset() { return runUnderTest().answers.preset; }
+  PresetAnswers& preset() { return run().tables.answers.preset; }
 };
 
 TEST_F(PresetOptionsTest, EachValueIsKeptInItsPlaceInOrder) {
@@ -48,7 +48,7 @@ TEST_F(PresetOptionsTest, NothingGivenAsksEverything) {
   ASSERT_TRUE(takePresetOptions(line, preset()));
   EXPECT_FALSE(preset().toGiven || preset().subjectGiven || preset().formGiven);
   EXPECT_EQ(preset().postScriptFor(0), nullptr);
-  ASSERT_TRUE(settlePresetForm(preset(), runUnderTest().lists));
+  ASSERT_TRUE(settlePresetForm(preset(), run().tables.lists));
   EXPECT_EQ(files_.standardOutput(), "");
 }
 
@@ -57,10 +57,10 @@ TEST_F(PresetOptionsTest, TheFormIsFoundInTheListReadAheadWithoutAWord) {
   std::vector<const char*> words = {"--form", "Repo"};
   CommandLine line = lineOf(words);
   ASSERT_TRUE(takePresetOptions(line, preset()));
-  ASSERT_TRUE(settlePresetForm(preset(), runUnderTest().lists));
+  ASSERT_TRUE(settlePresetForm(preset(), run().tables.lists));
   EXPECT_EQ(preset().formRow, 2u);
   // Split, as the stage that uses it needs.
-  EXPECT_EQ(runUnderTest().lists.rows[2].value.view(), "c.env");
+  EXPECT_EQ(run().tables.lists.rows[2].value.view(), "c.env");
   EXPECT_EQ(files_.standardOutput(), "");
   EXPECT_EQ(files_.openHandles(), 0);
 }

@@ -19,7 +19,8 @@
 namespace {
 
 struct Scan {
-  Scan(RunState& scanningRun, const PathText& temp) : run(scanningRun), tempPath(temp) {
+  Scan(const RunNames& runNames, BodyFiles& runFiles, const PathText& temp)
+      : names(runNames), files(runFiles), tempPath(temp) {
     std::string_view path = tempPath.view();
     std::size_t slash = path.rfind('/');
     directory = slash == std::string_view::npos ? std::string_view() : path.substr(0, slash + 1);
@@ -28,7 +29,8 @@ struct Scan {
   Scan(const Scan&) = delete;
   Scan& operator=(const Scan&) = delete;
 
-  RunState& run;  // the input and output this run holds; its copy buffer to compare with
+  const RunNames& names;  // the input and output this run holds
+  BodyFiles& files;       // the input's handle; the copy buffer to compare with
   PathText tempPath;
   std::string_view directory;  // the temp path up to its last '/', or empty
   std::string_view tempName;   // its last component
@@ -195,10 +197,14 @@ void removeIfMine(const PathText& path) {
 }
 
 // The name of this run's input or output when the body in the copy belongs to it.
-std::string_view fileOfThisRun(const RunState& run, const PathText& target) {
+std::string_view fileOfThisRun(const Scan& scan, const PathText& target) {
   FileSystem::Identity identity = fileSystem().identify(target);
-  if (identity.sameAs(fileSystem().identify(run.inputFile.handle()))) return run.inputName.view();
-  if (identity.sameAs(fileSystem().identify(run.outputName))) return run.outputName.view();
+  if (identity.sameAs(fileSystem().identify(scan.files.inputFile.handle()))) {
+    return scan.names.inputName.view();
+  }
+  if (identity.sameAs(fileSystem().identify(scan.names.outputName))) {
+    return scan.names.outputName.view();
+  }
   return {};
 }
 
@@ -219,12 +225,12 @@ constexpr std::string_view kNotFlushed = "its file could not be flushed to disk"
 
 // Whether the file the body was for holds exactly what the copy holds: the run died before it
 // cut the file, or after the file got the body back, so the copy is no longer needed.
-Match fileEqualsCopy(RunState& run, const PathText& target, FileSystem::Handle copy) {
+Match fileEqualsCopy(BodyFiles& files, const PathText& target, FileSystem::Handle copy) {
   ByteFile file(module::kStaging);
   if (file.openRegularForReading(target) != dos::kOk) return Match::kDiffers;
-  constexpr std::size_t kHalf = sizeof run.copyBuffer / 2;
-  char* mine = run.copyBuffer;
-  char* theirs = run.copyBuffer + kHalf;
+  constexpr std::size_t kHalf = sizeof files.copyBuffer / 2;
+  char* mine = files.copyBuffer;
+  char* theirs = files.copyBuffer + kHalf;
   bool same = true;
   for (;;) {
     std::size_t got = 0;
@@ -252,7 +258,7 @@ Match fileEqualsCopy(RunState& run, const PathText& target, FileSystem::Handle c
 
 // Whether the file the body was for holds exactly the message that the run recorded as
 // finished over it: then the run died only before it could clear its copy.
-Match holdsRecordedMessage(RunState& run, const PathText& target, const Note& note) {
+Match holdsRecordedMessage(BodyFiles& files, const PathText& target, const Note& note) {
   if (!note.recorded || fileSystem().identify(target).size != note.messageSize)
     return Match::kDiffers;
   ByteFile file(module::kStaging);
@@ -260,9 +266,9 @@ Match holdsRecordedMessage(RunState& run, const PathText& target, const Note& no
   Checksum sum;
   std::uint64_t size = 0;
   for (;;) {
-    std::size_t got = file.readBlock(run.copyBuffer, sizeof run.copyBuffer);
+    std::size_t got = file.readBlock(files.copyBuffer, sizeof files.copyBuffer);
     if (got == 0) break;
-    sum.add(run.copyBuffer, got);
+    sum.add(files.copyBuffer, got);
     size += got;
   }
   return flushedWhenSame(file, size == note.messageSize && sum.value() == note.checksum);
@@ -344,7 +350,7 @@ void showBody(Scan& scan, const PathText& copyName, const Note& note, bool trust
   showKeptBody("A run that did not finish left the body of ", shown.view(), " in ", copyName, false,
                aside.view());
   std::string_view held =
-      note.target.empty() ? std::string_view() : fileOfThisRun(scan.run, note.target);
+      note.target.empty() ? std::string_view() : fileOfThisRun(scan, note.target);
   if (!held.empty()) scan.heldBack = held;
 }
 
@@ -363,7 +369,7 @@ void clearFinished(Scan& scan, const PathText& copyName, const OpenedEntry& copy
     console().write(" whole");
   }
   console().writeLine("; it is left as it is, and the copy of its body cleared");
-  std::string_view held = fileOfThisRun(scan.run, note.target);
+  std::string_view held = fileOfThisRun(scan, note.target);
   if (!held.empty()) scan.finished = held;
   removeIfMine(noteNameOf(copyName));
   removeIfSame(copyName, copy.identity());
@@ -393,9 +399,9 @@ void showOrClearCopy(Scan& scan, std::string_view entry) {
     return;
   }
   if (note.state == Note::State::kWhole) {
-    Match same = fileEqualsCopy(scan.run, note.target, copy.handle());
+    Match same = fileEqualsCopy(scan.files, note.target, copy.handle());
     Match finished =
-        same == Match::kDiffers ? holdsRecordedMessage(scan.run, note.target, note) : same;
+        same == Match::kDiffers ? holdsRecordedMessage(scan.files, note.target, note) : same;
     if (finished == Match::kNotFlushed) {
       leaveAlone(scan, entry, kNotFlushed);
       return;
@@ -443,8 +449,8 @@ void visitEntry(std::string_view entry, void* context) {
 
 }  // namespace
 
-bool reportAndClearLeftCopies(RunState& run) {
-  Scan scan(run, findTempPath());
+bool reportAndClearLeftCopies(const RunNames& names, BodyFiles& files) {
+  Scan scan(names, files, findTempPath());
   if (scan.tempName.empty()) return true;
   (void)fileSystem().listDirectoryOf(scan.tempPath, &visitEntry, &scan);
   if (scan.heldBack.empty() && scan.finished.empty()) return true;

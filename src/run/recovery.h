@@ -10,5 +10,5 @@
 // and are cleared.
 
 // False after the report when a left copy belongs to this run's input or output: that file
-// stays as it is until the copy is put back or cleared. `run.copyBuffer` serves to compare.
-bool reportAndClearLeftCopies(RunState& run);
+// stays as it is until the copy is put back or cleared. `files.copyBuffer` serves to compare.
+bool reportAndClearLeftCopies(const RunNames& names, BodyFiles& files);

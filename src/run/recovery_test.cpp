@@ -10,6 +10,7 @@
 #include "base/error_numbers.h"
 #include "base/file_system.h"
 #include "run/body_locks.h"
+#include "run/file_arguments.h"
 #include "run/kept_copy.h"
 #include "run/staging.h"
 #include "support/fixtures.h"
@@ -32,10 +33,11 @@ class RecoveryTest : public FakeRunTest {
  protected:
   void SetUp() override {
     FakeRunTest::SetUp();
-    runUnderTest().commandLine = CommandLine(2, arguments_);
+    run().commandLine = CommandLine(2, arguments_);
     files_.addFile("/work/IN.TXT", "");  // cut by the run that died
     files_.addFile("/work/OTHER.TXT", "");
-    ASSERT_TRUE(openInput(runUnderTest()));
+    nameInputAndOutput(run().commandLine, run().names);
+    ASSERT_TRUE(openInput(run().commandLine, run().names, run().files));
   }
 
  private:
@@ -45,7 +47,7 @@ class RecoveryTest : public FakeRunTest {
 TEST_F(RecoveryTest, ACopyWithAWholeNoteIsNamedAndKept) {
   files_.addFile(kCopy, kBody);
   files_.addFile(kNote, "/work/OTHER.TXT\n");
-  EXPECT_TRUE(reportAndClearLeftCopies(runUnderTest()));
+  EXPECT_TRUE(reportAndClearLeftCopies(run().names, run().files));
   EXPECT_EQ(shown(), kNamed);
   EXPECT_TRUE(files_.exists(kCopy));
   EXPECT_TRUE(files_.exists(kNote));
@@ -54,7 +56,7 @@ TEST_F(RecoveryTest, ACopyWithAWholeNoteIsNamedAndKept) {
 TEST_F(RecoveryTest, ACopyOfThisRunsOwnBodyHoldsTheRunBack) {
   files_.addFile(kCopy, kBody);
   files_.addFile(kNote, "/work/IN.TXT\n");
-  EXPECT_FALSE(reportAndClearLeftCopies(runUnderTest()));
+  EXPECT_FALSE(reportAndClearLeftCopies(run().names, run().files));
   EXPECT_TRUE(shown().ends_with(
       "/work/IN.TXT is left as it is until that copy is put back or cleared\x07\r\n"));
   EXPECT_EQ(files_.contents(kCopy), kBody);
@@ -82,7 +84,7 @@ TEST_F(RecoveryTest, LitterIsClearedAndLiveCopiesLetBe) {
     if (c.note != nullptr) files_.addFile(kNote, c.note);
     files_.addFile("/work/OTHER.TXT", c.target);
     FileSystem::Handle live = c.live ? files_.lockAsAnotherRun(kCopy) : FileSystem::kNoHandle;
-    EXPECT_TRUE(reportAndClearLeftCopies(runUnderTest()));
+    EXPECT_TRUE(reportAndClearLeftCopies(run().names, run().files));
     EXPECT_EQ(shown(), "");
     EXPECT_EQ(files_.exists(kCopy), !c.cleared);
     EXPECT_EQ(files_.exists(kNote), !c.cleared && c.note != nullptr);
@@ -121,7 +123,7 @@ TEST_F(RecoveryTest, WhatIsNotThisUsersOwnIsLeftAlone) {
     files_.addFile(kNote, "/work/IN.TXT\n" + std::to_string(std::string_view(kBody).size()) + "\n");
     c.arrange(files_);
     // The run goes on as it would with nothing there.
-    EXPECT_TRUE(reportAndClearLeftCopies(runUnderTest()));
+    EXPECT_TRUE(reportAndClearLeftCopies(run().names, run().files));
     EXPECT_EQ(shown(), "");
     EXPECT_EQ(files_.exists(kCopy), c.copyStays);
     EXPECT_EQ(files_.exists(kNote) || files_.linkExists(kNote), c.noteStays);
@@ -163,7 +165,7 @@ TEST_F(RecoveryTest, ACopyBesideANoteNotTrustedIsNamedAndNeverCleared) {
     files_.addFile(kCopy, kBody);
     files_.addFile(kNote, "/work/OTHER.TXT\n10\n");
     c.arrange(files_);
-    EXPECT_TRUE(reportAndClearLeftCopies(runUnderTest()));
+    EXPECT_TRUE(reportAndClearLeftCopies(run().names, run().files));
     EXPECT_NE(shown().find(c.says), std::string::npos) << shown();
     if (!files_.linkExists(kNote)) {
       EXPECT_NE(shown().find(kAdvice), std::string::npos) << shown();
@@ -202,7 +204,7 @@ TEST_F(RecoveryTest, TheRecordedMessageTellsAWholeMessageFromATornOne) {
     files_.addFile("/work/IN.TXT", c.file);
     files_.addFile(kCopy, kBody);
     files_.addFile(kNote, "/work/IN.TXT\n10\n" + c.record);
-    EXPECT_FALSE(reportAndClearLeftCopies(runUnderTest()));
+    EXPECT_FALSE(reportAndClearLeftCopies(run().names, run().files));
     EXPECT_EQ(files_.contents("/work/IN.TXT"), c.file);
     if (c.finished) {
       EXPECT_EQ(shown(),
@@ -213,7 +215,7 @@ TEST_F(RecoveryTest, TheRecordedMessageTellsAWholeMessageFromATornOne) {
       EXPECT_FALSE(files_.exists(kNote));
       // The next run goes on.
       files_.standardOutput().clear();
-      EXPECT_TRUE(reportAndClearLeftCopies(runUnderTest()));
+      EXPECT_TRUE(reportAndClearLeftCopies(run().names, run().files));
       EXPECT_EQ(shown(), "");
     } else {
       std::string holds =
@@ -259,7 +261,7 @@ TEST_F(RecoveryTest, AFileFoundWholeIsFlushedBeforeItsCopyGoes) {
       if (flushFails) {
         files_.failOperation(FakeFileSystem::Operation::kSync, FileStatus{dos::kWriteFault, EIO});
       }
-      reportAndClearLeftCopies(runUnderTest());
+      reportAndClearLeftCopies(run().names, run().files);
       EXPECT_EQ(files_.contents("/work/IN.TXT"), c.file);
       if (flushFails) {
         EXPECT_EQ(files_.contents(kCopy), kBody);
@@ -282,7 +284,7 @@ TEST_F(RecoveryTest, ANotesNameIsShownSafely) {
   files_.addFile(kCopy, kBody);
   files_.addFile(kNote, "/work/OTHER\x1B]0;owned\x07.TXT\n" +
                             std::to_string(std::string_view(kBody).size()) + "\n");
-  EXPECT_TRUE(reportAndClearLeftCopies(runUnderTest()));
+  EXPECT_TRUE(reportAndClearLeftCopies(run().names, run().files));
   EXPECT_EQ(shown().find('\x1B'), std::string::npos) << shown();
   EXPECT_NE(shown().find("/work/OTHER^[]0;owned^G.TXT"), std::string::npos) << shown();
 }
@@ -291,21 +293,21 @@ TEST_F(RecoveryTest, ANotesNameIsShownSafely) {
 TEST_F(RecoveryTest, ANoteWithoutASizeStillNamesItsBody) {
   files_.addFile(kCopy, kBody);
   files_.addFile(kNote, "/work/OTHER.TXT\n");
-  EXPECT_TRUE(reportAndClearLeftCopies(runUnderTest()));
+  EXPECT_TRUE(reportAndClearLeftCopies(run().names, run().files));
   EXPECT_EQ(shown(), kNamed);
 }
 
 TEST_F(RecoveryTest, ANoteWhoseCopyWasRemovedGoes) {
   files_.addFile(kNote, "/work/OTHER.TXT\n");
   files_.addFile("Zorek.Tmp.bak", "the user's own file");
-  EXPECT_TRUE(reportAndClearLeftCopies(runUnderTest()));
+  EXPECT_TRUE(reportAndClearLeftCopies(run().names, run().files));
   EXPECT_FALSE(files_.exists(kNote));
   EXPECT_TRUE(files_.exists("Zorek.Tmp.bak"));
 }
 
 TEST_F(RecoveryTest, ASecondRunOnTheSameBodyIsRefused) {
   FileSystem::Handle other = files_.lockAsAnotherRun("/work/IN.TXT");
-  EXPECT_FALSE(lockBody(runUnderTest()));
+  EXPECT_FALSE(lockBody(run().names, run().files));
   EXPECT_EQ(shown(), "/work/IN.TXT is being prepared by another run\x07\r\n");
   fileSystem().close(other);
 }

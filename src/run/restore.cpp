@@ -8,41 +8,41 @@
 // The restore's own lines are written quietly: a console that has gone away (a closed
 // terminal) must not stop the body from going back. It runs inside the run's end, where a
 // break noted meanwhile no longer stops anything.
-void restoreOutput(RunState& run) {
-  console().writeLineQuietly("Save to zorek.tmp ->", run.outputName.view());
+void restoreOutput(const RunNames& names, BodyFiles& files, EndFlags& ending) {
+  console().writeLineQuietly("Save to zorek.tmp ->", names.outputName.view());
   // What the expansion wrote reaches the file if it can; a failure here (a full disk, the usual
   // reason for a restore) must not stop the body from going back over it.
-  run.outputWriter.closeQuietly();
-  run.stagedReader.abandon();
-  run.outputCreated = false;
+  files.outputWriter.closeQuietly();
+  files.stagedReader.abandon();
+  ending.outputCreated = false;
   // The run holds its own copy open from staging on, so neither another run's copy at the temp
   // path, nor a removed temp file, nor a file put at either name can take the body away.
-  ByteFile& copy = run.stagedCopy;
+  ByteFile& copy = files.stagedCopy;
   FileStatus error = copy.isOpen() ? dos::kOk : FileStatus{dos::kInvalidHandle, 0};
   if (error != dos::kOk) {
-    noteFileFailure(run.keptName.view(), error);
+    noteFileFailure(names.keptName.view(), error);
     console().writeLineQuietly("Temp. file open error\x07");
     return;
   }
   ByteFile output(module::kRestore);
-  error = output.create(run.outputName);
+  error = output.create(names.outputName);
   if (error != dos::kOk) {
-    noteFileFailure(run.outputName.view(), error);
+    noteFileFailure(names.outputName.view(), error);
     copy.abandon();
     console().writeLineQuietly("Disk write error\x07");
     return;
   }
   // A short write (a full disk) leaves the output incomplete; the temp copy still holds it all.
-  if (!copyBlocks(copy, output, run.copyBuffer, sizeof run.copyBuffer)) {
-    noteFileFailure(run.outputName.view(), dos::kDiskFull);
+  if (!copyBlocks(copy, output, files.copyBuffer, sizeof files.copyBuffer)) {
+    noteFileFailure(names.outputName.view(), dos::kDiskFull);
     output.abandon();
     copy.abandon();
     console().writeLineQuietly("Disk write error\x07");
     return;
   }
   // In place, the body is on the disk again before its copy and note may go.
-  if (run.bodyAway) output.syncToDisk();
+  if (ending.bodyAway) output.syncToDisk();
   output.close();
-  run.bodyAway = false;
+  ending.bodyAway = false;
   copy.abandon();
 }

@@ -20,15 +20,14 @@ class RunEndingTest : public FakeRunTest {
  protected:
   void SetUp() override {
     FakeRunTest::SetUp();
-    RunState& run = runUnderTest();
-    run.outputName.assign("OUT.TXT");
-    run.tempPath.assign("Zorek.Tmp");
+    run().names.outputName.assign("OUT.TXT");
+    run().names.tempPath.assign("Zorek.Tmp");
     files_.addFile("Zorek.Tmp", kBody);
     // As staging leaves it: the run holds its copy open, for a restore.
-    ASSERT_EQ(run.stagedCopy.openForReading(run.tempPath), dos::kOk);
-    ASSERT_EQ(run.outputWriter.create(run.outputName), dos::kOk);
-    run.outputWriter.write("half a message");
-    run.outputCreated = true;
+    ASSERT_EQ(run().files.stagedCopy.openForReading(run().names.tempPath), dos::kOk);
+    ASSERT_EQ(run().files.outputWriter.create(run().names.outputName), dos::kOk);
+    run().files.outputWriter.write("half a message");
+    run().ending.outputCreated = true;
   }
 };
 
@@ -59,8 +58,8 @@ TEST_F(RunEndingTest, EveryEndPutsTheBodyBack) {
 }
 
 TEST_F(RunEndingTest, AWholeOutputIsNeverTakenBack) {
-  runUnderTest().outputWriter.close();
-  runUnderTest().outputCreated = false;
+  run().files.outputWriter.close();
+  run().ending.outputCreated = false;
   Ending ending = runToEnd(files_, {"OUT.TXT"}, [] { endRun(0); });
   EXPECT_EQ(ending.exitCode, 0);
   EXPECT_EQ(ending.console, "");
@@ -125,12 +124,11 @@ TEST_F(RunEndingTest, AnOutputTheRestoreCannotReplaceHoldsWhatWasWritten) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    RunState& run = runUnderTest();
-    run.outputWriter.closeQuietly();
+    run().files.outputWriter.closeQuietly();
     files_.addFile("OUT.TXT", "an earlier message, longer than half of this one\r\n");
-    ASSERT_EQ(run.outputWriter.create(run.outputName), dos::kOk);
-    run.outputWriter.write("half a message");
-    run.outputCreated = true;
+    ASSERT_EQ(run().files.outputWriter.create(run().names.outputName), dos::kOk);
+    run().files.outputWriter.write("half a message");
+    run().ending.outputCreated = true;
     // Armed in the run's own process, so that the next case starts unarmed.
     Ending ending = runToEnd(files_, {"OUT.TXT", "Zorek.Tmp"}, [&] {
       files_.failOperation(c.failing, c.error);
@@ -144,7 +142,7 @@ TEST_F(RunEndingTest, AnOutputTheRestoreCannotReplaceHoldsWhatWasWritten) {
 
 // The end leaves the console on a line of its own and gives the terminal its mode back.
 TEST_F(RunEndingTest, TheEndStartsALineAndRestoresTheTerminal) {
-  runUnderTest().outputCreated = false;
+  run().ending.outputCreated = false;
   keys_.beginKeyInput();
   Ending ending = runToEnd(files_, {}, [] {
     console().write("To     :ab");
@@ -179,7 +177,7 @@ TEST_F(RunEndingTest, TheAttributesAreResetBeforeTheLastLines) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     keys_.setScreenColumns(c.columns);
-    runUnderTest().commandLine = CommandLine(3, c.argv);
+    run().commandLine = CommandLine(3, c.argv);
     std::string before = c.shownBefore;
     Ending ending = runToEnd(files_, {}, [&] {
       console().writeToScreen(before);

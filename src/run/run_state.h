@@ -14,40 +14,29 @@
 constexpr std::size_t kCopyBufferSize = 128 * 1024;
 constexpr std::size_t kStreamBufferSize = 128 * 1024;
 
-// What the run owns: the names and files that staging and restore hold, and the tables and
-// answers it lends to the lower layers as arguments. runProgram makes one for the run and hands
-// it to every step of run/; only run/ sees it.
-struct RunState {
-  CommandLine commandLine;
-  // File names are kept whole (never cut), so they always name the file the user meant.
+// The names the run works with, kept whole (never cut), so they always name the file the user
+// meant: the command line's input and output, the env file, the temp path and this run's own
+// copy beside it, with what the run knows of whose they are.
+struct RunNames {
   PathText inputName;
   PathText outputName;
   PathText envName;
   PathText tempPath;  // where the temp copy lives, as found when staging
-  // This run's own copy of the body (kept_copy.h), locked through tempFile while the run
-  // lives; empty when there is none.
+  // The temp path is another user's: left alone, and no name of this run's copy is made there.
+  bool tempPathForeign = false;
+  // This run's own copy of the body (kept_copy.h), locked through BodyFiles::tempFile while the
+  // run lives; empty when there is none.
   PathText keptName;
   PathText keptTarget;            // the output's full name, as the copy's note holds it
   bool keptNoted = false;         // the note is (or may be) on disk
   FileSystem::Identity keptNote;  // the note as it was made, whose name alone is removed
-  // The temp path is another user's: left alone, and no name of this run's copy is made there.
-  bool tempPathForeign = false;
+};
 
-  // The output has been created and is not yet whole: an end now puts the body back.
-  bool outputCreated = false;
-  // The input was cut and the body is not home yet: only the kept copy holds it.
-  bool bodyAway = false;
-  // The attributes a message written to the terminal may have left on are ended.
-  bool messageAttributesEnded = false;
+// The files the run holds for the body and the message, and the buffer it copies through.
+struct BodyFiles {
+  ByteFile inputFile{module::kStaging};
   // The lock on an output that is not the input (the input's is held through inputFile).
   FileSystem::Handle outputLock = FileSystem::kNoHandle;
-
-  Answers answers;
-  ClockReading clock;
-  EnvTable env;
-  SelectTable lists;
-
-  ByteFile inputFile{module::kStaging};
   // Holds the lock on the kept copy from its creation to the end of the run.
   ByteFile tempFile{module::kStaging};
   // The note, made with the copy under a name nobody else had, and written through this handle
@@ -61,8 +50,38 @@ struct RunState {
   char copyBuffer[kCopyBufferSize];
 };
 
-// What the expansion of the template works with, lent from the run's record.
-inline Expansion expansionOf(RunState& run) {
-  return Expansion{run.env,          run.envName.view(), run.outputName.view(), run.outputWriter,
-                   run.stagedReader, run.clock,          run.answers,           run.lists};
+// How far the run has come: what its end reads to know what to put right.
+struct EndFlags {
+  // The output has been created and is not yet whole: an end now puts the body back.
+  bool outputCreated = false;
+  // The input was cut and the body is not home yet: only the kept copy holds it.
+  bool bodyAway = false;
+  // The attributes a message written to the terminal may have left on are ended.
+  bool messageAttributesEnded = false;
+};
+
+// What the run lends the lower layers as arguments.
+struct LentTables {
+  Answers answers;
+  ClockReading clock;
+  EnvTable env;
+  SelectTable lists;
+};
+
+// What the run owns, in those parts. runProgram makes one for the run and hands it to its
+// sequence and its end; each step of run/ takes the parts it reads as const and those it
+// changes; only run/ sees them.
+struct RunState {
+  CommandLine commandLine;
+  RunNames names;
+  BodyFiles files;
+  EndFlags ending;
+  LentTables tables;
+};
+
+// What the expansion of the template works with, lent from the run's parts.
+inline Expansion expansionOf(const RunNames& names, BodyFiles& files, LentTables& tables) {
+  return Expansion{tables.env,         names.envName.view(), names.outputName.view(),
+                   files.outputWriter, files.stagedReader,   tables.clock,
+                   tables.answers,     tables.lists};
 }

@@ -5,35 +5,17 @@
 #include "base/diagnostic.h"
 #include "base/environment.h"
 #include "base/error_numbers.h"
-#include "base/letter_case.h"
 #include "base/own_file_names.h"
 #include "base/run_end.h"
 #include "console/console.h"
 #include "run/kept_copy.h"
 #include "run/run_state.h"
-#include "run/usage_line.h"
 
 namespace {
 
-PathText upperCased(std::string_view text) {
-  PathText upper;
-  for (char c : text) {
-    char u = upperCaseByte(c);
-    upper.append(std::string_view(&u, 1));
-  }
-  return upper;
-}
-
-bool namesTempFile(std::string_view first) {
-  PathText comparedTemp = ownFilePath(own::kTempFile);
-  if (upperCased(first).view() == upperCased(comparedTemp.view()).view()) return true;
-  // The same file under another name (./Zorek.Tmp, a link to it) would be staged over itself.
-  return fileSystem().identify(PathText(first)).sameAs(fileSystem().identify(findTempPath()));
-}
-
 // A staging step failed: the half-made copy goes, the message is shown.
-bool failStaging(RunState& run, std::string_view message) {
-  releaseKeptCopy(run);
+bool failStaging(RunNames& names, BodyFiles& files, std::string_view message) {
+  releaseKeptCopy(names, files);
   console().writeLine(message);
   return false;
 }
@@ -42,15 +24,15 @@ bool failStaging(RunState& run, std::string_view message) {
 // already (another run's or another user's), and the copy is given up for another name.
 enum class NoteMade { kYes, kTaken, kFailed };
 
-NoteMade reserveNote(RunState& run, const PathText& copyName) {
-  FileStatus error = run.noteFile.createPrivate(noteNameOf(copyName));
+NoteMade reserveNote(RunNames& names, BodyFiles& files, const PathText& copyName) {
+  FileStatus error = files.noteFile.createPrivate(noteNameOf(copyName));
   if (error.ok()) {
-    run.keptNoted = true;
-    run.keptNote = fileSystem().identify(run.noteFile.handle());
+    names.keptNoted = true;
+    names.keptNote = fileSystem().identify(files.noteFile.handle());
     return NoteMade::kYes;
   }
   if (error.reason == EEXIST) return NoteMade::kTaken;
-  noteFileFailure(run.tempPath.view(), error);
+  noteFileFailure(names.tempPath.view(), error);
   return NoteMade::kFailed;
 }
 
@@ -58,55 +40,57 @@ NoteMade reserveNote(RunState& run, const PathText& copyName) {
 // `noted`. Another run that clears litter may take a new unlocked file for its own in the
 // instant between, and remove it; in a shared directory another user may put something at the
 // note's name: then this run simply makes another.
-bool createKeptCopy(RunState& run, bool noted) {
+bool createKeptCopy(RunNames& names, BodyFiles& files, bool noted) {
   constexpr int kTries = 8;
   for (int attempt = 0; attempt < kTries; ++attempt) {
     PathText name;
-    FileStatus error = run.tempFile.createPrivateBeside(run.tempPath, name);
+    FileStatus error = files.tempFile.createPrivateBeside(names.tempPath, name);
     if (error != dos::kOk) {
-      noteFileFailure(run.tempPath.view(), error);
+      noteFileFailure(names.tempPath.view(), error);
       return false;
     }
     // A file system without locks still gets its copy; only another run's lock sends it on.
-    if (fileSystem().tryLock(run.tempFile.handle()) != dos::kLockViolation &&
-        fileSystem().identify(name).sameAs(fileSystem().identify(run.tempFile.handle()))) {
-      NoteMade note = noted ? reserveNote(run, name) : NoteMade::kYes;
+    if (fileSystem().tryLock(files.tempFile.handle()) != dos::kLockViolation &&
+        fileSystem().identify(name).sameAs(fileSystem().identify(files.tempFile.handle()))) {
+      NoteMade note = noted ? reserveNote(names, files, name) : NoteMade::kYes;
       if (note == NoteMade::kYes) {
-        run.keptName = name;
+        names.keptName = name;
         return true;
       }
-      removeIfSame(name, fileSystem().identify(run.tempFile.handle()));
-      run.tempFile.abandon();
+      removeIfSame(name, fileSystem().identify(files.tempFile.handle()));
+      files.tempFile.abandon();
       if (note == NoteMade::kFailed) return false;
       continue;
     }
-    run.tempFile.abandon();
+    files.tempFile.abandon();
   }
-  noteFileRefusal(run.tempPath.view(), "every new copy beside it was taken by another run");
+  noteFileRefusal(names.tempPath.view(), "every new copy beside it was taken by another run");
   return false;
 }
 
 // The body goes into this run's own copy; false when it could not be made or took less than
 // the whole input (a full disk).
-bool makeKeptCopy(RunState& run, bool rewritesInput) {
-  if (!createKeptCopy(run, rewritesInput)) return failStaging(run, "Temp. file Write error\x07");
-  if (!copyByKernelOrBuffer(run.inputFile, run.tempFile, run.copyBuffer, sizeof run.copyBuffer,
+bool makeKeptCopy(RunNames& names, BodyFiles& files, bool rewritesInput) {
+  if (!createKeptCopy(names, files, rewritesInput))
+    return failStaging(names, files, "Temp. file Write error\x07");
+  if (!copyByKernelOrBuffer(files.inputFile, files.tempFile, files.copyBuffer,
+                            sizeof files.copyBuffer,
                             rewritesInput ? ThenSynced::kYes : ThenSynced::kNo)) {
-    noteFileFailure(run.tempPath.view(), dos::kDiskFull);
-    return failStaging(run, "Temp. file Write error\x07");
+    noteFileFailure(names.tempPath.view(), dos::kDiskFull);
+    return failStaging(names, files, "Temp. file Write error\x07");
   }
   return true;
 }
 
 // Opens the copy for `$I` and for a restore through the handle it was made with: in a
 // directory that others may change, its name may be another file by now.
-bool openKeptCopy(RunState& run) {
-  FileSystem::Handle held = run.tempFile.handle();
-  FileStatus error = run.stagedCopy.reopen(held, run.keptName);
-  if (error == dos::kOk) error = run.stagedReader.reopen(held, run.keptName);
+bool openKeptCopy(RunNames& names, BodyFiles& files) {
+  FileSystem::Handle held = files.tempFile.handle();
+  FileStatus error = files.stagedCopy.reopen(held, names.keptName);
+  if (error == dos::kOk) error = files.stagedReader.reopen(held, names.keptName);
   if (error != dos::kOk) {
-    noteFileFailure(run.keptName.view(), error);
-    return failStaging(run, "Temp. file open error\x07");
+    noteFileFailure(names.keptName.view(), error);
+    return failStaging(names, files, "Temp. file open error\x07");
   }
   return true;
 }
@@ -114,26 +98,27 @@ bool openKeptCopy(RunState& run) {
 // Where links cannot be made (a FAT stick, say), the temp path gets a copy of its own, as
 // private as the kept one, read from the copy the run holds. A failure is noted against the
 // temp path, the name the user knows.
-bool copyToTempPath(RunState& run, const PathText& linkName, FileSystem::Identity& made) {
+bool copyToTempPath(const RunNames& names, BodyFiles& files, const PathText& linkName,
+                    FileSystem::Identity& made) {
   ByteFile source(module::kStaging);
   ByteFile target(module::kStaging);
-  FileStatus error = source.reopen(run.tempFile.handle(), run.keptName);
+  FileStatus error = source.reopen(files.tempFile.handle(), names.keptName);
   if (error != dos::kOk) {
-    noteFileFailure(run.keptName.view(), error);
+    noteFileFailure(names.keptName.view(), error);
     return false;
   }
   error = target.createPrivate(linkName);
   if (error != dos::kOk) {
-    noteFileFailure(run.tempPath.view(), error);
+    noteFileFailure(names.tempPath.view(), error);
     source.abandon();
     return false;
   }
   made = fileSystem().identify(target.handle());
-  bool whole = copyBlocks(source, target, run.copyBuffer, sizeof run.copyBuffer);
+  bool whole = copyBlocks(source, target, files.copyBuffer, sizeof files.copyBuffer);
   source.abandon();
   target.close();
   if (!whole) {
-    noteFileFailure(run.tempPath.view(), dos::kDiskFull);
+    noteFileFailure(names.tempPath.view(), dos::kDiskFull);
     removeIfSame(linkName, made);
     return false;
   }
@@ -142,8 +127,8 @@ bool copyToTempPath(RunState& run, const PathText& linkName, FileSystem::Identit
 
 // Whether the temp path is another user's (their last body, say, in a temp directory shared
 // with them): it is theirs to keep, and this run makes no name there.
-bool tempPathIsAnotherUsers(const RunState& run) {
-  FileSystem::Identity entry = fileSystem().identifyEntry(run.tempPath);
+bool tempPathIsAnotherUsers(const RunNames& names) {
+  FileSystem::Identity entry = fileSystem().identifyEntry(names.tempPath);
   return entry.exists && !entry.ownedByUser;
 }
 
@@ -151,47 +136,32 @@ bool tempPathIsAnotherUsers(const RunState& run) {
 // and then renamed over it, so a stale file or a symlink there is replaced, not followed. The
 // second name is made new or not at all: something already at it (another user's, in a shared
 // directory) is left where it is; so is the name renamed, unless it still is this run's.
-bool placeAtTempPath(RunState& run) {
-  if (run.tempPathForeign) {
-    noteFileRefusal(run.tempPath.view(),
+bool placeAtTempPath(RunNames& names, BodyFiles& files) {
+  if (names.tempPathForeign) {
+    noteFileRefusal(names.tempPath.view(),
                     "another user's, left alone: this body's copy is not kept there after the run");
     return true;
   }
-  PathText linkName = linkNameOf(run.keptName);
-  FileSystem::Identity made = fileSystem().identify(run.tempFile.handle());
-  if (fileSystem().linkOpenFile(run.tempFile.handle(), linkName) != dos::kOk &&
-      !copyToTempPath(run, linkName, made)) {
-    return failStaging(run, "Temp. file Write error\x07");
+  PathText linkName = linkNameOf(names.keptName);
+  FileSystem::Identity made = fileSystem().identify(files.tempFile.handle());
+  if (fileSystem().linkOpenFile(files.tempFile.handle(), linkName) != dos::kOk &&
+      !copyToTempPath(names, files, linkName, made)) {
+    return failStaging(names, files, "Temp. file Write error\x07");
   }
   if (!fileSystem().identifyEntry(linkName).sameAs(made)) {
     noteFileRefusal(linkName.view(), "replaced by another file, left alone");
-    return failStaging(run, "Temp. file Write error\x07");
+    return failStaging(names, files, "Temp. file Write error\x07");
   }
-  FileStatus error = fileSystem().rename(linkName, run.tempPath);
+  FileStatus error = fileSystem().rename(linkName, names.tempPath);
   if (error != dos::kOk) {
-    noteFileFailure(run.tempPath.view(), error);
+    noteFileFailure(names.tempPath.view(), error);
     removeIfSame(linkName, made);
-    return failStaging(run, "Temp. file Write error\x07");
+    return failStaging(names, files, "Temp. file Write error\x07");
   }
   return true;
 }
 
 }  // namespace
-
-bool checkArguments(const RunState& run) {
-  if (run.commandLine.count() == 0) {
-    console().writeLine("No Parameters on command line\x07");
-    console().writeLine(kUsageLine);
-    return false;
-  }
-  std::string_view first = run.commandLine.argument(1);
-  if (namesTempFile(first)) {
-    noteFileRefusal(first, "is the temp copy that each run writes over");
-    console().writeLine(upperCased(first).view(), " is can not proc.\x07");
-    return false;
-  }
-  return true;
-}
 
 // Rewritten in place, a pipe or a device would be its own reader and writer (and a FIFO would
 // block the run at its open): only a plain file can be both ends.
@@ -203,54 +173,52 @@ bool refuseInPlaceSpecial(const CommandLine& commandLine, const FileSystem::Iden
   return false;
 }
 
-bool openInput(RunState& run) {
-  const CommandLine& commandLine = run.commandLine;
+bool openInput(const CommandLine& commandLine, const RunNames& names, BodyFiles& files) {
   std::string_view first = commandLine.argument(1);
-  run.inputName.assign(first);
-  if (!refuseInPlaceSpecial(commandLine, fileSystem().identify(run.inputName))) return false;
-  FileStatus error = run.inputFile.open(run.inputName);
+  if (!refuseInPlaceSpecial(commandLine, fileSystem().identify(names.inputName))) return false;
+  FileStatus error = files.inputFile.open(names.inputName);
   if (error != dos::kOk) {
     noteFileFailure(first, error);
     console().writeLine(first, " is not found\x07");
     return false;
   }
-  if (!refuseInPlaceSpecial(commandLine, fileSystem().identify(run.inputFile.handle()))) {
+  if (!refuseInPlaceSpecial(commandLine, fileSystem().identify(files.inputFile.handle()))) {
     return false;
   }
-  run.outputName.assign(commandLine.count() == 1 ? first : commandLine.argument(2));
   return true;
 }
 
-bool stageInput(RunState& run) {
-  run.tempPath = findTempPath();
-  run.tempPathForeign = tempPathIsAnotherUsers(run);
+bool stageInput(RunNames& names, BodyFiles& files) {
+  names.tempPath = findTempPath();
+  names.tempPathForeign = tempPathIsAnotherUsers(names);
   // A temp file the user made read-only stays as it is, as the DOS program could not write it.
   FileStatus writable =
-      run.tempPathForeign ? FileStatus{} : fileSystem().checkWritable(run.tempPath);
+      names.tempPathForeign ? FileStatus{} : fileSystem().checkWritable(names.tempPath);
   if (!writable.ok()) {
-    noteFileFailure(run.tempPath.view(), writable);
+    noteFileFailure(names.tempPath.view(), writable);
     console().writeLine("Temp. file Write error\x07");
     return false;
   }
   // When the output is the input itself, the copy is the only other home of the body once the
   // output is cut: it, and the note that says whose it is, must be on the disk first.
-  bool rewritesInput =
-      fileSystem().identify(run.outputName).sameAs(fileSystem().identify(run.inputFile.handle()));
-  if (!makeKeptCopy(run, rewritesInput)) return false;
+  bool rewritesInput = fileSystem()
+                           .identify(names.outputName)
+                           .sameAs(fileSystem().identify(files.inputFile.handle()));
+  if (!makeKeptCopy(names, files, rewritesInput)) return false;
   // The input stays open to the end of the run: its lock keeps other runs off the body.
   if (rewritesInput) {
-    run.tempFile.syncToDisk();
-    FileStatus error = writeKeptNote(run);
+    files.tempFile.syncToDisk();
+    FileStatus error = writeKeptNote(names, files);
     if (error != dos::kOk) {
-      noteFileFailure(run.tempPath.view(), error);
-      return failStaging(run, "Temp. file Write error\x07");
+      noteFileFailure(names.tempPath.view(), error);
+      return failStaging(names, files, "Temp. file Write error\x07");
     }
   }
-  if (!openKeptCopy(run) || !placeAtTempPath(run)) return false;
+  if (!openKeptCopy(names, files) || !placeAtTempPath(names, files)) return false;
   if (rewritesInput) {
-    FileStatus error = fileSystem().syncDirectoryOf(run.tempPath);
+    FileStatus error = fileSystem().syncDirectoryOf(names.tempPath);
     if (error != dos::kOk) {
-      fatalFileError(run.tempPath.view(), error, Place{module::kStaging, site::kSync});
+      fatalFileError(names.tempPath.view(), error, Place{module::kStaging, site::kSync});
     }
   }
   return true;

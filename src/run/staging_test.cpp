@@ -11,6 +11,7 @@
 #include "base/error_numbers.h"
 #include "base/file_system.h"
 #include "run/body_locks.h"
+#include "run/file_arguments.h"
 #include "run/kept_copy.h"
 #include "run/run_state.h"
 #include "support/fake_file_system.h"
@@ -33,8 +34,7 @@ class StagingTest : public FakeRunTest {
   void setArguments(std::initializer_list<const char*> words) {
     arguments_.assign(1, "zorek");
     arguments_.insert(arguments_.end(), words.begin(), words.end());
-    runUnderTest().commandLine =
-        CommandLine(static_cast<int>(arguments_.size()), arguments_.data());
+    run().commandLine = CommandLine(static_cast<int>(arguments_.size()), arguments_.data());
   }
 
   // Names beside the temp path that a run leaves behind: kept copies, notes, links.
@@ -51,26 +51,30 @@ class StagingTest : public FakeRunTest {
     return names;
   }
 
-  // What the staged reader gives for `$I` (the bodies here fit its buffer).
-  static std::string stagedText() {
-    return std::string(runUnderTest().stagedReader.skipReadable().held);
+  // The input named from the command line and opened, as the run sequence does.
+  bool nameAndOpen() {
+    nameInputAndOutput(run().commandLine, run().names);
+    return openInput(run().commandLine, run().names, run().files);
   }
+
+  // What the staged reader gives for `$I` (the bodies here fit its buffer).
+  std::string stagedText() { return std::string(run().files.stagedReader.skipReadable().held); }
 
  private:
   std::vector<const char*> arguments_;
 };
 
 TEST_F(StagingTest, TheBodyIsCopiedToTheTempPathAndReadBackFromIt) {
-  ASSERT_TRUE(openInput(runUnderTest()));
-  ASSERT_TRUE(lockBody(runUnderTest()));
-  ASSERT_TRUE(stageInput(runUnderTest()));
+  ASSERT_TRUE(nameAndOpen());
+  ASSERT_TRUE(lockBody(run().names, run().files));
+  ASSERT_TRUE(stageInput(run().names, run().files));
   EXPECT_EQ(files_.contents("Zorek.Tmp"), kBody);
   EXPECT_EQ(stagedText(), kBody);
   EXPECT_EQ(files_.contents("IN.TXT"), kBody);
   EXPECT_EQ(shown(), "");
   // The run keeps a copy under a name of its own (the temp path is a second name of it); with
   // a separate output the input always holds the body, so no note claims the copy.
-  const std::string kept(runUnderTest().keptName.view());
+  const std::string kept(run().names.keptName.view());
   EXPECT_EQ(leftovers(), std::vector<std::string>{kept});
   EXPECT_EQ(fileSystem().identify(PathText(kept)).inode,
             fileSystem().identify(PathText("Zorek.Tmp")).inode);
@@ -87,28 +91,27 @@ TEST_F(StagingTest, TheBodyIsCopiedToTheTempPathAndReadBackFromIt) {
 TEST_F(StagingTest, TheCopyIsHeldByItsHandleWhateverItsNameBecomes) {
   for (bool links : {true, false}) {
     SCOPED_TRACE(links ? "links" : "no links");
-    freshRunRecord();
+    renewRun();
     setArguments({"IN.TXT"});
     files_.addFile("IN.TXT", kBody);
     files_.addFile("/home/a/precious", "PRECIOUS SECRET\r\n");
-    RunState& run = runUnderTest();
     std::string kept;
     files_.beforeNext(FakeFileSystem::Operation::kClone, [&] {
-      kept = std::string(run.keptName.view());
+      kept = std::string(run().names.keptName.view());
       files_.swapEntry(kept, kept + ".moved", "/home/a/precious");
     });
     if (!links) files_.failOperation(FakeFileSystem::Operation::kLink, dos::kAccessDenied);
-    ASSERT_TRUE(openInput(run));
-    ASSERT_TRUE(lockBody(run));
-    ASSERT_TRUE(stageInput(run));
+    ASSERT_TRUE(nameAndOpen());
+    ASSERT_TRUE(lockBody(run().names, run().files));
+    ASSERT_TRUE(stageInput(run().names, run().files));
     ASSERT_FALSE(kept.empty());
     EXPECT_EQ(stagedText(), kBody);
     EXPECT_EQ(files_.contents("Zorek.Tmp"), kBody);
-    releaseKeptCopy(run);
+    releaseKeptCopy(run().names, run().files);
     EXPECT_EQ(files_.contents("/home/a/precious"), "PRECIOUS SECRET\r\n");
     EXPECT_EQ(files_.contents(kept), "PRECIOUS SECRET\r\n");
     EXPECT_EQ(files_.contents("Zorek.Tmp"), kBody);
-    run.inputFile.abandon();
+    run().files.inputFile.abandon();
     for (const std::string& name : leftovers()) fileSystem().remove(PathText(name));
     fileSystem().remove(PathText("Zorek.Tmp"));
   }
@@ -120,10 +123,9 @@ TEST_F(StagingTest, TheCopyIsHeldByItsHandleWhateverItsNameBecomes) {
 TEST_F(StagingTest, AnotherUsersTempPathIsLeftAloneAndTheRunGoesOn) {
   files_.addFile("Zorek.Tmp", "their last body\r\n");
   files_.setForeign("Zorek.Tmp");
-  RunState& run = runUnderTest();
-  ASSERT_TRUE(openInput(run));
-  ASSERT_TRUE(lockBody(run));
-  ASSERT_TRUE(stageInput(run));
+  ASSERT_TRUE(nameAndOpen());
+  ASSERT_TRUE(lockBody(run().names, run().files));
+  ASSERT_TRUE(stageInput(run().names, run().files));
   EXPECT_EQ(stagedText(), kBody);
   EXPECT_EQ(files_.contents("Zorek.Tmp"), "their last body\r\n");
   EXPECT_EQ(files_.standardError(),
@@ -134,9 +136,9 @@ TEST_F(StagingTest, AnotherUsersTempPathIsLeftAloneAndTheRunGoesOn) {
 
 TEST_F(StagingTest, InPlaceTheNoteSaysWhoseBodyTheCopyHolds) {
   setArguments({"IN.TXT"});
-  ASSERT_TRUE(openInput(runUnderTest()));
-  ASSERT_TRUE(stageInput(runUnderTest()));
-  const std::string kept(runUnderTest().keptName.view());
+  ASSERT_TRUE(nameAndOpen());
+  ASSERT_TRUE(stageInput(run().names, run().files));
+  const std::string kept(run().names.keptName.view());
   EXPECT_EQ(leftovers(), (std::vector<std::string>{kept, kept + ".for"}));
   // The output's full name, then the size of the copy that a later run checks.
   EXPECT_EQ(files_.contents(kept + ".for"),
@@ -147,12 +149,12 @@ TEST_F(StagingTest, InPlaceTheNoteSaysWhoseBodyTheCopyHolds) {
 TEST_F(StagingTest, InPlaceNeedsAPlainFile) {
   files_.makeSpecial("IN.TXT");
   setArguments({"IN.TXT"});
-  EXPECT_FALSE(openInput(runUnderTest()));
+  EXPECT_FALSE(nameAndOpen());
   EXPECT_EQ(shown(), "IN.TXT is not a plain file; name an output file for it\x07\r\n");
   // With an output named, a pipe or device is read to its end.
   files_.standardOutput().clear();
   setArguments({"IN.TXT", "OUT.TXT"});
-  EXPECT_TRUE(openInput(runUnderTest()));
+  EXPECT_TRUE(nameAndOpen());
   EXPECT_EQ(shown(), "");
 }
 
@@ -171,12 +173,12 @@ TEST_F(StagingTest, AFailedStepLeavesNoLitterAndTheBodyWhole) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    startOnFakes(files_, keys_, runUnderTest());
+    startOnFakes(files_, keys_, run());
     setArguments({"IN.TXT"});
     files_.addFile("Zorek.Tmp", "an earlier run's copy\r\n");
-    ASSERT_TRUE(openInput(runUnderTest()));
+    ASSERT_TRUE(nameAndOpen());
     files_.failOperation(c.failing, dos::kAccessDenied);
-    EXPECT_FALSE(stageInput(runUnderTest()));
+    EXPECT_FALSE(stageInput(run().names, run().files));
     EXPECT_EQ(shown(), c.message);
     EXPECT_EQ(leftovers(), std::vector<std::string>{});
     EXPECT_EQ(files_.contents("Zorek.Tmp"), "an earlier run's copy\r\n");
@@ -188,8 +190,8 @@ TEST_F(StagingTest, AFullDiskStopsTheCopyBeforeItIsPutInPlace) {
   // A clone would share the blocks and take no room: this disk copies.
   files_.failOperation(FakeFileSystem::Operation::kClone, FileSystem::kKernelCannot);
   files_.setDiskRoom(5);
-  ASSERT_TRUE(openInput(runUnderTest()));
-  EXPECT_FALSE(stageInput(runUnderTest()));
+  ASSERT_TRUE(nameAndOpen());
+  EXPECT_FALSE(stageInput(run().names, run().files));
   EXPECT_EQ(shown(), "Temp. file Write error\x07\r\n");
   EXPECT_FALSE(files_.exists("Zorek.Tmp"));
   EXPECT_EQ(leftovers(), std::vector<std::string>{});
@@ -211,12 +213,12 @@ TEST_F(StagingTest, TheCopyOfAnInPlaceRunIsSentToTheDiskAsItIsMade) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    startOnFakes(files_, keys_, runUnderTest());
+    startOnFakes(files_, keys_, run());
     setArguments(c.words);
     files_.addFile("IN.TXT", body);
     files_.failOperation(FakeFileSystem::Operation::kClone, FileSystem::kKernelCannot);
-    ASSERT_TRUE(openInput(runUnderTest()));
-    ASSERT_TRUE(stageInput(runUnderTest()));
+    ASSERT_TRUE(nameAndOpen());
+    ASSERT_TRUE(stageInput(run().names, run().files));
     EXPECT_TRUE(files_.contents("Zorek.Tmp") == body);
     EXPECT_EQ(files_.file("Zorek.Tmp").writebacks, c.writebacks);
   }
@@ -227,41 +229,17 @@ TEST_F(StagingTest, TheCopyOfAnInPlaceRunIsSentToTheDiskAsItIsMade) {
 TEST_F(StagingTest, AFullDiskAtTheNoteStopsStagingWithItsReason) {
   setArguments({"IN.TXT"});
   files_.setDiskRoom(0);  // the clone takes no room, the note's line does
-  ASSERT_TRUE(openInput(runUnderTest()));
-  EXPECT_FALSE(stageInput(runUnderTest()));
+  ASSERT_TRUE(nameAndOpen());
+  EXPECT_FALSE(stageInput(run().names, run().files));
   EXPECT_EQ(shown(), "Temp. file Write error\x07\r\n");
   EXPECT_EQ(files_.standardError(), "zorek: Zorek.Tmp: No space left on device\n");
   EXPECT_EQ(leftovers(), std::vector<std::string>{});
   EXPECT_EQ(files_.contents("IN.TXT"), kBody);
 }
 
-TEST_F(StagingTest, TheCommandLineIsChecked) {
-  struct Case {
-    std::initializer_list<const char*> words;
-    bool accepted;
-    const char* shown;
-  } cases[] = {
-      {{}, false, "No Parameters on command line\x07\r\nZOREK [input file]([output file])\r\n"},
-      {{"zorek.tmp"}, false, "ZOREK.TMP is can not proc.\x07\r\n"},
-      {{"Zorek.tmp", "OUT.TXT"}, false, "ZOREK.TMP is can not proc.\x07\r\n"},
-      {{"IN.TXT"}, true, ""},
-  };
-  files_.addFile("Zorek.Tmp", "");
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.shown);
-    files_.standardOutput().clear();
-    setArguments(c.words);
-    EXPECT_EQ(checkArguments(runUnderTest()), c.accepted);
-    EXPECT_EQ(shown(), c.shown);
-  }
-}
-
-TEST_F(StagingTest, TheOutputIsTheInputUnlessNamed) {
-  setArguments({"IN.TXT"});
-  ASSERT_TRUE(openInput(runUnderTest()));
-  EXPECT_EQ(runUnderTest().outputName.view(), "IN.TXT");
+TEST_F(StagingTest, AMissingInputIsNotFound) {
   setArguments({"MISSING.TXT"});
-  EXPECT_FALSE(openInput(runUnderTest()));
+  EXPECT_FALSE(nameAndOpen());
   EXPECT_EQ(shown(), "MISSING.TXT is not found\x07\r\n");
 }
 
@@ -273,9 +251,9 @@ namespace {
 // a shared directory) is left as it is: staging stops, and only this run's own files go.
 TEST_F(StagingTest, WhatStandsAtTheSecondNameIsLeftAlone) {
   files_.addFile("Zorek.Tmp.fake01.t", "theirs");
-  ASSERT_TRUE(openInput(runUnderTest()));
-  ASSERT_TRUE(lockBody(runUnderTest()));
-  EXPECT_FALSE(stageInput(runUnderTest()));
+  ASSERT_TRUE(nameAndOpen());
+  ASSERT_TRUE(lockBody(run().names, run().files));
+  EXPECT_FALSE(stageInput(run().names, run().files));
   EXPECT_EQ(shown(), "Temp. file Write error\x07\r\n");
   EXPECT_EQ(files_.contents("Zorek.Tmp.fake01.t"), "theirs");
   EXPECT_EQ(leftovers(), std::vector<std::string>{"Zorek.Tmp.fake01.t"});

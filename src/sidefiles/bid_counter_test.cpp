@@ -14,18 +14,6 @@
 
 namespace {
 
-// What the run had put into the output so far reaches its file, so it can be seen.
-std::string closeOutput() {
-  runUnderTest().outputWriter.close();
-  return "";
-}
-
-// `$B` as the command table writes it.
-void writeBid() {
-  RunState& run = runUnderTest();
-  run.outputWriter.write(takeBid(run.answers));
-}
-
 std::string bidOf(std::int16_t value) {
   return std::string(formatBid(value).view());
 }
@@ -101,18 +89,25 @@ class BidCounterTest : public FakeRunTest {
     startRun();
   }
   void TearDown() override {
-    runUnderTest().outputWriter.closeQuietly();
+    run().files.outputWriter.closeQuietly();
     useEnvironment(nullptr);
   }
 
   // A new run: a fresh record and an output file to write the BID into.
   void startRun() {
-    runUnderTest().outputWriter.closeQuietly();
-    freshRunRecord();
-    ASSERT_EQ(runUnderTest().outputWriter.create(PathText("out.txt")), dos::kOk);
+    run().files.outputWriter.closeQuietly();
+    renewRun();
+    ASSERT_EQ(run().files.outputWriter.create(PathText("out.txt")), dos::kOk);
   }
+  // What the run had put into the output so far reaches its file, so it can be seen.
+  std::string closeOutput() {
+    run().files.outputWriter.close();
+    return "";
+  }
+  // `$B` as the command table writes it.
+  void writeBid() { run().files.outputWriter.write(takeBid(run().tables.answers)); }
   std::string output() {
-    runUnderTest().outputWriter.close();
+    run().files.outputWriter.close();
     return files_.contents("out.txt");
   }
   void setZoenv(const char* value) {
@@ -166,11 +161,11 @@ TEST_F(BidCounterTest, WorkedValues) {
     if (c.before) fresh.addFile("zorek.bid", *c.before);
     startRun();
     writeBid();
-    runUnderTest().outputWriter.close();
+    run().files.outputWriter.close();
     const std::string label = c.before.value_or("absent");
     EXPECT_EQ(fresh.contents("out.txt"), c.bid) << label;
-    EXPECT_EQ(runUnderTest().answers.bid.view(), c.bid) << label;
-    EXPECT_TRUE(runUnderTest().answers.bidDrawn) << label;
+    EXPECT_EQ(run().tables.answers.bid.view(), c.bid) << label;
+    EXPECT_TRUE(run().tables.answers.bidDrawn) << label;
     EXPECT_EQ(fresh.exists("zorek.bid") ? fresh.contents("zorek.bid") : "(absent)", c.after)
         << label;
     EXPECT_EQ(fresh.standardOutput(), c.console) << label;
@@ -254,7 +249,7 @@ TEST_F(BidCounterTest, AFailedCreateOfANewCounterLeavesTheBidAndNoCounter) {
     fresh.failOperation(FakeFileSystem::Operation::kCreate, dos::kPathNotFound);
     writeBid();
     writeBid();
-    runUnderTest().outputWriter.close();
+    run().files.outputWriter.close();
     EXPECT_EQ(fresh.contents("out.txt"), std::string(c.bid) + c.bid);
     EXPECT_EQ(fresh.standardOutput(), c.console);
     EXPECT_FALSE(fresh.exists("/nodir/zorek.bid"));
@@ -294,17 +289,19 @@ TEST_F(BidCounterTest, ACounterFailureEndsTheRunWithTheCounterAsItWas) {
     fresh.addFile("zorek.bid", "41\r\n", c.readOnly);
     startRun();
     if (c.error != 0) fresh.failOperation(c.failing, c.error, c.skip);
-    runUnderTest().outputWriter.write("before ");
-    Ending ending = runToEnd(fresh, {"out.txt", "zorek.bid", "zorek.bid.private"}, closeOutput, [] {
-      writeBid();
-      runUnderTest().outputWriter.write(" after");
-    });
+    run().files.outputWriter.write("before ");
+    Ending ending = runToEnd(
+        fresh, {"out.txt", "zorek.bid", "zorek.bid.private"}, [this] { return closeOutput(); },
+        [this] {
+          writeBid();
+          run().files.outputWriter.write(" after");
+        });
     EXPECT_EQ(ending.exitCode, c.error != 0 ? c.error : dos::kAccessDenied) << c.name;
     EXPECT_EQ(ending.console, c.console) << c.name;
     EXPECT_EQ(ending.files["out.txt"], "before ") << c.name;
     EXPECT_EQ(ending.files["zorek.bid"], "41\r\n") << c.name;
     EXPECT_EQ(ending.files.count("zorek.bid.private"), 0u) << c.name << ": replacement left behind";
-    runUnderTest().outputWriter.closeQuietly();
+    run().files.outputWriter.closeQuietly();
   }
 }
 
@@ -320,21 +317,22 @@ TEST_F(BidCounterTest, AReplacementSwappedBeforeItsRenameIsNotMadeTheCounter) {
   fresh.beforeNext(FakeFileSystem::Operation::kSync, [&fresh] {
     fresh.swapEntry("zorek.bid.fake01", "zorek.bid.moved", "precious");
   });
-  Ending ending = runToEnd(fresh, {"zorek.bid", "zorek.bid.fake01", "precious"}, closeOutput,
-                           [] { writeBid(); });
+  Ending ending = runToEnd(
+      fresh, {"zorek.bid", "zorek.bid.fake01", "precious"}, [this] { return closeOutput(); },
+      [this] { writeBid(); });
   EXPECT_EQ(ending.exitCode, dos::kAccessDenied);
   EXPECT_EQ(ending.console, "Runtime error 005 at 0310:0010.\r\n");
   EXPECT_EQ(ending.files["zorek.bid"], "41\r\n");
   EXPECT_EQ(ending.files["zorek.bid.fake01"], "keep me\r\n");
   EXPECT_EQ(ending.files["precious"], "keep me\r\n");
-  runUnderTest().outputWriter.closeQuietly();
+  run().files.outputWriter.closeQuietly();
 }
 
 TEST_F(BidCounterTest, ACounterThatIsNoRegularFileIsRefused) {
   setZoenv("/env/");
   files_.addSpecial("/env/zorek.bid");
-  EXPECT_TRUE(takeBid(runUnderTest().answers).empty());
-  EXPECT_FALSE(runUnderTest().answers.bidDrawn);
+  EXPECT_TRUE(takeBid(run().tables.answers).empty());
+  EXPECT_FALSE(run().tables.answers.bidDrawn);
   EXPECT_EQ(files_.standardOutput(), "/env/ZOREK.BID is not a regular file\x07\r\n");
   EXPECT_EQ(files_.creations("/env/zorek.bid"), 0);
 }
@@ -409,7 +407,7 @@ TEST_F(BidCounterTest, ALinkIsFollowedByWhoMadeItNotWhereItLeads) {
     files_.addLink("/shared/next", "/group/zorek.bid", c.foreignSecond);
     files_.addFile("/group/zorek.bid", "41\r\n");
     if (c.foreignTarget) files_.setForeign("/group/zorek.bid");
-    bool drawn = !takeBid(runUnderTest().answers).empty();
+    bool drawn = !takeBid(run().tables.answers).empty();
     EXPECT_EQ(drawn, std::string(c.after) == "42\r\n");
     EXPECT_EQ(files_.standardOutput(), c.console);
     EXPECT_EQ(counter("/group/zorek.bid"), c.after);

@@ -13,29 +13,26 @@
 
 namespace {
 
-// The hand-off read in a run whose body is no file named zorek.cmd.
-void readHandOff() {
-  ::readHandOff(FileSystem::Identity{}, runUnderTest().answers);
-}
-
 class HandOffTest : public FakeRunTest {
  protected:
   void SetUp() override {
     FakeRunTest::SetUp();
     // Left over from elsewhere; the stage must clear it whether or not the file is there.
-    runUnderTest().answers.processedBySuffix.assign("stale");
+    run().tables.answers.processedBySuffix.assign("stale");
   }
+
+  // The hand-off read in a run whose body is no file named zorek.cmd.
+  void readHandOff() { ::readHandOff(FileSystem::Identity{}, run().tables.answers); }
 };
 
 TEST_F(HandOffTest, NoFileLeavesEverythingAsItWas) {
   readHandOff();
-  const RunState& run = runUnderTest();
   EXPECT_EQ(files_.standardOutput(), "");
-  EXPECT_FALSE(run.answers.toKnown);
-  EXPECT_FALSE(run.answers.subjectKnown);
-  EXPECT_TRUE(run.answers.to.empty());
-  EXPECT_TRUE(run.answers.subject.empty());
-  EXPECT_TRUE(run.answers.processedBySuffix.empty());
+  EXPECT_FALSE(run().tables.answers.toKnown);
+  EXPECT_FALSE(run().tables.answers.subjectKnown);
+  EXPECT_TRUE(run().tables.answers.to.empty());
+  EXPECT_TRUE(run().tables.answers.subject.empty());
+  EXPECT_TRUE(run().tables.answers.processedBySuffix.empty());
 }
 
 TEST_F(HandOffTest, TheFirstTwoLinesAreToAndSubject) {
@@ -62,17 +59,16 @@ TEST_F(HandOffTest, TheFirstTwoLinesAreToAndSubject) {
     FakeFileSystem fresh;
     useFileSystem(fresh);
     fresh.addFile("zorek.cmd", c.file);
-    freshRunRecord();
+    renewRun();
     readHandOff();
-    const RunState& run = runUnderTest();
     EXPECT_EQ(fresh.standardOutput(),
               "Found ZOREK.CMD\r\nTo      <= " + c.to + "\r\nSubject <= " + c.subject + "\r\n")
         << c.file;
-    EXPECT_EQ(run.answers.to.view(), c.to) << c.file;
-    EXPECT_EQ(run.answers.subject.view(), c.subject) << c.file;
-    EXPECT_TRUE(run.answers.toKnown) << c.file;
-    EXPECT_TRUE(run.answers.subjectKnown) << c.file;
-    EXPECT_EQ(run.answers.processedBySuffix.view(), " & MIRAL.EXE") << c.file;
+    EXPECT_EQ(run().tables.answers.to.view(), c.to) << c.file;
+    EXPECT_EQ(run().tables.answers.subject.view(), c.subject) << c.file;
+    EXPECT_TRUE(run().tables.answers.toKnown) << c.file;
+    EXPECT_TRUE(run().tables.answers.subjectKnown) << c.file;
+    EXPECT_EQ(run().tables.answers.processedBySuffix.view(), " & MIRAL.EXE") << c.file;
     EXPECT_FALSE(fresh.exists("zorek.cmd")) << c.file;
     EXPECT_EQ(fresh.openHandles(), 0) << c.file;
   }
@@ -113,8 +109,8 @@ TEST_F(HandOffTest, AnswerKnownBeforeWinsOverTheFilesLine) {
     FakeFileSystem fresh;
     useFileSystem(fresh);
     fresh.addFile("zorek.cmd", c.file);
-    freshRunRecord();
-    Answers& answers = runUnderTest().answers;
+    renewRun();
+    Answers& answers = run().tables.answers;
     if (c.toKnown) answers.to.assign("given");
     if (c.subjectKnown) answers.subject.assign("also given");
     answers.toKnown = c.toKnown;
@@ -136,17 +132,17 @@ TEST_F(HandOffTest, ControlBytesReachTheScreenAsEscapesAndTheAnswersUnchanged) {
   EXPECT_EQ(files_.standardOutput(),
             "Found ZOREK.CMD\r\nTo      <= evil^[]0;title^G@host\r\n"
             "Subject <= ^[[2J^[[8mhidden^?^Iend\r\n");
-  EXPECT_EQ(runUnderTest().answers.to.view(), "evil\x1B]0;title\x07@host");
-  EXPECT_EQ(runUnderTest().answers.subject.view(), "\x1B[2J\x1B[8mhidden\x7F\tend");
+  EXPECT_EQ(run().tables.answers.to.view(), "evil\x1B]0;title\x07@host");
+  EXPECT_EQ(run().tables.answers.subject.view(), "\x1B[2J\x1B[8mhidden\x7F\tend");
 }
 
 TEST_F(HandOffTest, OneThatIsNoRegularFileIsRefusedAndLeftAlone) {
   files_.addSpecial("zorek.cmd");
   readHandOff();
   EXPECT_EQ(files_.standardOutput(), "ZOREK.CMD is not a regular file\x07\r\n");
-  EXPECT_FALSE(runUnderTest().answers.toKnown);
-  EXPECT_FALSE(runUnderTest().answers.subjectKnown);
-  EXPECT_TRUE(runUnderTest().answers.processedBySuffix.empty());
+  EXPECT_FALSE(run().tables.answers.toKnown);
+  EXPECT_FALSE(run().tables.answers.subjectKnown);
+  EXPECT_TRUE(run().tables.answers.processedBySuffix.empty());
 }
 
 // Only the user's own file presets To and Subject: another user's file, or one reached through
@@ -183,12 +179,12 @@ TEST_F(HandOffTest, OnlyTheUsersOwnFileIsRead) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    freshRunRecord();
+    renewRun();
     files_.standardOutput().clear();
     files_.standardError().clear();
     c.arrange(files_);
     readHandOff();
-    EXPECT_EQ(runUnderTest().answers.toKnown, c.read);
+    EXPECT_EQ(run().tables.answers.toKnown, c.read);
     EXPECT_EQ(files_.standardOutput().empty(), !c.read) << files_.standardOutput();
     EXPECT_EQ(files_.standardError(), c.stderrLine);
     EXPECT_TRUE(files_.exists(c.stayed));
@@ -200,19 +196,19 @@ TEST_F(HandOffTest, OnlyTheUsersOwnFileIsRead) {
 TEST_F(HandOffTest, ServesOneRunOnly) {
   files_.addFile("zorek.cmd", "to\r\nsubject\r\n");
   readHandOff();
-  EXPECT_TRUE(runUnderTest().answers.toKnown);
+  EXPECT_TRUE(run().tables.answers.toKnown);
   files_.standardOutput().clear();
-  freshRunRecord();
+  renewRun();
   readHandOff();
-  EXPECT_FALSE(runUnderTest().answers.toKnown);
-  EXPECT_FALSE(runUnderTest().answers.subjectKnown);
+  EXPECT_FALSE(run().tables.answers.toKnown);
+  EXPECT_FALSE(run().tables.answers.subjectKnown);
   EXPECT_EQ(files_.standardOutput(), "");
 }
 
 TEST_F(HandOffTest, TheDosSpellingIsFoundAndDeleted) {
   files_.addFile("ZOREK.CMD", "to\r\nsubject\r\n");
   readHandOff();
-  EXPECT_EQ(runUnderTest().answers.to.view(), "to");
+  EXPECT_EQ(run().tables.answers.to.view(), "to");
   EXPECT_FALSE(files_.exists("ZOREK.CMD"));
 }
 
@@ -221,9 +217,9 @@ TEST_F(HandOffTest, TheBodyIsNoHandOff) {
   files_.addFile("zorek.cmd", "to\r\nsubject\r\n");
   FileSystem::Handle body = FileSystem::kNoHandle;
   ASSERT_EQ(files_.openForReading(PathText("zorek.cmd"), body), dos::kOk);
-  ::readHandOff(files_.identify(body), runUnderTest().answers);
+  ::readHandOff(files_.identify(body), run().tables.answers);
   EXPECT_EQ(shown(), "");
-  EXPECT_FALSE(runUnderTest().answers.toKnown);
+  EXPECT_FALSE(run().tables.answers.toKnown);
   EXPECT_TRUE(files_.exists("zorek.cmd"));
   files_.close(body);
 }
@@ -251,7 +247,7 @@ TEST_F(HandOffTest, AFailureAfterTheOpenEndsTheRunAndKeepsTheFile) {
     useFileSystem(fresh);
     fresh.addFile("zorek.cmd", "to\r\nsubject\r\n", c.readOnly);
     if (c.error != 0) fresh.failOperation(c.failing, c.error);
-    Ending ending = runToEnd(fresh, {"zorek.cmd"}, [] { readHandOff(); });
+    Ending ending = runToEnd(fresh, {"zorek.cmd"}, [this] { readHandOff(); });
     EXPECT_EQ(ending.exitCode, c.exitCode) << c.name;
     EXPECT_EQ(ending.console, c.console) << c.name;
     EXPECT_EQ(ending.files["zorek.cmd"], "to\r\nsubject\r\n") << c.name;

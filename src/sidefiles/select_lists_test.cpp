@@ -34,42 +34,42 @@ class SelectListsTest : public FakeRunTest {
     markTable();
   }
   void TearDown() override {
-    runUnderTest().outputWriter.closeQuietly();
+    run().files.outputWriter.closeQuietly();
     useEnvironment(nullptr);
   }
 
-  static SelectTable& table() { return runUnderTest().lists; }
+  SelectTable& table() { return run().tables.lists; }
 
   // A list that keeps within its limits: the rows it filled.
-  static int readForms() {
+  int readForms() {
     std::size_t count = 0;
     EXPECT_TRUE(readFormList(table(), count));
     return static_cast<int>(count);
   }
-  static int readIds() {
+  int readIds() {
     std::size_t count = 0;
     EXPECT_TRUE(readIdList(table(), count));
     return static_cast<int>(count);
   }
   // As the run does it: a list that breaks the limits ends the run after its report.
-  static void readFormsOrEnd() {
+  void readFormsOrEnd() {
     std::size_t count = 0;
     if (!readFormList(table(), count)) endRun(1);
   }
-  static void readIdsOrEnd() {
+  void readIdsOrEnd() {
     std::size_t count = 0;
     if (!readIdList(table(), count)) endRun(1);
   }
 
   // The table is shared by the whole run; its rows start out showing what they held.
-  static void markTable() {
+  void markTable() {
     for (std::size_t i = 0; i <= kListRows; ++i) {
       table().rows[i].value.assign("old value " + std::to_string(i));
       table().rows[i].label.assign("old label " + std::to_string(i));
     }
   }
 
-  static std::vector<std::string> values(int rows) {
+  std::vector<std::string> values(int rows) {
     std::vector<std::string> texts;
     for (std::size_t i = 0; i < static_cast<std::size_t>(rows); ++i) {
       texts.emplace_back(table().rows[i].value.view());
@@ -151,24 +151,23 @@ TEST_F(SelectListsTest, AFormListOfTwelveLinesEndsTheRun) {
   // The twelfth line may be an empty one: an extra line end at the end of the file.
   for (const std::string& list : {listOf(12, "form"), listOf(11, "form") + "\r\n"}) {
     files_.addFile("/env/zorek.sct", list);
-    Ending ending = runToEnd(files_, {}, [] { readFormsOrEnd(); });
+    Ending ending = runToEnd(files_, {}, [this] { readFormsOrEnd(); });
     EXPECT_EQ(ending.exitCode, 1);
     EXPECT_EQ(ending.console, std::string(kFormHeader) + "ZOREK.SCT file Format Err.\x07\r\n");
   }
 }
 
 TEST_F(SelectListsTest, AnIdListOfTwelveLinesRestoresTheOutputAndEndsTheRun) {
-  RunState& run = runUnderTest();
-  run.outputName.assign("out.txt");
-  run.tempPath.assign("Zorek.Tmp");
+  run().names.outputName.assign("out.txt");
+  run().names.tempPath.assign("Zorek.Tmp");
   files_.addFile("Zorek.Tmp", "the body\r\n");
-  ASSERT_EQ(run.stagedCopy.openForReading(run.tempPath), dos::kOk);
-  ASSERT_EQ(run.outputWriter.create(run.outputName), dos::kOk);
-  run.outputWriter.write("half an expansion");
-  run.outputCreated = true;
+  ASSERT_EQ(run().files.stagedCopy.openForReading(run().names.tempPath), dos::kOk);
+  ASSERT_EQ(run().files.outputWriter.create(run().names.outputName), dos::kOk);
+  run().files.outputWriter.write("half an expansion");
+  run().ending.outputCreated = true;
   files_.addFile("/env/zorek.id", listOf(11, "id") + "\r\n");
 
-  Ending ending = runToEnd(files_, {"out.txt", "Zorek.Tmp"}, [] { readIdsOrEnd(); });
+  Ending ending = runToEnd(files_, {"out.txt", "Zorek.Tmp"}, [this] { readIdsOrEnd(); });
   EXPECT_EQ(ending.exitCode, 1);
   EXPECT_EQ(ending.console, std::string(kIdHeader) +
                                 "ZOREK.ID file Format Err.\x07\r\n"
@@ -180,7 +179,7 @@ TEST_F(SelectListsTest, AnIdListOfTwelveLinesRestoresTheOutputAndEndsTheRun) {
 TEST_F(SelectListsTest, AReadFailureAfterTheOpenEndsTheRun) {
   files_.addFile("/env/zorek.sct", "a;b\r\n");
   files_.failOperation(FakeFileSystem::Operation::kRead, dos::kReadFault);
-  Ending ending = runToEnd(files_, {}, [] { readFormsOrEnd(); });
+  Ending ending = runToEnd(files_, {}, [this] { readFormsOrEnd(); });
   EXPECT_EQ(ending.exitCode, 161);
   EXPECT_EQ(ending.console, std::string(kFormHeader) + "Runtime error 161 at 0320:0002.\r\n");
 }

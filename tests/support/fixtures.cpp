@@ -8,22 +8,13 @@
 #include "run/run_state.h"
 #include "run/wiring.h"
 
-namespace {
-RunState* recordUnderTest = nullptr;
-}  // namespace
-
-RunState& runUnderTest() {
-  return *recordUnderTest;
-}
-
-void freshRunRecord() {
-  recordUnderTest->~RunState();
-  new (recordUnderTest) RunState;
+void renewRunRecord(RunState& run) {
+  run.~RunState();
+  new (&run) RunState;
 }
 
 void startOnFakes(FakeFileSystem& files, Terminal& keys, RunState& run) {
-  recordUnderTest = &run;
-  freshRunRecord();
+  renewRunRecord(run);
   wireRun(RunWiring{files, keys}, run);
   console().write("\r\n");  // the console starts at a line start
   files.standardOutput().clear();
@@ -35,36 +26,32 @@ void ExpansionTest::SetUp() {
 }
 
 void ExpansionTest::openOutput() {
-  RunState& run = runUnderTest();
-  run.envName.assign("ZOREK.ENV");
-  run.outputName.assign(kOutputName);
-  run.tempPath.assign(kTempName);
-  ASSERT_EQ(run.outputWriter.create(run.outputName), 0);
+  run().names.envName.assign("ZOREK.ENV");
+  run().names.outputName.assign(kOutputName);
+  run().names.tempPath.assign(kTempName);
+  ASSERT_EQ(run().files.outputWriter.create(run().names.outputName), 0);
 }
 
 Expansion ExpansionTest::expansion() {
-  return expansionOf(runUnderTest());
+  return expansionOf(run().names, run().files, run().tables);
 }
 
 void ExpansionTest::setRows(const std::vector<std::string>& rows) {
-  EnvTable& env = runUnderTest().env;
+  EnvTable& env = run().tables.env;
   for (std::size_t i = 0; i < rows.size(); ++i) env.rows[i].assign(rows[i]);
   env.rowCount = rows.size();
 }
 
 bool ExpansionTest::askTo() {
-  RunState& run = runUnderTest();
-  return ::askTo(run.answers, run.lists, run.outputWriter);
+  return ::askTo(run().tables.answers, run().tables.lists, run().files.outputWriter);
 }
 
 void ExpansionTest::askSubject() {
-  RunState& run = runUnderTest();
-  ::askSubject(run.answers, run.outputWriter);
+  ::askSubject(run().tables.answers, run().files.outputWriter);
 }
 
 bool ExpansionTest::askPostScript() {
-  RunState& run = runUnderTest();
-  return ::askPostScript(run.answers, run.outputWriter);
+  return ::askPostScript(run().tables.answers, run().files.outputWriter);
 }
 
 CommandResult ExpansionTest::runCommand(char letter) {
@@ -78,6 +65,6 @@ bool ExpansionTest::expandEnv() {
 }
 
 std::string ExpansionTest::written() {
-  runUnderTest().outputWriter.close();
+  run().files.outputWriter.close();
   return files_.contents(kOutputName);
 }

@@ -15,19 +15,22 @@
 
 // Wires `run`, made new, as the program does (run/wiring.h), on the in-memory disk and the
 // scripted keyboard, with no environment and no arguments, and the console at a line start with
-// nothing shown yet. `run` is then the run under test.
+// nothing shown yet. The run's end is then carried out over `run`.
 void startOnFakes(FakeFileSystem& files, Terminal& keys, RunState& run);
-
-// The record of the run under test, which its end is carried out over.
-RunState& runUnderTest();
-// That record as at the start of a run, in the same place, so the wired end still finds it.
-void freshRunRecord();
+// `run` as at the start of a run, in the same place, so the end wired to it still finds it.
+void renewRunRecord(RunState& run);
 
 // A test on those fakes with a run record of its own; `Keys` is the scripted keyboard.
 template <class Keys = FakeTerminal>
 class FakeRunTestWith : public testing::Test {
  protected:
   void SetUp() override { startOnFakes(files_, keys_, *run_); }
+
+  // The run under test, wired on the fakes: what its steps are handed, and what its end is
+  // carried out over.
+  RunState& run() { return *run_; }
+  // That run as at its start, still wired.
+  void renewRun() { renewRunRecord(*run_); }
 
   // What the console showed.
   const std::string& shown() { return files_.standardOutput(); }
