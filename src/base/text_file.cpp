@@ -117,7 +117,6 @@ void TextWriter::writeThrough(std::string_view text) {
   FileStatus status = fileSystem().write(handle(), text.data(), text.size(), put);
   if (keepsSum_) sum_.add(text.data(), put);
   size_ += put;
-  if (status.ok() && put < text.size()) status = FileStatus{dos::kDiskFull, status.reason};
   if (!status.ok()) fail(status, site::kWrite);
 }
 

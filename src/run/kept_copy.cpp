@@ -134,9 +134,10 @@ FileStatus writeKeptNote(RunState& run) {
   text.append("\n");
   if (text.tooLong()) return FileStatus{dos::kPathNotFound, ENAMETOOLONG};
   ByteFile& note = run.noteFile;
-  if (note.writeBlock(text.c_str(), text.size()) != text.size()) {
+  FileStatus written = note.writeBlock(text.c_str(), text.size());
+  if (!written.ok()) {
     note.abandon();
-    return dos::kDiskFull;
+    return written;
   }
   note.syncToDisk();
   // Held open: the record of the finished message goes through this handle too.
@@ -167,7 +168,6 @@ void recordFinishedMessage(RunState& run) {
       finishedRecord(size, checksum, run.answers.bidDrawn ? run.answers.bid.view() : "");
   std::size_t put = 0;
   FileStatus error = files.write(run.noteFile.handle(), line.c_str(), line.size(), put);
-  if (error.ok() && put < line.size()) error = FileStatus{dos::kDiskFull, error.reason};
   // On the disk before the message's own flush: a message found whole is then always known.
   if (error.ok()) error = files.syncToDisk(run.noteFile.handle());
   if (!error.ok()) noteFileFailure(noteNameOf(run.keptName).view(), error);

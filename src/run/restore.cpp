@@ -33,8 +33,9 @@ void restoreOutput(RunState& run) {
     return;
   }
   // A short write (a full disk) leaves the output incomplete; the temp copy still holds it all.
-  if (!copyBlocks(copy, output, run.copyBuffer, sizeof run.copyBuffer)) {
-    noteFileFailure(run.outputName.view(), dos::kDiskFull);
+  FileStatus copied = copyBlocks(copy, output, run.copyBuffer, sizeof run.copyBuffer);
+  if (!copied.ok()) {
+    noteFileFailure(run.outputName.view(), copied);
     output.abandon();
     copy.abandon();
     console().writeLineQuietly("Disk write error\x07");

@@ -48,7 +48,6 @@ void showBanner() {
     std::size_t put = 0;
     FileStatus status =
         fileSystem().write(FileSystem::kStandardOutput, piece.data(), piece.size(), put);
-    if (status.ok() && put < piece.size()) status = FileStatus(dos::kDiskFull, ENOSPC);
     if (status.reason == EPIPE) endRun(0);
     if (!status.ok()) {
       noteFileFailure("standard output", status);
@@ -246,9 +245,13 @@ bool expandTemplate(RunState& run) {
   releaseKeptCopy(run);
   endScreenAttributes(run);
   console().writeLineQuietly("Zorek Done");
-  // Nothing of the body is at stake any more: the locks go with their files.
+  // Nothing of the body is at stake any more: the locks go with their files. The output's lock
+  // was opened only to be held, so a failure to close it is told and changes no outcome.
   run.inputFile.abandon();
-  if (run.outputLock != FileSystem::kNoHandle) fileSystem().close(run.outputLock);
+  if (run.outputLock != FileSystem::kNoHandle) {
+    FileStatus closed = fileSystem().close(run.outputLock);
+    if (!closed.ok()) noteFileFailure(run.outputName.view(), closed);
+  }
   run.outputLock = FileSystem::kNoHandle;
   endRun(0);
 }

@@ -90,9 +90,11 @@ bool createKeptCopy(RunState& run, bool noted) {
 // the whole input (a full disk).
 bool makeKeptCopy(RunState& run, bool rewritesInput) {
   if (!createKeptCopy(run, rewritesInput)) return failStaging(run, "Temp. file Write error\x07");
-  if (!copyByKernelOrBuffer(run.inputFile, run.tempFile, run.copyBuffer, sizeof run.copyBuffer,
-                            rewritesInput ? ThenSynced::kYes : ThenSynced::kNo)) {
-    noteFileFailure(run.tempPath.view(), dos::kDiskFull);
+  FileStatus copied =
+      copyByKernelOrBuffer(run.inputFile, run.tempFile, run.copyBuffer, sizeof run.copyBuffer,
+                           rewritesInput ? ThenSynced::kYes : ThenSynced::kNo);
+  if (!copied.ok()) {
+    noteFileFailure(run.tempPath.view(), copied);
     return failStaging(run, "Temp. file Write error\x07");
   }
   return true;
@@ -129,11 +131,11 @@ bool copyToTempPath(RunState& run, const PathText& linkName, FileSystem::Identit
     return false;
   }
   made = fileSystem().identify(target.handle());
-  bool whole = copyBlocks(source, target, run.copyBuffer, sizeof run.copyBuffer);
+  FileStatus copied = copyBlocks(source, target, run.copyBuffer, sizeof run.copyBuffer);
   source.abandon();
   target.close();
-  if (!whole) {
-    noteFileFailure(run.tempPath.view(), dos::kDiskFull);
+  if (!copied.ok()) {
+    noteFileFailure(run.tempPath.view(), copied);
     removeIfSame(linkName, made);
     return false;
   }

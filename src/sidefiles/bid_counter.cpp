@@ -129,7 +129,6 @@ void replaceBidCounter(const PathText& path, std::int16_t value, bool existed) {
   CounterText text(value);
   std::size_t put = 0;
   error = fileSystem().write(handle, text.bytes, text.length, put);
-  if (error == dos::kOk && put < text.length) error = dos::kDiskFull;
   if (error != dos::kOk) failReplacement(handle, fresh, made, error, site::kWrite);
   error = fileSystem().syncToDisk(handle);
   if (error != dos::kOk) failReplacement(handle, fresh, made, error, site::kSync);
@@ -191,7 +190,6 @@ void SharedCounter::write(const FileSystem::Identity& read, std::int16_t value) 
   CounterText text(value);
   std::size_t put = 0;
   FileStatus error = fileSystem().writeAt(handle_, 0, text.bytes, text.length, put);
-  if (error.ok() && put < text.length) error = FileStatus{dos::kDiskFull, error.reason};
   if (!error.ok()) fail(error, site::kWrite);
   error = fileSystem().cutTo(handle_, text.length);
   if (!error.ok()) fail(error, site::kWrite);

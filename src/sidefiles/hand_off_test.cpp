@@ -193,7 +193,7 @@ TEST_F(HandOffTest, OnlyTheUsersOwnFileIsRead) {
     EXPECT_EQ(files_.standardError(), c.stderrLine);
     EXPECT_TRUE(files_.exists(c.stayed));
     EXPECT_EQ(files_.linkExists("zorek.cmd"), !c.read && std::string(c.stayed) != "zorek.cmd");
-    fileSystem().remove(PathText("zorek.cmd"));
+    files_.forget("zorek.cmd");
   }
 }
 
@@ -225,7 +225,7 @@ TEST_F(HandOffTest, TheBodyIsNoHandOff) {
   EXPECT_EQ(shown(), "");
   EXPECT_FALSE(runUnderTest().answers.toKnown);
   EXPECT_TRUE(files_.exists("zorek.cmd"));
-  files_.close(body);
+  EXPECT_EQ(files_.close(body), dos::kOk);
 }
 
 TEST_F(HandOffTest, AFailureAfterTheOpenEndsTheRunAndKeepsTheFile) {
