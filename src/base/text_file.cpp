@@ -225,6 +225,8 @@ void TextWriter::closeQuietly() {
   if (!isOpen()) return;
   std::size_t put = 0;
   if (used_ > 0 && !namedFile_) writePendingOutput();
+  // Nothing is told: the file is about to be replaced, and a failure that brought the run here
+  // is told by the step that met it.
   if (used_ > 0) (void)fileSystem().write(handle(), buffer_, used_, put);
   used_ = 0;
   // Should the file stay as it is (a restore that cannot replace it), it holds what was

@@ -70,6 +70,7 @@ PathText fullName(const PathText& name) {
 }  // namespace
 
 void removeIfSame(const PathText& path, const FileSystem::Identity& file) {
+  // A name that stays is litter of this run's, which a later run clears without a word.
   if (fileSystem().identifyEntry(path).sameAs(file)) (void)fileSystem().remove(path);
 }
 

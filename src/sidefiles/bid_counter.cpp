@@ -91,6 +91,7 @@ CounterReading readBidCounter(const CounterPlace& place) {
 [[noreturn]] void failReplacement(FileSystem::Handle handle, const PathText& fresh,
                                   const FileSystem::Identity& made, const FileStatus& error,
                                   std::uint16_t where) {
+  // Tidying after the failure that is told: the counter itself was never touched.
   if (handle != FileSystem::kNoHandle) (void)fileSystem().close(handle);
   if (fileSystem().identifyEntry(fresh).sameAs(made)) (void)fileSystem().remove(fresh);
   fatalFileError(fresh.view(), error, Place{module::kBidCounter, where});
@@ -163,6 +164,7 @@ class SharedCounter {
     error = fileSystem().lock(handle_);
     if (!error.ok()) fail(error, site::kLock);
   }
+  // By now the new number is written and on the disk (write syncs it), or was never written.
   ~SharedCounter() {
     if (handle_ != FileSystem::kNoHandle) (void)fileSystem().close(handle_);
   }
@@ -175,6 +177,7 @@ class SharedCounter {
 
  private:
   [[noreturn]] void fail(const FileStatus& error, std::uint16_t where) {
+    // `error` is the failure told; the close only lets the file go.
     if (handle_ != FileSystem::kNoHandle) (void)fileSystem().close(handle_);
     handle_ = FileSystem::kNoHandle;
     fatalFileError(path_.view(), error, Place{module::kBidCounter, where});
