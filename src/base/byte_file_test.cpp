@@ -195,6 +195,8 @@ TEST_F(ByteFileTest, CopyByKernelFallsBackStepByStepToTheSameBytes) {
   constexpr int kCannot = FileSystem::kKernelCannot;
   const std::string body("0123456789\x1A\r\n\0x", 15);
   const FileStatus whole;
+  const FileStatus quota{dos::kDiskFull, EDQUOT};
+  const FileStatus noRoom{dos::kDiskFull, ENOSPC};
   struct Case {
     const char* name;
     FileStatus cloneError;  // ok: the clone works
@@ -208,12 +210,11 @@ TEST_F(ByteFileTest, CopyByKernelFallsBackStepByStepToTheSameBytes) {
       {"kernel copy", kCannot, 0, body, 1000, ENOSPC, whole},
       {"blocks", kCannot, kCannot, body, 1000, ENOSPC, whole},
       {"empty file, read to be sure", kCannot, 0, "", 1000, ENOSPC, whole},
-      {"clone over quota", {dos::kDiskFull, EDQUOT}, 0, body, 1000, ENOSPC,
-       {dos::kDiskFull, EDQUOT}},
-      {"kernel copy over quota", kCannot, 0, body, 6, EDQUOT, {dos::kDiskFull, EDQUOT}},
-      {"kernel copy on a full disk", kCannot, 0, body, 6, ENOSPC, {dos::kDiskFull, ENOSPC}},
+      {"clone over quota", quota, 0, body, 1000, ENOSPC, quota},
+      {"kernel copy over quota", kCannot, 0, body, 6, EDQUOT, quota},
+      {"kernel copy on a full disk", kCannot, 0, body, 6, ENOSPC, noRoom},
       {"blocks past the size limit", kCannot, kCannot, body, 6, EFBIG, {dos::kDiskFull, EFBIG}},
-      {"blocks on a full disk", kCannot, kCannot, body, 6, ENOSPC, {dos::kDiskFull, ENOSPC}},
+      {"blocks on a full disk", kCannot, kCannot, body, 6, ENOSPC, noRoom},
   };
   for (const Case& c : cases) {
     FakeFileSystem disk;

@@ -404,10 +404,10 @@ TEST_F(ConsoleInputDeathTest, AFailedReadEndsTheRunWithItsReason) {
     const char* console;
     const char* stderrLine;
   } cases[] = {
-      {"line", false, {dos::kReadFault, EIO}, 161, "ab\r\nRuntime error 161 at 0410:0002.\r\n",
-       "zorek: standard input: Input/output error\n"},
-      {"key", true, {dos::kInvalidHandle, EBADF}, 6, "Runtime error 006 at 0410:0002.\r\n",
-       "zorek: standard input: Bad file descriptor\n"},
+      {"line", false, FileStatus{dos::kReadFault, EIO}, 161,
+       "ab\r\nRuntime error 161 at 0410:0002.\r\n", "zorek: standard input: Input/output error\n"},
+      {"key", true, FileStatus{dos::kInvalidHandle, EBADF}, 6,
+       "Runtime error 006 at 0410:0002.\r\n", "zorek: standard input: Bad file descriptor\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -191,6 +191,7 @@ TEST_F(StagingTest, AFailedStepLeavesNoLitterAndTheBodyWhole) {
 TEST_F(StagingTest, AFullDiskStopsTheCopyBeforeItIsPutInPlace) {
   using Operation = FakeFileSystem::Operation;
   constexpr int kCannot = FileSystem::kKernelCannot;
+  const FileStatus quota{dos::kDiskFull, EDQUOT};
   struct Case {
     const char* name;
     FileStatus clone;      // ok: the clone shares the blocks, taking no room
@@ -199,9 +200,9 @@ TEST_F(StagingTest, AFullDiskStopsTheCopyBeforeItIsPutInPlace) {
     int reason;
     const char* stderrLine;
   } cases[] = {
-      {"the clone over quota", {dos::kDiskFull, EDQUOT}, {}, true, ENOSPC,
+      {"the clone over quota", quota, dos::kOk, true, ENOSPC,
        "zorek: Zorek.Tmp: Disk quota exceeded\n"},
-      {"the kernel's copy over quota", kCannot, {}, true, EDQUOT,
+      {"the kernel's copy over quota", kCannot, dos::kOk, true, EDQUOT,
        "zorek: Zorek.Tmp: Disk quota exceeded\n"},
       {"blocks over quota", kCannot, kCannot, true, EDQUOT,
        "zorek: Zorek.Tmp: Disk quota exceeded\n"},
@@ -209,7 +210,7 @@ TEST_F(StagingTest, AFullDiskStopsTheCopyBeforeItIsPutInPlace) {
        "zorek: Zorek.Tmp: File too large\n"},
       {"blocks on a full disk", kCannot, kCannot, true, ENOSPC,
        "zorek: Zorek.Tmp: No space left on device\n"},
-      {"the temp path's own copy over quota", {}, {}, false, EDQUOT,
+      {"the temp path's own copy over quota", dos::kOk, dos::kOk, false, EDQUOT,
        "zorek: Zorek.Tmp: Disk quota exceeded\n"},
   };
   for (const Case& c : cases) {

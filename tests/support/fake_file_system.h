@@ -184,8 +184,7 @@ class FakeFileSystem final : public FileSystem {
   std::size_t roomFor(const OpenFile& target, std::size_t count) const;
   void put(OpenFile& target, const char* bytes, std::size_t count);
   // Puts what fits of `count` bytes at the position of `target`: a full disk when not all did.
-  FileStatus putWhatFits(OpenFile& target, const void* bytes, std::size_t count,
-                         std::size_t& put);
+  FileStatus putWhatFits(OpenFile& target, const void* bytes, std::size_t count, std::size_t& put);
   FileStatus openExisting(const PathText& path, bool forWriting, Handle& handle);
   FileStatus openEntry(const PathText& path, bool forWriting, Handle& handle);
   FileStatus openToWrite(const PathText& path, bool cut, Handle& handle);
