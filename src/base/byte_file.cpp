@@ -48,12 +48,12 @@ std::size_t ByteFile::readBlock(void* buffer, std::size_t count) {
   return got;
 }
 
-std::size_t ByteFile::writeBlock(const void* buffer, std::size_t count) {
+FileStatus ByteFile::writeBlock(const void* buffer, std::size_t count) {
   std::size_t put = 0;
-  if (count == 0) return 0;
+  if (count == 0) return dos::kOk;
   FileStatus status = fileSystem().write(handle(), buffer, count, put);
-  if (!status.ok()) fail(status, site::kWrite);
-  return put;
+  if (!status.ok() && status != dos::kDiskFull) fail(status, site::kWrite);
+  return status;
 }
 
 void ByteFile::syncToDisk() {
@@ -61,11 +61,12 @@ void ByteFile::syncToDisk() {
   if (!status.ok()) fail(status, site::kSync);
 }
 
-bool copyBlocks(ByteFile& source, ByteFile& target, char* buffer, std::size_t capacity) {
+FileStatus copyBlocks(ByteFile& source, ByteFile& target, char* buffer, std::size_t capacity) {
   for (;;) {
     std::size_t got = source.readBlock(buffer, capacity);
-    if (got == 0) return true;
-    if (target.writeBlock(buffer, got) != got) return false;
+    if (got == 0) return dos::kOk;
+    FileStatus status = target.writeBlock(buffer, got);
+    if (!status.ok()) return status;
   }
 }
 
@@ -92,12 +93,13 @@ FileStatus copyRestByKernel(ByteFile& source, ByteFile& target, ThenSynced thenS
 
 }  // namespace
 
-bool copyByKernelOrBuffer(ByteFile& source, ByteFile& target, char* buffer, std::size_t capacity,
-                          ThenSynced thenSynced) {
+FileStatus copyByKernelOrBuffer(ByteFile& source, ByteFile& target, char* buffer,
+                                std::size_t capacity, ThenSynced thenSynced) {
   FileStatus status = fileSystem().cloneFile(source.handle(), target.handle());
   if (status == FileSystem::kKernelCannot) status = copyRestByKernel(source, target, thenSynced);
   if (status == FileSystem::kKernelCannot) return copyBlocks(source, target, buffer, capacity);
-  if (status == dos::kDiskFull) return false;
-  if (!status.ok()) fatalFileError(target.name(), status, Place{target.module(), site::kWrite});
-  return true;
+  if (!status.ok() && status != dos::kDiskFull) {
+    fatalFileError(target.name(), status, Place{target.module(), site::kWrite});
+  }
+  return status;
 }

@@ -11,7 +11,7 @@
 // A file of plain bytes read and written in blocks. `open` and the creating calls open it for
 // reading and writing together, so `open` refuses a read-only file; the calls that say "for
 // reading" and `reopen` open it read only. Read, write and close failures are fatal at
-// `module`; a short write (a full disk) is not a failure, the caller compares counts.
+// `module`, but for a full disk, whose status (101 and the system's reason) the caller reports.
 class ByteFile : public NamedFile {
  public:
   explicit ByteFile(std::uint16_t module) : NamedFile(module) {}
@@ -30,13 +30,15 @@ class ByteFile : public NamedFile {
   // A new private file beside `path` (see FileSystem::createPrivateBeside).
   FileStatus createPrivateBeside(const PathText& path, PathText& createdName);
   std::size_t readBlock(void* buffer, std::size_t count);
-  std::size_t writeBlock(const void* buffer, std::size_t count);
+  // 0 once all `count` bytes went, or the full disk that took less.
+  FileStatus writeBlock(const void* buffer, std::size_t count);
   void syncToDisk();
 };
 
 // Copies the rest of `source` to `target` through `buffer`, block by block, until the end of
-// the source or the first write that takes fewer bytes than were read. True when all went over.
-bool copyBlocks(ByteFile& source, ByteFile& target, char* buffer, std::size_t capacity);
+// the source or the first write that takes fewer bytes than were read. 0 when all went over,
+// else that write's full disk.
+FileStatus copyBlocks(ByteFile& source, ByteFile& target, char* buffer, std::size_t capacity);
 
 // Whether the caller flushes the copy to the disk right after making it.
 enum class ThenSynced { kNo, kYes };
@@ -46,7 +48,8 @@ constexpr std::size_t kWritebackStep = std::size_t{8} << 20;
 // The same copy of a `source` not yet read into a new, empty `target`, made by the kernel where
 // it can: the target shares the source's blocks where the file system allows it, else the
 // kernel copies the bytes, else they pass through `buffer`. A failure of the kernel's copy is
-// fatal at the target's module, as a write's is; a full disk gives false. A copy to be synced
-// is sent on to the disk piece by piece as the kernel copies it, so the sync waits for little.
-bool copyByKernelOrBuffer(ByteFile& source, ByteFile& target, char* buffer, std::size_t capacity,
-                          ThenSynced thenSynced = ThenSynced::kNo);
+// fatal at the target's module, as a write's is; a full disk is returned, whichever way it was
+// met. A copy to be synced is sent on to the disk piece by piece as the kernel copies it, so
+// the sync waits for little.
+FileStatus copyByKernelOrBuffer(ByteFile& source, ByteFile& target, char* buffer,
+                                std::size_t capacity, ThenSynced thenSynced = ThenSynced::kNo);

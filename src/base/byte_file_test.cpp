@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -57,7 +58,7 @@ TEST_F(ByteFileTest, OpenReadsAndWritesTheSameFile) {
   ASSERT_EQ(file.open(PathText("data.bin")), dos::kOk);
   char block[4];
   EXPECT_EQ(file.readBlock(block, 4), 4u);
-  EXPECT_EQ(file.writeBlock("ab", 2), 2u);
+  EXPECT_EQ(file.writeBlock("ab", 2), dos::kOk);
   file.close();
   EXPECT_EQ(files_.contents("data.bin"), "0123ab6789");
 }
@@ -80,21 +81,31 @@ TEST_F(ByteFileTest, CreateCutsAnExistingFileToNothing) {
   ByteFile file(module::kStaging);
   ASSERT_EQ(file.create(PathText("data.bin")), dos::kOk);
   EXPECT_EQ(files_.contents("data.bin"), "");
-  EXPECT_EQ(file.writeBlock("new", 3), 3u);
+  EXPECT_EQ(file.writeBlock("new", 3), dos::kOk);
   file.close();
   EXPECT_EQ(files_.contents("data.bin"), "new");
   EXPECT_EQ(files_.openHandles(), 0);
 }
 
-TEST_F(ByteFileTest, AShortWriteIsACountNotAFailure) {
-  files_.setDiskRoom(3);
-  ByteFile file(module::kStaging);
-  ASSERT_EQ(file.create(PathText("data.bin")), dos::kOk);
-  EXPECT_EQ(file.writeBlock("abcdef", 6), 3u);
-  EXPECT_EQ(file.writeBlock("gh", 2), 0u);
-  file.close();
-  EXPECT_EQ(files_.contents("data.bin"), "abc");
-  EXPECT_TRUE(files_.standardOutput().empty());
+// A disk that takes less is the caller's to report, with the system's reason for it; the run
+// goes on.
+TEST_F(ByteFileTest, AShortWriteIsAFullDiskWithItsReason) {
+  for (int reason : {ENOSPC, EDQUOT, EFBIG}) {
+    FakeFileSystem disk;
+    useFileSystem(disk);
+    disk.setDiskRoom(3, reason);
+    ByteFile file(module::kStaging);
+    ASSERT_EQ(file.create(PathText("data.bin")), dos::kOk);
+    FileStatus first = file.writeBlock("abcdef", 6);
+    EXPECT_EQ(first.error, dos::kDiskFull) << reason;
+    EXPECT_EQ(first.reason, reason);
+    FileStatus second = file.writeBlock("gh", 2);
+    EXPECT_EQ(second.error, dos::kDiskFull) << reason;
+    EXPECT_EQ(second.reason, reason);
+    file.close();
+    EXPECT_EQ(disk.contents("data.bin"), "abc");
+    EXPECT_TRUE(disk.standardOutput().empty());
+  }
 }
 
 TEST_F(ByteFileTest, ACountOfZeroTouchesNothing) {
@@ -107,7 +118,7 @@ TEST_F(ByteFileTest, ACountOfZeroTouchesNothing) {
     files_.failOperation(FakeFileSystem::Operation::kRead, dos::kReadFault);
     if (file.readBlock(block, 0) != 0) console().write("read something");
     files_.failOperation(FakeFileSystem::Operation::kWrite, dos::kWriteFault);
-    if (file.writeBlock("x", 0) != 0) console().write("wrote something");
+    if (!file.writeBlock("x", 0).ok()) console().write("wrote something");
   });
   EXPECT_EQ(ending.exitCode, -1) << ending.console;
   EXPECT_EQ(ending.console, "");
@@ -133,7 +144,8 @@ TEST_F(ByteFileTest, FailuresTheSystemReportsEndTheRun) {
       files_.failOperation(c.operation, c.error);
       char block[4];
       file.readBlock(block, 4);
-      file.writeBlock("x", 1);
+      // Any status but a full disk ends the run before it returns.
+      (void)file.writeBlock("x", 1);
       file.close();
       console().write("went on");
     });
@@ -151,7 +163,7 @@ TEST_F(ByteFileTest, CopyBlocksCopiesEverythingThroughASmallBuffer) {
     ASSERT_EQ(source.open(PathText("source.bin")), dos::kOk);
     ASSERT_EQ(target.create(PathText("target.bin")), dos::kOk);
     char buffer[4];
-    EXPECT_TRUE(copyBlocks(source, target, buffer, sizeof buffer));
+    EXPECT_EQ(copyBlocks(source, target, buffer, sizeof buffer), dos::kOk);
     source.close();
     target.close();
     EXPECT_EQ(files_.contents("target.bin"), body);
@@ -160,13 +172,15 @@ TEST_F(ByteFileTest, CopyBlocksCopiesEverythingThroughASmallBuffer) {
 
 TEST_F(ByteFileTest, CopyBlocksStopsAtTheFirstShortWrite) {
   files_.addFile("source.bin", "abcdefghijkl");
-  files_.setDiskRoom(5);
+  files_.setDiskRoom(5, EDQUOT);
   ByteFile source(module::kStaging);
   ByteFile target(module::kStaging);
   ASSERT_EQ(source.open(PathText("source.bin")), dos::kOk);
   ASSERT_EQ(target.create(PathText("target.bin")), dos::kOk);
   char buffer[4];
-  EXPECT_FALSE(copyBlocks(source, target, buffer, sizeof buffer));
+  FileStatus copied = copyBlocks(source, target, buffer, sizeof buffer);
+  EXPECT_EQ(copied.error, dos::kDiskFull);
+  EXPECT_EQ(copied.reason, EDQUOT);
   // The second block went over short; nothing more was read after it.
   EXPECT_EQ(files_.contents("target.bin"), "abcde");
   EXPECT_EQ(readAll(source, 4), "ijkl");
@@ -175,25 +189,32 @@ TEST_F(ByteFileTest, CopyBlocksStopsAtTheFirstShortWrite) {
   EXPECT_TRUE(files_.standardOutput().empty());
 }
 
+// Whichever way the copy went, a full disk comes back with the system's reason for it.
 TEST_F(ByteFileTest, CopyByKernelFallsBackStepByStepToTheSameBytes) {
   using Operation = FakeFileSystem::Operation;
   constexpr int kCannot = FileSystem::kKernelCannot;
   const std::string body("0123456789\x1A\r\n\0x", 15);
+  const FileStatus whole;
+  const FileStatus quota{dos::kDiskFull, EDQUOT};
+  const FileStatus noRoom{dos::kDiskFull, ENOSPC};
   struct Case {
     const char* name;
-    int cloneError;  // 0: the clone works
-    int rangeError;  // 0: the kernel copy works
+    FileStatus cloneError;  // ok: the clone works
+    int rangeError;         // 0: the kernel copy works
     std::string body;
     std::size_t diskRoom;
-    bool whole;
+    int fullReason;  // why the disk takes no more, once it is full
+    FileStatus copied;
   } cases[] = {
-      {"shared blocks", 0, 0, body, 1000, true},
-      {"kernel copy", kCannot, 0, body, 1000, true},
-      {"blocks", kCannot, kCannot, body, 1000, true},
-      {"empty file, read to be sure", kCannot, 0, "", 1000, true},
-      {"clone on a full disk", dos::kDiskFull, 0, body, 1000, false},
-      {"kernel copy on a full disk", kCannot, 0, body, 6, false},
-      {"blocks on a full disk", kCannot, kCannot, body, 6, false},
+      {"shared blocks", {}, 0, body, 1000, ENOSPC, whole},
+      {"kernel copy", kCannot, 0, body, 1000, ENOSPC, whole},
+      {"blocks", kCannot, kCannot, body, 1000, ENOSPC, whole},
+      {"empty file, read to be sure", kCannot, 0, "", 1000, ENOSPC, whole},
+      {"clone over quota", quota, 0, body, 1000, ENOSPC, quota},
+      {"kernel copy over quota", kCannot, 0, body, 6, EDQUOT, quota},
+      {"kernel copy on a full disk", kCannot, 0, body, 6, ENOSPC, noRoom},
+      {"blocks past the size limit", kCannot, kCannot, body, 6, EFBIG, {dos::kDiskFull, EFBIG}},
+      {"blocks on a full disk", kCannot, kCannot, body, 6, ENOSPC, noRoom},
   };
   for (const Case& c : cases) {
     FakeFileSystem disk;
@@ -203,14 +224,16 @@ TEST_F(ByteFileTest, CopyByKernelFallsBackStepByStepToTheSameBytes) {
     ByteFile target(module::kStaging);
     ASSERT_EQ(source.open(PathText("source.bin")), dos::kOk);
     ASSERT_EQ(target.create(PathText("target.bin")), dos::kOk);
-    disk.setDiskRoom(c.diskRoom);
-    if (c.cloneError != 0) disk.failOperation(Operation::kClone, c.cloneError);
+    disk.setDiskRoom(c.diskRoom, c.fullReason);
+    if (!c.cloneError.ok()) disk.failOperation(Operation::kClone, c.cloneError);
     if (c.rangeError != 0) disk.failOperation(Operation::kCopyRange, c.rangeError);
     char buffer[4];
-    EXPECT_EQ(copyByKernelOrBuffer(source, target, buffer, sizeof buffer), c.whole) << c.name;
+    FileStatus copied = copyByKernelOrBuffer(source, target, buffer, sizeof buffer);
+    EXPECT_EQ(copied.error, c.copied.error) << c.name;
+    EXPECT_EQ(copied.reason, c.copied.reason) << c.name;
     source.close();
     target.close();
-    if (c.whole) {
+    if (copied.ok()) {
       EXPECT_EQ(disk.contents("target.bin"), c.body) << c.name;
     }
     EXPECT_EQ(disk.contents("source.bin"), c.body) << c.name;
@@ -245,7 +268,7 @@ TEST_F(ByteFileTest, ACopyToBeSyncedIsSentToTheDiskAsItIsMade) {
     ASSERT_EQ(target.create(PathText("target.bin")), dos::kOk);
     if (!c.clone) disk.failOperation(FakeFileSystem::Operation::kClone, FileSystem::kKernelCannot);
     char buffer[4];
-    EXPECT_TRUE(copyByKernelOrBuffer(source, target, buffer, sizeof buffer, c.thenSynced))
+    EXPECT_EQ(copyByKernelOrBuffer(source, target, buffer, sizeof buffer, c.thenSynced), dos::kOk)
         << c.name;
     source.close();
     target.close();
@@ -270,7 +293,8 @@ TEST_F(ByteFileTest, CopyByKernelFailuresEndTheRunAsAWriteFailureDoes) {
       }
       disk.failOperation(failing, dos::kWriteFault);
       char buffer[4];
-      copyByKernelOrBuffer(source, target, buffer, sizeof buffer);
+      // A failure other than a full disk ends the run before it returns.
+      (void)copyByKernelOrBuffer(source, target, buffer, sizeof buffer);
       console().write("went on");
     });
     EXPECT_EQ(ending.exitCode, 160);

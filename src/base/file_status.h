@@ -4,8 +4,10 @@
 
 // How a file or console operation ended: 0 or an error number (error_numbers.h), with the
 // system's reason for a failure (an errno value), so that whoever reports it can say why
-// without asking anyone else. The reason is 0 where the program found the failure itself.
-struct FileStatus {
+// without asking anyone else. The reason is 0 where the program found the failure itself, and
+// always 0 for success. A status dropped unread is a failure lost, so the compiler asks for
+// every one to be looked at or cast away with a reason.
+struct [[nodiscard]] FileStatus {
   int error = dos::kOk;
   int reason = 0;
 

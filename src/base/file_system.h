@@ -96,8 +96,8 @@ class FileSystem {
   // asked of the system's access rules without making anything; else the reason.
   virtual FileStatus checkCanCreateBeside(const PathText& beside) = 0;
   virtual FileStatus read(Handle handle, void* buffer, std::size_t count, std::size_t& got) = 0;
-  // `put` below `count` with result 0 means the disk is full (the result's reason then says why,
-  // when the system said: no room, a quota, the file-size limit).
+  // 0 once all `count` bytes went. A disk that took less (`put` says how much) is 101, with the
+  // system's reason when it gave one: no room, a quota, the file-size limit.
   virtual FileStatus write(Handle handle, const void* buffer, std::size_t count,
                            std::size_t& put) = 0;
   // The same at `offset`, leaving the position where it is.

@@ -12,6 +12,7 @@ void NamedFile::close() {
 
 void NamedFile::abandon() {
   if (!isOpen()) return;
+  // A failure was told already, or the file was only read: the close has nothing to add.
   (void)fileSystem().close(handle_);
   handle_ = FileSystem::kNoHandle;
 }

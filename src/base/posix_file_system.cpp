@@ -528,8 +528,8 @@ FileStatus PosixFileSystem::read(Handle handle, void* buffer, std::size_t count,
 namespace {
 
 // Writes all `count` bytes through `writePiece(bytes, count, done)`, one system call a piece. A
-// full disk (or the file-size limit) takes part of the write or none of it: a short count, not
-// a failure, with the system's reason beside it.
+// full disk (no room, a quota, the file-size limit) takes part of the write or none of it: 101
+// with the system's reason, `put` saying how much went.
 template <typename WritePiece>
 FileStatus writeWhole(const void* buffer, std::size_t count, std::size_t& put,
                       WritePiece&& writePiece) {
@@ -543,8 +543,8 @@ FileStatus writeWhole(const void* buffer, std::size_t count, std::size_t& put,
       continue;
     }
     if (result < 0 && errno == EINTR) continue;
-    if (result == 0) return dos::kOk;
-    if (errno == ENOSPC || errno == EDQUOT || errno == EFBIG) return FileStatus{dos::kOk, errno};
+    // A write that takes nothing without saying why is a disk with no room left.
+    if (result == 0) return dos::kDiskFull;
     return statusFromErrno(errno, IoDirection::kWrite);
   }
   return dos::kOk;

@@ -158,12 +158,15 @@ TEST_F(PosixFileSystemTest, FailuresComeWithTheirNumberAndTheSystemsReason) {
   }
 }
 
-// A full disk takes part of a write or none of it: a count short of what was asked, no failure.
-TEST_F(PosixFileSystemTest, AFullDiskIsAShortWrite) {
+// A full disk takes part of a write or none of it: a count short of what was asked, and 101
+// with the system's reason.
+TEST_F(PosixFileSystemTest, AFullDiskIsAShortWriteWithItsReason) {
   FileSystem::Handle handle = FileSystem::kNoHandle;
   ASSERT_EQ(files.openToWriteOver(PathText("/dev/full"), handle), dos::kOk);
   std::size_t put = 99;
-  EXPECT_EQ(files.write(handle, "abc", 3, put), dos::kOk);
+  FileStatus status = files.write(handle, "abc", 3, put);
+  EXPECT_EQ(status.error, dos::kDiskFull);
+  EXPECT_EQ(status.reason, ENOSPC);
   EXPECT_EQ(put, 0u);
   EXPECT_EQ(files.close(handle), dos::kOk);
 }
@@ -585,7 +588,7 @@ TEST_F(PosixFileSystemTest, ALinkOnTheWayIsJudgedWhereItLies) {
   EXPECT_EQ(path.view(), at("grp/sub/pz"));
   ASSERT_EQ(files.openEntryForUpdate(path, handle), dos::kOk);
   EXPECT_TRUE(files.identify(handle).sameAs(files.identify(PathText(at("pz")))));
-  files.close(handle);
+  EXPECT_EQ(files.close(handle), dos::kOk);
 }
 
 // Links on the way that go round in a circle end the walk, as the system's own limit would.
@@ -617,8 +620,8 @@ TEST_F(PosixFileSystemTest, AnOpenFileIsReopenedAndNamedThroughItsHandle) {
   EXPECT_EQ(contents(at("Zorek.Tmp")), "the body\n");
   EXPECT_NE(files.linkOpenFile(held, PathText(at("Zorek.Tmp"))), dos::kOk);
   EXPECT_EQ(contents(at("precious")), "secret\n");
-  files.close(second);
-  files.close(held);
+  EXPECT_EQ(files.close(second), dos::kOk);
+  EXPECT_EQ(files.close(held), dos::kOk);
 }
 
 // In a child, as the standard streams are the process's: each stream closed there comes back

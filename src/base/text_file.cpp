@@ -117,7 +117,6 @@ void TextWriter::writeThrough(std::string_view text) {
   FileStatus status = fileSystem().write(handle(), text.data(), text.size(), put);
   if (keepsSum_) sum_.add(text.data(), put);
   size_ += put;
-  if (status.ok() && put < text.size()) status = FileStatus{dos::kDiskFull, status.reason};
   if (!status.ok()) fail(status, site::kWrite);
 }
 
@@ -226,6 +225,8 @@ void TextWriter::closeQuietly() {
   if (!isOpen()) return;
   std::size_t put = 0;
   if (used_ > 0 && !namedFile_) writePendingOutput();
+  // Nothing is told: the file is about to be replaced, and a failure that brought the run here
+  // is told by the step that met it.
   if (used_ > 0) (void)fileSystem().write(handle(), buffer_, used_, put);
   used_ = 0;
   // Should the file stay as it is (a restore that cannot replace it), it holds what was

@@ -95,7 +95,6 @@ void Console::send(std::string_view text) {
   std::size_t put = 0;
   FileStatus error = fileSystem().write(FileSystem::kStandardOutput, text.data(), text.size(), put);
   if (runEnding()) return;
-  if (error == dos::kOk && put < text.size()) error = dos::kDiskFull;
   if (error != dos::kOk)
     fatalFileError("standard output", error, Place{module::kConsoleOut, site::kWrite});
 }

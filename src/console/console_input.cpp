@@ -55,10 +55,10 @@ int nextByte(int timeoutMilliseconds) {
   for (;;) {
     // Everything shown so far reaches the terminal in one piece before the wait.
     console().flush();
-    int byte = terminal().readByte(timeoutMilliseconds);
+    FileStatus failure;
+    int byte = terminal().readByte(timeoutMilliseconds, failure);
     if (byte == Terminal::kFailed) {
-      fatalFileError("standard input", terminal().lastError(),
-                     Place{module::kConsoleIn, site::kRead});
+      fatalFileError("standard input", failure, Place{module::kConsoleIn, site::kRead});
     }
     if (byte == Terminal::kHungUp) endByBreak();
     if (byte == Terminal::kStopAsked) {
@@ -157,11 +157,11 @@ class CursorReply {
 int nextReplyByte(int timeoutMilliseconds) {
   InputState& state = input();
   for (;;) {
-    int byte = terminal().readByte(timeoutMilliseconds);
+    FileStatus failure;
+    int byte = terminal().readByte(timeoutMilliseconds, failure);
     if (byte == Terminal::kHungUp) endByBreak();
     if (byte == Terminal::kFailed) {
-      fatalFileError("standard input", terminal().lastError(),
-                     Place{module::kConsoleIn, site::kRead});
+      fatalFileError("standard input", failure, Place{module::kConsoleIn, site::kRead});
     }
     if (byte == Terminal::kStopAsked) {
       stopTheRun();

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <string>
 #include <vector>
 
@@ -21,12 +22,11 @@ constexpr char kPause = FakeTerminal::kPause;
 class WatchedTerminal final : public Terminal {
  public:
   void setScript(std::string script) { keys_.setScript(std::move(script)); }
-  int readByte(int timeoutMilliseconds) override {
+  int readByte(int timeoutMilliseconds, FileStatus& failure) override {
     if (!keys_.inKeyMode()) ++readsOutsideKeyMode;
     waits.push_back(timeoutMilliseconds);
-    return keys_.readByte(timeoutMilliseconds);
+    return keys_.readByte(timeoutMilliseconds, failure);
   }
-  FileStatus lastError() const override { return {}; }
   void beginKeyInput() override { keys_.beginKeyInput(); }
   void endKeyInput() override { keys_.endKeyInput(); }
   void restoreMode() override { keys_.restoreMode(); }
@@ -34,6 +34,7 @@ class WatchedTerminal final : public Terminal {
   bool inputIsTerminal() override { return keys_.inputIsTerminal(); }
   void setInputIsTerminal(bool terminal) { keys_.setInputIsTerminal(terminal); }
   void hangUpAtEnd() { keys_.hangUpAtEnd(); }
+  void failAtEnd(FileStatus failure) { keys_.failAtEnd(failure); }
   bool outputIsTerminal() override { return false; }
   int screenColumns() override { return 0; }
   int screenRows() override { return 0; }
@@ -390,6 +391,43 @@ TEST_F(ConsoleInputDeathTest, AHangUpIsABreakWhateverWasTyped) {
     EXPECT_EQ(ending.console, std::string(typed) + (*typed != 0 ? "\r\n" : ""));
     EXPECT_EQ(ending.note, "");
   }
+}
+
+// A read that fails ends the run at console input with the read's own error, and standard
+// error gives the system's reason, whether a line or a key was awaited.
+TEST_F(ConsoleInputDeathTest, AFailedReadEndsTheRunWithItsReason) {
+  struct Case {
+    const char* name;
+    bool key;
+    FileStatus failure;
+    int exitCode;
+    const char* console;
+    const char* stderrLine;
+  } cases[] = {
+      {"line", false, FileStatus{dos::kReadFault, EIO}, 161,
+       "ab\r\nRuntime error 161 at 0410:0002.\r\n", "zorek: standard input: Input/output error\n"},
+      {"key", true, FileStatus{dos::kInvalidHandle, EBADF}, 6,
+       "Runtime error 006 at 0410:0002.\r\n", "zorek: standard input: Bad file descriptor\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    startAfresh();
+    keys_.setScript(c.key ? "" : "ab");
+    keys_.failAtEnd(c.failure);
+    Ending ending = runToEnd(
+        files_, {}, [&] { return files_.standardError(); },
+        [&] {
+          if (c.key) {
+            readKey();
+          } else {
+            line();
+          }
+        });
+    EXPECT_EQ(ending.exitCode, c.exitCode);
+    EXPECT_EQ(ending.console, c.console);
+    EXPECT_EQ(ending.note, c.stderrLine);
+  }
+  keys_.failAtEnd(FileStatus{});
 }
 
 TEST_F(ConsoleInputDeathTest, CtrlCAtALineIsABreak) {

@@ -103,7 +103,7 @@ void PosixTerminal::installJobControlHandlers() {
   handleSignal(SIGQUIT, onQuitSignal);
 }
 
-int PosixTerminal::readByte(int timeoutMilliseconds) {
+int PosixTerminal::readByte(int timeoutMilliseconds, FileStatus& failure) {
   int waited = 0;
   for (;;) {
     pollBreak();
@@ -127,7 +127,7 @@ int PosixTerminal::readByte(int timeoutMilliseconds) {
     int ready = ::poll(&input, 1, slice);
     if (ready < 0) {
       if (errno == EINTR) continue;
-      lastError_ = statusFromErrno(errno, IoDirection::kRead);
+      failure = statusFromErrno(errno, IoDirection::kRead);
       return kFailed;
     }
     if (ready == 0) {
@@ -148,7 +148,7 @@ int PosixTerminal::readByte(int timeoutMilliseconds) {
     if (got == 0) return modeSaved_ ? kHungUp : kEndOfInput;
     if (errno == EINTR || errno == EAGAIN) continue;
     if (errno == EIO && modeSaved_) return kHungUp;
-    lastError_ = statusFromErrno(errno, IoDirection::kRead);
+    failure = statusFromErrno(errno, IoDirection::kRead);
     return kFailed;
   }
 }

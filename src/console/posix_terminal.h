@@ -6,8 +6,7 @@
 
 class PosixTerminal final : public Terminal {
  public:
-  int readByte(int timeoutMilliseconds) override;
-  FileStatus lastError() const override { return lastError_; }
+  int readByte(int timeoutMilliseconds, FileStatus& failure) override;
   void beginKeyInput() override;
   void endKeyInput() override;
   void restoreMode() override;
@@ -28,7 +27,6 @@ class PosixTerminal final : public Terminal {
   void installJobControlHandlers();
 
  private:
-  FileStatus lastError_;
   bool modeSaved_ = false;
   bool rawActive_ = false;
   void setKeyMode();

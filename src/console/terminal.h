@@ -8,7 +8,7 @@ class Terminal {
  public:
   static constexpr int kEndOfInput = -1;
   static constexpr int kTimedOut = -2;
-  static constexpr int kFailed = -3;   // lastError() tells why
+  static constexpr int kFailed = -3;   // the read's `failure` tells why
   static constexpr int kResized = -4;  // the window changed size; see forgetResize
   // The terminal hung up (its window closed, the connection dropped): nothing more will come.
   static constexpr int kHungUp = -5;
@@ -23,9 +23,9 @@ class Terminal {
   virtual ~Terminal() = default;
   // The next byte of standard input (0 to 255), or one of the codes above. A noted break ends
   // the run while waiting. A change of the window's size, while waiting or since the last
-  // kResized, is reported once as kResized, so that a waiting menu can draw itself anew.
-  virtual int readByte(int timeoutMilliseconds) = 0;
-  virtual FileStatus lastError() const = 0;
+  // kResized, is reported once as kResized, so that a waiting menu can draw itself anew. On
+  // kFailed, `failure` holds the read's error and the system's reason; else it is left alone.
+  virtual int readByte(int timeoutMilliseconds, FileStatus& failure) = 0;
   // No echo, no line editing, no signal keys, no CR/LF translation, on a terminal only; the
   // terminal's own mode comes back with endKeyInput or restoreMode. Spans nest: only the
   // outermost end gives the mode back.

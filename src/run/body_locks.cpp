@@ -29,6 +29,7 @@ bool lockOutput(const RunNames& names, BodyFiles& files, bool createMissing) {
   FileSystem::Handle handle = FileSystem::kNoHandle;
   if (fileSystem().openToLock(names.outputName, createMissing, handle) != dos::kOk) return true;
   if (fileSystem().tryLock(handle) == dos::kLockViolation) {
+    // Opened read only to be locked, and refused: nothing was written that a close could lose.
     (void)fileSystem().close(handle);
     return refuseHeldFile(names.outputName.view());
   }

@@ -70,6 +70,7 @@ PathText fullName(const PathText& name) {
 }  // namespace
 
 void removeIfSame(const PathText& path, const FileSystem::Identity& file) {
+  // A name that stays is litter of this run's, which a later run clears without a word.
   if (fileSystem().identifyEntry(path).sameAs(file)) (void)fileSystem().remove(path);
 }
 
@@ -134,9 +135,10 @@ FileStatus writeKeptNote(RunNames& names, BodyFiles& files) {
   text.append("\n");
   if (text.tooLong()) return FileStatus{dos::kPathNotFound, ENAMETOOLONG};
   ByteFile& note = files.noteFile;
-  if (note.writeBlock(text.c_str(), text.size()) != text.size()) {
+  FileStatus written = note.writeBlock(text.c_str(), text.size());
+  if (!written.ok()) {
     note.abandon();
-    return dos::kDiskFull;
+    return written;
   }
   note.syncToDisk();
   // Held open: the record of the finished message goes through this handle too.
@@ -166,7 +168,6 @@ void recordFinishedMessage(const RunNames& names, BodyFiles& files, const Answer
   PathText line = finishedRecord(size, checksum, answers.bidDrawn ? answers.bid.view() : "");
   std::size_t put = 0;
   FileStatus error = disk.write(files.noteFile.handle(), line.c_str(), line.size(), put);
-  if (error.ok() && put < line.size()) error = FileStatus{dos::kDiskFull, error.reason};
   // On the disk before the message's own flush: a message found whole is then always known.
   if (error.ok()) error = disk.syncToDisk(files.noteFile.handle());
   if (!error.ok()) noteFileFailure(noteNameOf(names.keptName).view(), error);

@@ -21,7 +21,6 @@ namespace {
     std::size_t put = 0;
     FileStatus status =
         fileSystem().write(FileSystem::kStandardOutput, piece.data(), piece.size(), put);
-    if (status.ok() && put < piece.size()) status = FileStatus(dos::kDiskFull, ENOSPC);
     if (status.reason == EPIPE) endRun(0);
     if (!status.ok()) {
       noteFileFailure("standard output", status);

@@ -74,6 +74,7 @@ class OpenedEntry {
     size_ = identity.size;
     identity_ = identity;
   }
+  // Opened only to be read: the close has nothing to lose.
   ~OpenedEntry() {
     if (handle_ != FileSystem::kNoHandle) (void)fileSystem().close(handle_);
   }
@@ -193,6 +194,7 @@ Note readNote(const PathText& copyName) {
 // Removes an entry of this user's own runs, and nothing else.
 void removeIfMine(const PathText& path) {
   FileSystem::Identity entry = fileSystem().identifyEntry(path);
+  // Litter that stays is looked at again, and cleared, by the next run.
   if (entry.regular && entry.trustworthy()) (void)fileSystem().remove(path);
 }
 
@@ -308,6 +310,7 @@ class WhatItHolds {
     FileSystem::Handle handle = FileSystem::kNoHandle;
     if (!fileSystem().openRegularForReading(target, handle).ok()) return 0;
     std::size_t got = 0;
+    // Only a glimpse beside the file's name: a start that cannot be read shows as none.
     (void)fileSystem().read(handle, start, capacity, got);
     (void)fileSystem().close(handle);
     return got;
@@ -452,6 +455,8 @@ void visitEntry(std::string_view entry, void* context) {
 bool reportAndClearLeftCopies(const RunNames& names, BodyFiles& files) {
   Scan scan(names, files, findTempPath());
   if (scan.tempName.empty()) return true;
+  // A directory that cannot be listed shows no copy left to name: the run goes on as one that
+  // found none, and staging tells of a directory it cannot write in.
   (void)fileSystem().listDirectoryOf(scan.tempPath, &visitEntry, &scan);
   if (scan.heldBack.empty() && scan.finished.empty()) return true;
   if (scan.heldBack.empty()) {

@@ -88,9 +88,11 @@ TEST_F(RecoveryTest, LitterIsClearedAndLiveCopiesLetBe) {
     EXPECT_EQ(shown(), "");
     EXPECT_EQ(files_.exists(kCopy), !c.cleared);
     EXPECT_EQ(files_.exists(kNote), !c.cleared && c.note != nullptr);
-    if (live != FileSystem::kNoHandle) fileSystem().close(live);
-    fileSystem().remove(PathText(kCopy));
-    fileSystem().remove(PathText(kNote));
+    if (live != FileSystem::kNoHandle) {
+      EXPECT_EQ(fileSystem().close(live), dos::kOk);
+    }
+    files_.forget(kCopy);
+    files_.forget(kNote);
   }
 }
 
@@ -128,8 +130,8 @@ TEST_F(RecoveryTest, WhatIsNotThisUsersOwnIsLeftAlone) {
     EXPECT_EQ(files_.exists(kCopy), c.copyStays);
     EXPECT_EQ(files_.exists(kNote) || files_.linkExists(kNote), c.noteStays);
     EXPECT_EQ(files_.standardError(), c.stderrLine);
-    fileSystem().remove(PathText(kCopy));
-    fileSystem().remove(PathText(kNote));
+    files_.forget(kCopy);
+    files_.forget(kNote);
   }
 }
 
@@ -154,7 +156,7 @@ TEST_F(RecoveryTest, ACopyBesideANoteNotTrustedIsNamedAndNeverCleared) {
       // Last: the link stays for good.
       {"a note that is a link",
        [](FakeFileSystem& files) {
-         fileSystem().remove(PathText(kNote));
+         files.forget(kNote);
          files.addLink(kNote, "/work/elsewhere");
        },
        "  its note does not say which file it is for: put that name in place of FILE\r\n"},
@@ -172,8 +174,8 @@ TEST_F(RecoveryTest, ACopyBesideANoteNotTrustedIsNamedAndNeverCleared) {
     }
     EXPECT_EQ(files_.contents(kCopy), kBody);
     EXPECT_TRUE(files_.exists(kNote) || files_.linkExists(kNote));
-    fileSystem().remove(PathText(kCopy));
-    fileSystem().remove(PathText(kNote));
+    files_.forget(kCopy);
+    files_.forget(kNote);
   }
 }
 
@@ -226,8 +228,8 @@ TEST_F(RecoveryTest, TheRecordedMessageTellsAWholeMessageFromATornOne) {
       EXPECT_NE(shown().find("to put it back: cp"), std::string::npos);
       EXPECT_EQ(files_.contents(kCopy), kBody);
     }
-    fileSystem().remove(PathText(kCopy));
-    fileSystem().remove(PathText(kNote));
+    files_.forget(kCopy);
+    files_.forget(kNote);
   }
 }
 
@@ -273,8 +275,8 @@ TEST_F(RecoveryTest, AFileFoundWholeIsFlushedBeforeItsCopyGoes) {
         EXPECT_FALSE(files_.exists(kCopy));
         EXPECT_FALSE(files_.exists(kNote));
       }
-      fileSystem().remove(PathText(kCopy));
-      fileSystem().remove(PathText(kNote));
+      files_.forget(kCopy);
+      files_.forget(kNote);
     }
   }
 }
@@ -309,7 +311,7 @@ TEST_F(RecoveryTest, ASecondRunOnTheSameBodyIsRefused) {
   FileSystem::Handle other = files_.lockAsAnotherRun("/work/IN.TXT");
   EXPECT_FALSE(lockBody(run().names, run().files));
   EXPECT_EQ(shown(), "/work/IN.TXT is being prepared by another run\x07\r\n");
-  fileSystem().close(other);
+  EXPECT_EQ(fileSystem().close(other), dos::kOk);
 }
 
 }  // namespace

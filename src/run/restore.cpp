@@ -33,8 +33,9 @@ void restoreOutput(const RunNames& names, BodyFiles& files, EndFlags& ending) {
     return;
   }
   // A short write (a full disk) leaves the output incomplete; the temp copy still holds it all.
-  if (!copyBlocks(copy, output, files.copyBuffer, sizeof files.copyBuffer)) {
-    noteFileFailure(names.outputName.view(), dos::kDiskFull);
+  FileStatus copied = copyBlocks(copy, output, files.copyBuffer, sizeof files.copyBuffer);
+  if (!copied.ok()) {
+    noteFileFailure(names.outputName.view(), copied);
     output.abandon();
     copy.abandon();
     console().writeLineQuietly("Disk write error\x07");

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <string>
 
 #include "base/error_numbers.h"
@@ -94,6 +95,8 @@ TEST_F(RunEndingTest, ARestoreThatFailsNamesTheFile) {
   } cases[] = {
       {"a full disk", [](FakeFileSystem& files) { files.setDiskRoom(5); },
        "zorek: OUT.TXT: No space left on device\n"},
+      {"over quota", [](FakeFileSystem& files) { files.setDiskRoom(5, EDQUOT); },
+       "zorek: OUT.TXT: Disk quota exceeded\n"},
       {"the output cannot be created",
        [](FakeFileSystem& files) {
          files.failOperation(FakeFileSystem::Operation::kCreate, dos::kAccessDenied);

@@ -114,9 +114,13 @@ bool expandTemplate(const RunNames& names, BodyFiles& files, LentTables& tables)
   releaseKeptCopy(run.names, files);
   endScreenAttributes(run.commandLine, run.ending);
   console().writeLineQuietly("Zorek Done");
-  // Nothing of the body is at stake any more: the locks go with their files.
+  // Nothing of the body is at stake any more: the locks go with their files. The output's lock
+  // was opened only to be held, so a failure to close it is told and changes no outcome.
   files.inputFile.abandon();
-  if (files.outputLock != FileSystem::kNoHandle) fileSystem().close(files.outputLock);
+  if (files.outputLock != FileSystem::kNoHandle) {
+    FileStatus closed = fileSystem().close(files.outputLock);
+    if (!closed.ok()) noteFileFailure(run.names.outputName.view(), closed);
+  }
   files.outputLock = FileSystem::kNoHandle;
   endRun(0);
 }

@@ -112,7 +112,6 @@ void PrintedFindings::put(std::string_view text) {
   std::size_t put = 0;
   FileStatus status =
       fileSystem().write(FileSystem::kStandardOutput, text.data(), text.size(), put);
-  if (status.ok() && put < text.size()) status = FileStatus(dos::kDiskFull, ENOSPC);
   if (status.reason == EPIPE) {
     readerGone_ = true;
   } else if (!status.ok()) {

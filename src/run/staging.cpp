@@ -73,10 +73,11 @@ bool createKeptCopy(RunNames& names, BodyFiles& files, bool noted) {
 bool makeKeptCopy(RunNames& names, BodyFiles& files, bool rewritesInput) {
   if (!createKeptCopy(names, files, rewritesInput))
     return failStaging(names, files, "Temp. file Write error\x07");
-  if (!copyByKernelOrBuffer(files.inputFile, files.tempFile, files.copyBuffer,
-                            sizeof files.copyBuffer,
-                            rewritesInput ? ThenSynced::kYes : ThenSynced::kNo)) {
-    noteFileFailure(names.tempPath.view(), dos::kDiskFull);
+  FileStatus copied = copyByKernelOrBuffer(files.inputFile, files.tempFile, files.copyBuffer,
+                                           sizeof files.copyBuffer,
+                                           rewritesInput ? ThenSynced::kYes : ThenSynced::kNo);
+  if (!copied.ok()) {
+    noteFileFailure(names.tempPath.view(), copied);
     return failStaging(names, files, "Temp. file Write error\x07");
   }
   return true;
@@ -114,11 +115,11 @@ bool copyToTempPath(const RunNames& names, BodyFiles& files, const PathText& lin
     return false;
   }
   made = fileSystem().identify(target.handle());
-  bool whole = copyBlocks(source, target, files.copyBuffer, sizeof files.copyBuffer);
+  FileStatus copied = copyBlocks(source, target, files.copyBuffer, sizeof files.copyBuffer);
   source.abandon();
   target.close();
-  if (!whole) {
-    noteFileFailure(names.tempPath.view(), dos::kDiskFull);
+  if (!copied.ok()) {
+    noteFileFailure(names.tempPath.view(), copied);
     removeIfSame(linkName, made);
     return false;
   }

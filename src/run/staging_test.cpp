@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -40,7 +41,7 @@ class StagingTest : public FakeRunTest {
   // Names beside the temp path that a run leaves behind: kept copies, notes, links.
   std::vector<std::string> leftovers() {
     std::vector<std::string> names;
-    fileSystem().listDirectoryOf(
+    FileStatus listed = fileSystem().listDirectoryOf(
         PathText("Zorek.Tmp"),
         [](std::string_view name, void* into) {
           if (name.starts_with("Zorek.Tmp.")) {
@@ -48,6 +49,7 @@ class StagingTest : public FakeRunTest {
           }
         },
         &names);
+    EXPECT_EQ(listed, dos::kOk);
     return names;
   }
 
@@ -112,8 +114,8 @@ TEST_F(StagingTest, TheCopyIsHeldByItsHandleWhateverItsNameBecomes) {
     EXPECT_EQ(files_.contents(kept), "PRECIOUS SECRET\r\n");
     EXPECT_EQ(files_.contents("Zorek.Tmp"), kBody);
     run().files.inputFile.abandon();
-    for (const std::string& name : leftovers()) fileSystem().remove(PathText(name));
-    fileSystem().remove(PathText("Zorek.Tmp"));
+    for (const std::string& name : leftovers()) files_.forget(name);
+    files_.forget("Zorek.Tmp");
   }
 }
 
@@ -186,16 +188,52 @@ TEST_F(StagingTest, AFailedStepLeavesNoLitterAndTheBodyWhole) {
   }
 }
 
+// Whichever way the copy is made, a disk that takes no more stops it before it is put in place,
+// and standard error gives the system's reason: no room, a quota, the file-size limit.
 TEST_F(StagingTest, AFullDiskStopsTheCopyBeforeItIsPutInPlace) {
-  // A clone would share the blocks and take no room: this disk copies.
-  files_.failOperation(FakeFileSystem::Operation::kClone, FileSystem::kKernelCannot);
-  files_.setDiskRoom(5);
-  ASSERT_TRUE(nameAndOpen());
-  EXPECT_FALSE(stageInput(run().names, run().files));
-  EXPECT_EQ(shown(), "Temp. file Write error\x07\r\n");
-  EXPECT_FALSE(files_.exists("Zorek.Tmp"));
-  EXPECT_EQ(leftovers(), std::vector<std::string>{});
-  EXPECT_EQ(files_.contents("IN.TXT"), kBody);
+  using Operation = FakeFileSystem::Operation;
+  constexpr int kCannot = FileSystem::kKernelCannot;
+  const FileStatus quota{dos::kDiskFull, EDQUOT};
+  struct Case {
+    const char* name;
+    FileStatus clone;      // ok: the clone shares the blocks, taking no room
+    FileStatus copyRange;  // ok: the kernel copies
+    bool links;            // false: the temp path gets a copy of its own
+    int reason;
+    const char* stderrLine;
+  } cases[] = {
+      {"the clone over quota", quota, dos::kOk, true, ENOSPC,
+       "zorek: Zorek.Tmp: Disk quota exceeded\n"},
+      {"the kernel's copy over quota", kCannot, dos::kOk, true, EDQUOT,
+       "zorek: Zorek.Tmp: Disk quota exceeded\n"},
+      {"blocks over quota", kCannot, kCannot, true, EDQUOT,
+       "zorek: Zorek.Tmp: Disk quota exceeded\n"},
+      {"blocks past the file-size limit", kCannot, kCannot, true, EFBIG,
+       "zorek: Zorek.Tmp: File too large\n"},
+      {"blocks on a full disk", kCannot, kCannot, true, ENOSPC,
+       "zorek: Zorek.Tmp: No space left on device\n"},
+      {"the temp path's own copy over quota", dos::kOk, dos::kOk, false, EDQUOT,
+       "zorek: Zorek.Tmp: Disk quota exceeded\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    startOnFakes(files_, keys_, run());
+    setArguments({"IN.TXT", "OUT.TXT"});
+    files_.addFile("IN.TXT", kBody);
+    if (!c.clone.ok()) files_.failOperation(Operation::kClone, c.clone);
+    if (!c.copyRange.ok()) files_.failOperation(Operation::kCopyRange, c.copyRange);
+    if (!c.links) files_.failOperation(Operation::kLink, dos::kAccessDenied);
+    files_.setDiskRoom(5, c.reason);
+    ASSERT_TRUE(nameAndOpen());
+    EXPECT_FALSE(stageInput(run().names, run().files));
+    EXPECT_EQ(shown(), "Temp. file Write error\x07\r\n");
+    EXPECT_EQ(files_.standardError(), c.stderrLine);
+    EXPECT_FALSE(files_.exists("Zorek.Tmp"));
+    EXPECT_EQ(leftovers(), std::vector<std::string>{});
+    EXPECT_EQ(files_.contents("IN.TXT"), kBody);
+    files_.standardError().clear();
+    files_.setDiskRoom(static_cast<std::size_t>(-1));
+  }
 }
 
 // A copy that must reach the disk before the body is cut (an in-place run) is sent there while

@@ -91,6 +91,7 @@ CounterReading readBidCounter(const CounterPlace& place) {
 [[noreturn]] void failReplacement(FileSystem::Handle handle, const PathText& fresh,
                                   const FileSystem::Identity& made, const FileStatus& error,
                                   std::uint16_t where) {
+  // Tidying after the failure that is told: the counter itself was never touched.
   if (handle != FileSystem::kNoHandle) (void)fileSystem().close(handle);
   if (fileSystem().identifyEntry(fresh).sameAs(made)) (void)fileSystem().remove(fresh);
   fatalFileError(fresh.view(), error, Place{module::kBidCounter, where});
@@ -129,7 +130,6 @@ void replaceBidCounter(const PathText& path, std::int16_t value, bool existed) {
   CounterText text(value);
   std::size_t put = 0;
   error = fileSystem().write(handle, text.bytes, text.length, put);
-  if (error == dos::kOk && put < text.length) error = dos::kDiskFull;
   if (error != dos::kOk) failReplacement(handle, fresh, made, error, site::kWrite);
   error = fileSystem().syncToDisk(handle);
   if (error != dos::kOk) failReplacement(handle, fresh, made, error, site::kSync);
@@ -164,6 +164,7 @@ class SharedCounter {
     error = fileSystem().lock(handle_);
     if (!error.ok()) fail(error, site::kLock);
   }
+  // By now the new number is written and on the disk (write syncs it), or was never written.
   ~SharedCounter() {
     if (handle_ != FileSystem::kNoHandle) (void)fileSystem().close(handle_);
   }
@@ -176,6 +177,7 @@ class SharedCounter {
 
  private:
   [[noreturn]] void fail(const FileStatus& error, std::uint16_t where) {
+    // `error` is the failure told; the close only lets the file go.
     if (handle_ != FileSystem::kNoHandle) (void)fileSystem().close(handle_);
     handle_ = FileSystem::kNoHandle;
     fatalFileError(path_.view(), error, Place{module::kBidCounter, where});
@@ -191,7 +193,6 @@ void SharedCounter::write(const FileSystem::Identity& read, std::int16_t value) 
   CounterText text(value);
   std::size_t put = 0;
   FileStatus error = fileSystem().writeAt(handle_, 0, text.bytes, text.length, put);
-  if (error.ok() && put < text.length) error = FileStatus{dos::kDiskFull, error.reason};
   if (!error.ok()) fail(error, site::kWrite);
   error = fileSystem().cutTo(handle_, text.length);
   if (!error.ok()) fail(error, site::kWrite);

@@ -375,8 +375,8 @@ TEST_F(BidCounterTest, AHardLinkedCounterIsWrittenInPlaceForEveryName) {
     EXPECT_EQ(counter("/one/zorek.bid"), c.after);
     EXPECT_EQ(counter("/two/zorek.bid"), c.after);
     EXPECT_EQ(fileSystem().identify(PathText("/two/zorek.bid")).inode, inode);
-    fileSystem().remove(PathText("/one/zorek.bid"));
-    fileSystem().remove(PathText("/two/zorek.bid"));
+    files_.forget("/one/zorek.bid");
+    files_.forget("/two/zorek.bid");
     startRun();
   }
 }

@@ -189,7 +189,7 @@ TEST_F(HandOffTest, OnlyTheUsersOwnFileIsRead) {
     EXPECT_EQ(files_.standardError(), c.stderrLine);
     EXPECT_TRUE(files_.exists(c.stayed));
     EXPECT_EQ(files_.linkExists("zorek.cmd"), !c.read && std::string(c.stayed) != "zorek.cmd");
-    fileSystem().remove(PathText("zorek.cmd"));
+    files_.forget("zorek.cmd");
   }
 }
 
@@ -221,7 +221,7 @@ TEST_F(HandOffTest, TheBodyIsNoHandOff) {
   EXPECT_EQ(shown(), "");
   EXPECT_FALSE(run().tables.answers.toKnown);
   EXPECT_TRUE(files_.exists("zorek.cmd"));
-  files_.close(body);
+  EXPECT_EQ(files_.close(body), dos::kOk);
 }
 
 TEST_F(HandOffTest, AFailureAfterTheOpenEndsTheRunAndKeepsTheFile) {

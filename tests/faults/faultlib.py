@@ -3,6 +3,7 @@ the reading of what a run left behind."""
 
 import os
 import re
+import resource
 import shutil
 import subprocess
 import tempfile
@@ -279,11 +280,17 @@ def parse_log(path):
     return calls
 
 
-def run_zorek(zorek, directory, env, stdin=b"", timeout=60, pass_fds=()):
+def run_zorek(zorek, directory, env, stdin=b"", timeout=60, pass_fds=(), file_size_limit=None):
+    """One run on in.txt; `file_size_limit` caps the files it writes (RLIMIT_FSIZE)."""
     log = env.get("FAULT_LOG")
+
+    def limit_file_size():
+        resource.setrlimit(resource.RLIMIT_FSIZE, (file_size_limit, file_size_limit))
+
     result = subprocess.run([zorek, "in.txt"], cwd=directory, env=env, input=stdin,
                             stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=timeout,
-                            pass_fds=pass_fds)
+                            pass_fds=pass_fds,
+                            preexec_fn=limit_file_size if file_size_limit is not None else None)
     return Outcome(directory, result.returncode, result.stdout, result.stderr, log)
 
 

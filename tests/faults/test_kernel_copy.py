@@ -9,11 +9,14 @@ The run rewrites in.txt in place from the sweep's template. Its body (three read
 then a Ctrl-Z and a tail) is staged by a clone, else copy_file_range, else reads and writes;
 `$I` copies its part before the Ctrl-Z by copy_file_range, else reads it back and writes it.
 Where the file system makes no second name (link), the temp path gets a copy of its own.
-Whichever way, Zorek.Tmp is private (mode 0600).
+Whichever way, Zorek.Tmp is private (mode 0600). Where the disk takes no more of a staging
+copy, whichever call meets it, the run stops before the body is touched and names the system's
+reason: a full disk, a quota, the file-size limit.
 """
 
 import argparse
 import os
+import re
 import stat
 import sys
 
@@ -51,12 +54,78 @@ def shapes(clean_calls):
     ]
 
 
-def run(args, root, name, plan):
+def run(args, root, name, plan, file_size_limit=None):
     directory = os.path.join(root, name)
     fl.make_fixture(directory, BODY)
     log = os.path.join(root, name + ".log")
+    # The library appends: a log of its own for each run, or an earlier run's calls read as its.
+    if os.path.exists(log):
+        os.remove(log)
     env = fl.run_environment(directory, args.shim, plan=plan, log=log)
-    return fl.run_zorek(args.zorek, directory, env, stdin=fl.POSTSCRIPT_ANSWER, timeout=30)
+    return fl.run_zorek(args.zorek, directory, env, stdin=fl.POSTSCRIPT_ANSWER, timeout=30,
+                        file_size_limit=file_size_limit)
+
+
+def first_write(args, root, plan, suffix):
+    """The number of the first write, in a run made with `plan`, to a file beside the temp path
+    named as a kept copy followed by `suffix` ("" the copy, ".for" its note, ".t" the temp
+    path's own copy in the making), or None."""
+    outcome = run(args, root, "writes", plan)
+    named = re.compile(fl.KEPT_COPY.pattern + re.escape(suffix))
+    writes = [c.number for c in outcome.calls
+              if c.op == "write" and named.fullmatch(os.path.basename(c.target))]
+    fl.remove_tree(outcome.directory)
+    return writes[0] if writes else None
+
+
+# The clone refused as on a file system that shares no blocks, whatever this one does.
+NO_CLONE = "ficlone:1:EOPNOTSUPP"
+NO_KERNEL_COPY = NO_CLONE + ",copy_file_range:1:EXDEV"
+NO_LINK = "link:1:EPERM"
+
+
+def staging_stops_with_its_reason(args, root):
+    """A disk that takes no more of the staging copy, at whichever call: staging stops with its
+    message, the body untouched and no copy left, and standard error names the temp path with
+    the system's reason. A body exactly as long as the file-size limit meets it at the kernel's
+    copy, which is asked once more at the end of the source."""
+    by_write = first_write(args, root, NO_KERNEL_COPY, "")
+    note_write = first_write(args, root, "", ".for")
+    own_copy_write = first_write(args, root, NO_LINK, ".t")
+    if not check("the copy, its note and the temp path's own copy are written",
+                 by_write and note_write and own_copy_write,
+                 "first writes %r, %r, %r" % (by_write, note_write, own_copy_write)):
+        return
+    quota = b"zorek: Zorek.Tmp: Disk quota exceeded\n"
+    cases = [
+        ("a quota at the clone", "ficlone:1:EDQUOT", None, quota),
+        ("a quota at the kernel's copy", NO_CLONE + ",copy_file_range:1:EDQUOT", None, quota),
+        ("a quota halfway through the kernel's copy",
+         NO_CLONE + ",copy_file_range:1:short,copy_file_range:2:EDQUOT", None, quota),
+        ("a quota at a write", NO_KERNEL_COPY + ",write:%d:EDQUOT" % by_write, None, quota),
+        ("a quota at the note", "write:%d:EDQUOT" % note_write, None, quota),
+        ("a quota at the temp path's own copy", NO_LINK + ",write:%d:EDQUOT" % own_copy_write,
+         None, quota),
+        ("no room at a write", NO_KERNEL_COPY + ",write:%d+:short" % by_write, None,
+         b"zorek: Zorek.Tmp: No space left on device\n"),
+        ("a body exactly as long as the file-size limit", NO_CLONE, len(BODY),
+         b"zorek: Zorek.Tmp: File too large\n"),
+    ]
+    for name, plan, limit, stderr in cases:
+        outcome = run(args, root, "full", plan, file_size_limit=limit)
+        problems = []
+        if outcome.returncode != 1 or outcome.last_line() != fl.TEMP_WRITE_ERROR:
+            problems.append("exit %d, last line %r" % (outcome.returncode, outcome.last_line()))
+        if outcome.file("in.txt") != BODY:
+            problems.append("in.txt is not the body")
+        if outcome.leftovers() != [] or outcome.file("Zorek.Tmp") is not None:
+            problems.append("left: %r" % (outcome.leftovers() + ["Zorek.Tmp"] * (
+                outcome.file("Zorek.Tmp") is not None)))
+        if outcome.stderr != stderr:
+            problems.append("standard error %r" % outcome.stderr)
+        check("%s: staging stops and says why" % name, not problems,
+              "; ".join(problems) + " (plan %s)" % plan)
+        fl.remove_tree(outcome.directory)
 
 
 def full_disk_without_links(args, root):
@@ -123,6 +192,7 @@ def main():
                       "; ".join(problems) + " (plan %s)" % plan)
                 fl.remove_tree(outcome.directory)
         full_disk_without_links(args, root)
+        staging_stops_with_its_reason(args, root)
     finally:
         fl.remove_tree(root)
     return CHECKS.finish()

@@ -259,6 +259,13 @@ void FakeFileSystem::put(OpenFile& target, const char* bytes, std::size_t count)
   diskUsed_ += contents.size() - before;
 }
 
+FileStatus FakeFileSystem::putWhatFits(OpenFile& target, const void* bytes, std::size_t count,
+                                       std::size_t& put) {
+  put = roomFor(target, count);
+  this->put(target, static_cast<const char*>(bytes), put);
+  return put < count ? FileStatus{dos::kDiskFull, diskFullReason_} : FileStatus{};
+}
+
 FileStatus FakeFileSystem::write(Handle handle, const void* buffer, std::size_t count,
                                  std::size_t& put) {
   put = 0;
@@ -277,9 +284,7 @@ FileStatus FakeFileSystem::write(Handle handle, const void* buffer, std::size_t 
   }
   OpenFile* target = openFile(handle);
   if (target == nullptr) return dos::kInvalidHandle;
-  put = roomFor(*target, count);
-  this->put(*target, static_cast<const char*>(buffer), put);
-  return dos::kOk;
+  return putWhatFits(*target, buffer, count, put);
 }
 
 FileStatus FakeFileSystem::writeAt(Handle handle, std::uint64_t offset, const void* buffer,
@@ -291,10 +296,9 @@ FileStatus FakeFileSystem::writeAt(Handle handle, std::uint64_t offset, const vo
   if (target == nullptr) return dos::kInvalidHandle;
   std::size_t position = target->position;
   target->position = offset;
-  put = roomFor(*target, count);
-  this->put(*target, static_cast<const char*>(buffer), put);
+  FileStatus status = putWhatFits(*target, buffer, count, put);
   target->position = position;
-  return dos::kOk;
+  return status;
 }
 
 FileStatus FakeFileSystem::readAt(Handle handle, std::uint64_t offset, void* buffer,
@@ -335,7 +339,7 @@ FileStatus FakeFileSystem::copyRange(Handle source, std::uint64_t* sourceOffset,
   std::size_t left = bytes.size() - std::min(start, bytes.size());
   std::size_t wanted = std::min(count, left);
   copied = roomFor(*to, wanted);
-  if (wanted > 0 && copied == 0) return dos::kDiskFull;
+  if (wanted > 0 && copied == 0) return FileStatus{dos::kDiskFull, diskFullReason_};
   put(*to, bytes.data() + start, copied);
   if (sourceOffset != nullptr) {
     *sourceOffset += copied;
@@ -368,6 +372,15 @@ void FakeFileSystem::startWriteback(Handle handle, std::uint64_t offset, std::ui
 FileStatus FakeFileSystem::syncDirectoryOf(const PathText&) {
   FileStatus error;
   return shouldFail(Operation::kSync, error) ? error : dos::kOk;
+}
+
+void FakeFileSystem::forget(const std::string& path) {
+  links_.erase(path);
+  foreignLinks_.erase(path);
+  auto found = files_.find(path);
+  if (found == files_.end()) return;
+  diskUsed_ -= std::min(diskUsed_, found->second->bytes.size());
+  files_.erase(found);
 }
 
 FileStatus FakeFileSystem::remove(const PathText& path) {
@@ -558,6 +571,7 @@ FileSystem::StandardStreams FakeFileSystem::openClosedStandardStreams() {
 FileSystem::Handle FakeFileSystem::lockAsAnotherRun(const std::string& path) {
   Handle handle = kNoHandle;
   if (openExisting(PathText(path), false, handle) != dos::kOk) return kNoHandle;
-  tryLock(handle);
+  // The fake's locks never fail but for one held already, which a test arranges on purpose.
+  (void)tryLock(handle);
   return handle;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cerrno>
 #include <functional>
 #include <map>
 #include <memory>
@@ -57,6 +58,8 @@ class FakeFileSystem final : public FileSystem {
       foreignLinks_.erase(path);
     }
   }
+  // Clears `path`, a file or a link, whatever is there: a table's next case starts without it.
+  void forget(const std::string& path);
   // The file at `path` belongs to another user, or has these permission bits.
   void setForeign(const std::string& path) { files_.at(path)->ownedByUser = false; }
   void setPermissions(const std::string& path, std::uint32_t bits) {
@@ -89,8 +92,12 @@ class FakeFileSystem final : public FileSystem {
   bool failureGiven(Operation operation) const {
     return failures_[static_cast<int>(operation)].given;
   }
-  // Writes beyond this many bytes in all files are cut short, as on a full disk.
-  void setDiskRoom(std::size_t bytes) { diskRoom_ = bytes; }
+  // Writes beyond this many bytes in all files are cut short, as on a full disk, and fail with
+  // `reason` (no room, a quota, the file-size limit).
+  void setDiskRoom(std::size_t bytes, int reason = ENOSPC) {
+    diskRoom_ = bytes;
+    diskFullReason_ = reason;
+  }
   int openHandles() const { return static_cast<int>(open_.size()); }
   // Files open for writing (or for reading and writing) now.
   int openForWriting() const;
@@ -176,6 +183,8 @@ class FakeFileSystem final : public FileSystem {
   // How many of `count` bytes written at the position of `target` the disk takes.
   std::size_t roomFor(const OpenFile& target, std::size_t count) const;
   void put(OpenFile& target, const char* bytes, std::size_t count);
+  // Puts what fits of `count` bytes at the position of `target`: a full disk when not all did.
+  FileStatus putWhatFits(OpenFile& target, const void* bytes, std::size_t count, std::size_t& put);
   FileStatus openExisting(const PathText& path, bool forWriting, Handle& handle);
   FileStatus openEntry(const PathText& path, bool forWriting, Handle& handle);
   FileStatus openToWrite(const PathText& path, bool cut, Handle& handle);
@@ -199,6 +208,7 @@ class FakeFileSystem final : public FileSystem {
   std::uint64_t nextInode_ = 1;
   std::size_t diskRoom_ = static_cast<std::size_t>(-1);
   std::size_t diskUsed_ = 0;
+  int diskFullReason_ = ENOSPC;
   struct ArmedFailure {
     bool armed = false;
     bool given = false;

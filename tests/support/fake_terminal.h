@@ -11,8 +11,9 @@
 // any wait shorter than setPauseMilliseconds (unless set, every wait), a byte 0xFD for the
 // window taking the next size queued with queueResize, a byte 0xFB for the run continued after
 // a stop made from outside (SIGSTOP), as often as queueContinue asked for one; the end of the
-// script is the end of the input, or with hangUpAtEnd the terminal hanging up. On a terminal,
-// in key mode, Ctrl-Z asks for a stop, as SIGTSTP does.
+// script is the end of the input, or with hangUpAtEnd the terminal hanging up, or with
+// failAtEnd a read that fails. On a terminal, in key mode, Ctrl-Z asks for a stop, as SIGTSTP
+// does.
 class FakeTerminal final : public Terminal {
  public:
   static constexpr char kPause = static_cast<char>(0xFE);
@@ -30,6 +31,7 @@ class FakeTerminal final : public Terminal {
   void queueResize(int columns, int rows) { sizes_.push_back({columns, rows}); }
   void queueContinue() { ++continues_; }
   void hangUpAtEnd() { hangsUp_ = true; }
+  void failAtEnd(FileStatus failure) { endFailure_ = failure; }
   // How long a pause lasts: a wait that long or longer reads on past it. Unless set, longer
   // than any wait.
   void setPauseMilliseconds(int milliseconds) { pauseMilliseconds_ = milliseconds; }
@@ -42,8 +44,12 @@ class FakeTerminal final : public Terminal {
   bool inKeyMode() const { return keyMode_; }
   int keyModeEntries() const { return keyModeEntries_; }
 
-  int readByte(int timeoutMilliseconds) override {
+  int readByte(int timeoutMilliseconds, FileStatus& failure) override {
     if (beforeRead_) beforeRead_();
+    if (position_ >= script_.size() && !endFailure_.ok()) {
+      failure = endFailure_;
+      return kFailed;
+    }
     if (position_ >= script_.size()) return hangsUp_ ? kHungUp : kEndOfInput;
     if (script_[position_] == kPause) {
       if (timeoutMilliseconds >= 0 && timeoutMilliseconds < pauseMilliseconds_) {
@@ -51,7 +57,7 @@ class FakeTerminal final : public Terminal {
         return kTimedOut;
       }
       ++position_;
-      return readByte(timeoutMilliseconds);
+      return readByte(timeoutMilliseconds, failure);
     }
     if (script_[position_] == kResize && !sizes_.empty()) {
       ++position_;
@@ -72,7 +78,6 @@ class FakeTerminal final : public Terminal {
     }
     return static_cast<unsigned char>(script_[position_++]);
   }
-  FileStatus lastError() const override { return {}; }
   void beginKeyInput() override {
     if (depth_++ == 0) ++keyModeEntries_;
     keyMode_ = true;
@@ -121,6 +126,7 @@ class FakeTerminal final : public Terminal {
   int stops_ = 0;
   int continues_ = 0;
   bool hangsUp_ = false;
+  FileStatus endFailure_;
   int pauseMilliseconds_ = std::numeric_limits<int>::max();
   int columns_ = 0;
   int rows_ = 0;
