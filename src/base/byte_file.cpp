@@ -1,5 +1,7 @@
 #include "base/byte_file.h"
 
+#include <cerrno>
+
 #include "base/diagnostic.h"
 #include "base/error_numbers.h"
 #include "base/run_end.h"
@@ -72,6 +74,12 @@ FileStatus copyBlocks(ByteFile& source, ByteFile& target, char* buffer, std::siz
 
 namespace {
 
+// Whether nothing is left to read from `source`; a byte read to find out is not put back.
+bool isAtItsEnd(ByteFile& source) {
+  char probe = 0;
+  return source.readBlock(&probe, 1) == 0;
+}
+
 // The rest of `source` copied by the kernel: kOk at its end, kKernelCannot where it cannot copy
 // between the two (what it did copy stays, both positions past it), or the failure.
 FileStatus copyRestByKernel(ByteFile& source, ByteFile& target, ThenSynced thenSynced) {
@@ -81,6 +89,9 @@ FileStatus copyRestByKernel(ByteFile& source, ByteFile& target, ThenSynced thenS
   for (std::uint64_t done = 0;;) {
     std::size_t copied = 0;
     FileStatus status = files.copyRange(source.handle(), nullptr, target.handle(), step, copied);
+    // At the file-size limit the kernel refuses even a copy of nothing: a source that is at
+    // its end has been copied whole, and a body exactly as long as the limit fits.
+    if (status.reason == EFBIG && isAtItsEnd(source)) return dos::kOk;
     if (!status.ok()) return status;
     // Nothing at all may be an empty file or one whose size the kernel does not know (a
     // pseudo-file); reading it settles which.

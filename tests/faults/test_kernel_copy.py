@@ -87,8 +87,7 @@ NO_LINK = "link:1:EPERM"
 def staging_stops_with_its_reason(args, root):
     """A disk that takes no more of the staging copy, at whichever call: staging stops with its
     message, the body untouched and no copy left, and standard error names the temp path with
-    the system's reason. A body exactly as long as the file-size limit meets it at the kernel's
-    copy, which is asked once more at the end of the source."""
+    the system's reason."""
     by_write = first_write(args, root, NO_KERNEL_COPY, "")
     note_write = first_write(args, root, "", ".for")
     own_copy_write = first_write(args, root, NO_LINK, ".t")
@@ -108,7 +107,7 @@ def staging_stops_with_its_reason(args, root):
          None, quota),
         ("no room at a write", NO_KERNEL_COPY + ",write:%d+:short" % by_write, None,
          b"zorek: Zorek.Tmp: No space left on device\n"),
-        ("a body exactly as long as the file-size limit", NO_CLONE, len(BODY),
+        ("a body a byte longer than the file-size limit", NO_CLONE, len(BODY) - 1,
          b"zorek: Zorek.Tmp: File too large\n"),
     ]
     for name, plan, limit, stderr in cases:
@@ -126,6 +125,19 @@ def staging_stops_with_its_reason(args, root):
         check("%s: staging stops and says why" % name, not problems,
               "; ".join(problems) + " (plan %s)" % plan)
         fl.remove_tree(outcome.directory)
+
+
+def body_at_the_size_limit(args, root, expansion):
+    """A body exactly as long as the file-size limit fits, though the kernel's copy, asked once
+    more at the end of the source, is refused there: the run ends well with the message (its
+    body cut at the Ctrl-Z, so shorter than the limit too)."""
+    outcome = run(args, root, "at-limit", NO_CLONE, file_size_limit=len(BODY))
+    check("a body exactly as long as the file-size limit is taken",
+          outcome.returncode == 0 and outcome.last_line() == fl.DONE and not outcome.stderr
+          and expansion.holds(outcome.file("in.txt")),
+          "exit %d, last line %r, standard error %r" % (outcome.returncode, outcome.last_line(),
+                                                        outcome.stderr))
+    fl.remove_tree(outcome.directory)
 
 
 def full_disk_without_links(args, root):
@@ -193,6 +205,7 @@ def main():
                 fl.remove_tree(outcome.directory)
         full_disk_without_links(args, root)
         staging_stops_with_its_reason(args, root)
+        body_at_the_size_limit(args, root, expansion)
     finally:
         fl.remove_tree(root)
     return CHECKS.finish()

@@ -338,6 +338,11 @@ FileStatus FakeFileSystem::copyRange(Handle source, std::uint64_t* sourceOffset,
   const std::string bytes = from->file->bytes;  // the source may be the target's own file
   std::size_t left = bytes.size() - std::min(start, bytes.size());
   std::size_t wanted = std::min(count, left);
+  // A file-size limit refuses the kernel's copy into a file at the limit even when nothing is
+  // left to copy, as Linux does: it weighs the length asked, not what the source still holds.
+  if (diskFullReason_ == EFBIG && count > 0 && roomFor(*to, count) == 0) {
+    return FileStatus{dos::kDiskFull, EFBIG};
+  }
   copied = roomFor(*to, wanted);
   if (wanted > 0 && copied == 0) return FileStatus{dos::kDiskFull, diskFullReason_};
   put(*to, bytes.data() + start, copied);
