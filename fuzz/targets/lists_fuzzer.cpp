@@ -47,22 +47,17 @@ ListReading readReference(std::string_view bytes) {
   return reading;
 }
 
-// The table the run lends to the list readers and menus: that of the session's record.
-SelectTable* tableOfRun = nullptr;
-SelectTable& lists() {
-  return *tableOfRun;
-}
 
 struct Snapshot {
   std::string value[kListRows + 1];
   std::string label[kListRows + 1];
 };
 
-Snapshot snapshot() {
+Snapshot snapshot(const SelectTable& lists) {
   Snapshot shot;
   for (std::size_t i = 0; i <= kListRows; ++i) {
-    shot.value[i] = std::string(lists().rows[i].value.view());
-    shot.label[i] = std::string(lists().rows[i].label.view());
+    shot.value[i] = std::string(lists.rows[i].value.view());
+    shot.label[i] = std::string(lists.rows[i].label.view());
   }
   return shot;
 }
@@ -116,14 +111,16 @@ enum class ListKind { kForm, kId };
 // Runs one reader and, when it found entries, its menu; checks both.
 void exerciseList(fuzz::Session& session, ListKind kind, std::string_view bytes,
                   std::string_view typedKeys, bool present, int& exitCode) {
+  // The table the run lends to the list readers and menus: that of the session's record.
+  SelectTable& lists = session.record().tables.lists;
   std::string& screen = session.files.standardOutput();
-  Snapshot before = snapshot();
+  Snapshot before = snapshot(lists);
   ListReading expected = readReference(present ? bytes : std::string_view());
   std::size_t screenStart = screen.size();
   std::size_t count = 0;
   // As the run does: a list that breaks the limits ends the run after its report.
   exitCode = session.run([&] {
-    bool read = kind == ListKind::kForm ? readFormList(lists(), count) : readIdList(lists(), count);
+    bool read = kind == ListKind::kForm ? readFormList(lists, count) : readIdList(lists, count);
     if (!read) endRun(1);
   });
   auto context = [&] { return "console: " + fuzz::printable(screen.substr(screenStart)); };
@@ -151,7 +148,7 @@ void exerciseList(fuzz::Session& session, ListKind kind, std::string_view bytes,
   FUZZ_CHECK(screen.substr(screenStart) == foundLines, context());
   FUZZ_CHECK(count == expected.lines.size(), context() + "\ncount " + std::to_string(count));
   for (std::size_t i = 0; i <= kListRows; ++i) {
-    const SelectRow& row = lists().rows[i];
+    const SelectRow& row = lists.rows[i];
     std::string_view wantValue =
         i < count ? std::string_view(expected.lines[i]) : std::string_view(before.value[i]);
     FUZZ_CHECK(row.value.view() == wantValue,
@@ -160,11 +157,11 @@ void exerciseList(fuzz::Session& session, ListKind kind, std::string_view bytes,
   }
   if (count == 0) return;
 
-  Snapshot raw = snapshot();
+  Snapshot raw = snapshot(lists);
   std::size_t menuStart = screen.size();
   std::size_t chosen = kListRows + 1;
   exitCode = session.run([&] {
-    chosen = kind == ListKind::kForm ? selectForm(lists(), count) : selectId(lists(), count);
+    chosen = kind == ListKind::kForm ? selectForm(lists, count) : selectId(lists, count);
   });
   auto menuContext = [&] { return "console: " + fuzz::printable(screen.substr(menuStart)); };
   if (exitCode != -1) {
@@ -180,7 +177,7 @@ void exerciseList(fuzz::Session& session, ListKind kind, std::string_view bytes,
   bool plainLabels = true;
   for (std::size_t i = 0; i < count; ++i) {
     std::string_view line = raw.value[i];
-    const SelectRow& row = lists().rows[i];
+    const SelectRow& row = lists.rows[i];
     if (line.empty()) {
       FUZZ_CHECK(row.value.empty() && row.label.view() == raw.label[i],
                  "empty row " + std::to_string(i) + " changed");
@@ -211,12 +208,12 @@ void exerciseList(fuzz::Session& session, ListKind kind, std::string_view bytes,
   }
   if (kind == ListKind::kId) {
     FUZZ_CHECK(
-        lists().rows[count].label.view() == "CANCEL" && lists().rows[count].value.view() == "?",
+        lists.rows[count].label.view() == "CANCEL" && lists.rows[count].value.view() == "?",
         "CANCEL row");
   }
   for (std::size_t i = last + 1; i <= kListRows; ++i) {
-    FUZZ_CHECK(lists().rows[i].value.view() == raw.value[i] &&
-                   lists().rows[i].label.view() == raw.label[i],
+    FUZZ_CHECK(lists.rows[i].value.view() == raw.value[i] &&
+                   lists.rows[i].label.view() == raw.label[i],
                "row " + std::to_string(i) + " beyond the menu changed");
   }
   if (plainLabels) {
@@ -236,7 +233,7 @@ void exerciseList(fuzz::Session& session, ListKind kind, std::string_view bytes,
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::vector<std::string_view> sections = fuzz::splitSections(data, size, kSeparator, 4);
   fuzz::Session session;
-  tableOfRun = &session.record().tables.lists;
+  SelectTable& lists = session.record().tables.lists;
   std::string_view options = fuzz::section(sections, 0);
   unsigned flags = options.empty() ? 0 : static_cast<unsigned char>(options[0]);
   if (options.size() > 1) session.keys.setScreenColumns(static_cast<unsigned char>(options[1]));
@@ -258,8 +255,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   session.keys.setScript(std::string(keys));
   // What an earlier stage left in the table, so that rows a reader or split must not touch show.
   for (std::size_t i = 0; i <= kListRows; ++i) {
-    lists().rows[i].value.assign("old value " + std::to_string(i));
-    lists().rows[i].label.assign("old label " + std::to_string(i));
+    lists.rows[i].value.assign("old value " + std::to_string(i));
+    lists.rows[i].label.assign("old label " + std::to_string(i));
   }
 
   int exitCode = -1;

@@ -7,7 +7,8 @@
 // when it is not named (an empty name is standard output).
 
 // Refuses a command line without a file name, and an input that names the temp file (which
-// each run writes over), with the console's lines: false after them.
+// each run writes over), with the console's lines and, for a missing name, a usage hint on
+// standard error: false after them.
 bool checkArguments(const CommandLine& commandLine);
 // The input's and the output's names, kept whole as given.
 void nameInputAndOutput(const CommandLine& commandLine, RunNames& names);

@@ -44,7 +44,8 @@ FileStatus writeKeptNote(RunNames& names, BodyFiles& files);
 // flushed): its size and CRC-32C, taken as it was written, are recorded in the note, with the
 // BID when `answers` drew one, and the note flushed: from then on a later run can tell that
 // whole message from one cut short. A failure is told on standard error and changes nothing
-// else: the note still names the body's home.
+// else: the note still names the body's home. The record is written through the note's handle
+// in `files`.
 void recordFinishedMessage(const RunNames& names, BodyFiles& files, const Answers& answers);
 // The record's line: the size, the checksum in eight hex digits, then " BID" when there is one.
 PathText finishedRecord(std::uint64_t size, std::uint32_t checksum, std::string_view bid);

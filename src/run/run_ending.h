@@ -7,7 +7,7 @@
 // record): the console leaves a menu's list, the terminal gets its mode back, a half-made temp
 // copy goes, and the body goes back over the output whenever the output has been created and
 // is not yet whole, whatever the cause. A failure then gets its "Runtime error" line. It reads
-// and settles every part of the record.
+// and settles every part of the record but the lent tables.
 void carryOutEnd(const RunEnd& end, RunState& run);
 
 // Ends the screen's attributes before the run's last lines: the console's own, and whatever a

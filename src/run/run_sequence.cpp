@@ -95,31 +95,31 @@ bool expandTemplate(const RunNames& names, BodyFiles& files, LentTables& tables)
 
 // Once the output is closed whole the run is done: a break or a failure closing the copies
 // after it changes neither the message nor the exit code.
-[[noreturn]] void finishOutput(RunState& run) {
-  BodyFiles& files = run.files;
+[[noreturn]] void finishOutput(const CommandLine& commandLine, RunNames& names, BodyFiles& files,
+                               EndFlags& ending, const Answers& answers) {
   // Rewritten in place, the message is on the disk before the note that names the body's copy
   // goes: a power cut then leaves the whole message, or the note, never neither. A failure here
   // is the output's write failure, and the body goes back.
   // Before that flush, the note records the finished message, so that a later run knows it
   // whole when it finds it.
-  if (run.ending.bodyAway) {
+  if (ending.bodyAway) {
     files.outputWriter.finish();
-    recordFinishedMessage(run.names, files, run.tables.answers);
+    recordFinishedMessage(names, files, answers);
     files.outputWriter.syncToDisk();
   }
   files.outputWriter.close();
   holdBreaks();
-  run.ending.outputCreated = false;
-  run.ending.bodyAway = false;
-  releaseKeptCopy(run.names, files);
-  endScreenAttributes(run.commandLine, run.ending);
+  ending.outputCreated = false;
+  ending.bodyAway = false;
+  releaseKeptCopy(names, files);
+  endScreenAttributes(commandLine, ending);
   console().writeLineQuietly("Zorek Done");
   // Nothing of the body is at stake any more: the locks go with their files. The output's lock
   // was opened only to be held, so a failure to close it is told and changes no outcome.
   files.inputFile.abandon();
   if (files.outputLock != FileSystem::kNoHandle) {
     FileStatus closed = fileSystem().close(files.outputLock);
-    if (!closed.ok()) noteFileFailure(run.names.outputName.view(), closed);
+    if (!closed.ok()) noteFileFailure(names.outputName.view(), closed);
   }
   files.outputLock = FileSystem::kNoHandle;
   endRun(0);
@@ -197,5 +197,5 @@ void runSequence(RunState& run) {
   tables.clock = readSystemClock();
   // A template error ends the run after the output was created: the end puts the body back.
   if (!expandTemplate(names, files, tables)) endRun(1);
-  finishOutput(run);
+  finishOutput(run.commandLine, names, files, run.ending, tables.answers);
 }

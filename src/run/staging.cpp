@@ -5,7 +5,6 @@
 #include "base/diagnostic.h"
 #include "base/environment.h"
 #include "base/error_numbers.h"
-#include "base/own_file_names.h"
 #include "base/run_end.h"
 #include "console/console.h"
 #include "run/kept_copy.h"
