@@ -14,11 +14,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <utility>
 
 #include "base/break_flag.h"
 #include "base/error_numbers.h"
 #include "base/file_status.h"
-#include "base/letter_case.h"
 
 namespace {
 
@@ -83,7 +84,7 @@ bool ownerMayNotWrite(const PathText& path, bool followLink = true) {
   return result == 0 && S_ISREG(info.st_mode) && (info.st_mode & S_IWUSR) == 0;
 }
 
-void describe(const struct stat& info, FileSystem::Identity& identity) {
+void describe(const struct stat& info, uid_t user, FileSystem::Identity& identity) {
   identity.exists = true;
   identity.device = info.st_dev;
   identity.inode = info.st_ino;
@@ -91,7 +92,7 @@ void describe(const struct stat& info, FileSystem::Identity& identity) {
   identity.directory = S_ISDIR(info.st_mode);
   identity.size = static_cast<std::uint64_t>(info.st_size);
   identity.permissions = info.st_mode & 0777;
-  identity.ownedByUser = info.st_uid == ::geteuid();
+  identity.ownedByUser = info.st_uid == user;
   identity.links = info.st_nlink;
 }
 
@@ -111,9 +112,9 @@ FileStatus openWith(const PathText& path, int flags, FileSystem::Handle& handle,
 // Whether a link found in `directory` may be followed: the user's own, the directory owner's
 // or root's, in any directory; anyone else's only where they could not have put it (no group
 // or other write bit: its owner alone changes the directory, and the run trusts its files).
-bool linkTrusted(const struct stat& directory, const struct stat& link) {
+bool linkTrusted(const struct stat& directory, const struct stat& link, uid_t user) {
   if ((directory.st_mode & (S_IWGRP | S_IWOTH)) == 0) return true;
-  return link.st_uid == ::geteuid() || link.st_uid == directory.st_uid || link.st_uid == 0;
+  return link.st_uid == user || link.st_uid == directory.st_uid || link.st_uid == 0;
 }
 
 // The system itself gives up on a name after 40 links.
@@ -126,7 +127,7 @@ class HeldDirectory {
  public:
   enum class Reach { kReached, kUntrusted, kFailed };
 
-  HeldDirectory() = default;
+  explicit HeldDirectory(uid_t user) : user_(user) {}
   HeldDirectory(const HeldDirectory&) = delete;
   HeldDirectory& operator=(const HeldDirectory&) = delete;
   ~HeldDirectory() { hold(-1); }
@@ -176,12 +177,24 @@ class HeldDirectory {
 
   // One part: a directory becomes the held one; a trusted link puts its target before `after`.
   Reach enter(const PathText& part, const PathText& after, int& links, PathText& rest) {
-    int entry = retryingInterrupted(
+    // A directory, as the kernel finds the entry itself (no link followed), is taken at once;
+    // anything else is looked at as itself.
+    int entry = retryingInterrupted([&] {
+      return ::openat(handle_, part.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    });
+    if (entry >= 0) {
+      hold(entry);
+      rest.assign(after.view());
+      return Reach::kReached;
+    }
+    if (errno != ENOTDIR) return failed(errno);
+    entry = retryingInterrupted(
         [&] { return ::openat(handle_, part.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC); });
     if (entry < 0) return failed(errno);
+    // The held directory is looked at only for a link, whose trust depends on it.
     struct stat info;
-    struct stat held;
-    if (::fstat(entry, &info) != 0 || ::fstat(handle_, &held) != 0) {
+    struct stat held {};
+    if (::fstat(entry, &info) != 0 || (S_ISLNK(info.st_mode) && ::fstat(handle_, &held) != 0)) {
       int error = errno;
       ::close(entry);
       return failed(error);
@@ -196,7 +209,7 @@ class HeldDirectory {
     ssize_t length = 0;
     if (!S_ISLNK(info.st_mode)) {
       result = failed(ENOTDIR);
-    } else if (!linkTrusted(held, info)) {
+    } else if (!linkTrusted(held, info, user_)) {
       result = Reach::kUntrusted;
     } else if (++links > kMostLinks) {
       result = failed(ELOOP);
@@ -217,6 +230,7 @@ class HeldDirectory {
     return rest.tooLong() ? failed(ENAMETOOLONG) : Reach::kReached;
   }
 
+  uid_t user_;
   int handle_ = -1;
   int error_ = 0;
   PathText name_;
@@ -273,7 +287,19 @@ FileStatus kernelCopyError(int errnoValue) {
                                   : statusFromErrno(errnoValue, IoDirection::kWrite);
 }
 
+// Every name in the open directory `listing`, each followed by a NUL, "." and ".." included.
+std::string namesIn(DIR* listing) {
+  std::string names;
+  while (struct dirent* entry = ::readdir(listing)) {
+    names.append(entry->d_name);
+    names.push_back('\0');
+  }
+  return names;
+}
+
 }  // namespace
+
+PosixFileSystem::PosixFileSystem() : user_(::geteuid()) {}
 
 FileStatus PosixFileSystem::openForReading(const PathText& path, Handle& handle) {
   handle = kNoHandle;
@@ -297,7 +323,8 @@ namespace {
 
 // Only a regular file, never a blocking open; `followLast` false: a link at the last component
 // is refused as no regular file, not followed.
-FileStatus openRegular(const PathText& path, bool followLast, FileSystem::Handle& handle) {
+FileStatus openRegular(const PathText& path, bool followLast, uid_t user,
+                       FileSystem::Handle& handle) {
   handle = FileSystem::kNoHandle;
   if (path.empty()) {
     handle = FileSystem::kStandardInput;
@@ -306,7 +333,7 @@ FileStatus openRegular(const PathText& path, bool followLast, FileSystem::Handle
   if (!systemTakes(path)) return dos::kPathNotFound;
   // The entry itself is opened in its held directory, so no link on the way is followed
   // unjudged (HeldDirectory).
-  HeldDirectory directory;
+  HeldDirectory directory(user);
   FileStatus error = followLast ? FileStatus(dos::kOk) : holdDirectoryOf(path, directory);
   if (error.reason == ELOOP) return FileSystem::kNotRegularFile;
   if (error != dos::kOk) return error;
@@ -343,11 +370,11 @@ PathText openFileName(FileSystem::Handle handle) {
 }  // namespace
 
 FileStatus PosixFileSystem::openRegularForReading(const PathText& path, Handle& handle) {
-  return openRegular(path, true, handle);
+  return openRegular(path, true, user_, handle);
 }
 
 FileStatus PosixFileSystem::openRegularEntryForReading(const PathText& path, Handle& handle) {
-  return openRegular(path, false, handle);
+  return openRegular(path, false, user_, handle);
 }
 
 FileStatus PosixFileSystem::reopenForReading(Handle source, Handle& handle) {
@@ -368,7 +395,7 @@ FileStatus PosixFileSystem::openForUpdate(const PathText& path, Handle& handle) 
 
 FileStatus PosixFileSystem::openEntryForReading(const PathText& path, Handle& handle) {
   handle = kNoHandle;
-  HeldDirectory directory;
+  HeldDirectory directory(user_);
   FileStatus error = holdDirectoryOf(path, directory);
   if (error != dos::kOk) return error;
   return openEntryWith(directory, path, O_RDONLY | O_NONBLOCK | O_NOCTTY, handle);
@@ -376,7 +403,7 @@ FileStatus PosixFileSystem::openEntryForReading(const PathText& path, Handle& ha
 
 FileStatus PosixFileSystem::openEntryForUpdate(const PathText& path, Handle& handle) {
   handle = kNoHandle;
-  HeldDirectory directory;
+  HeldDirectory directory(user_);
   FileStatus error = holdDirectoryOf(path, directory);
   if (error != dos::kOk) return error;
   struct stat info;
@@ -402,11 +429,19 @@ FileStatus openToWrite(const PathText& path, int flags, FileSystem::Handle& hand
 
 }  // namespace
 
+void PosixFileSystem::forgetListingsUnlessListed(const PathText& path) {
+  const std::string* names = listings_.find(directoryOf(path).view());
+  std::string_view name = path.view().substr(directoryPart(path.view()).size());
+  if (names == nullptr || name.empty() || spellingAmong(*names, name) != name) listings_.forget();
+}
+
 FileStatus PosixFileSystem::create(const PathText& path, Handle& handle) {
+  forgetListingsUnlessListed(path);
   return openToWrite(path, O_TRUNC, handle);
 }
 
 FileStatus PosixFileSystem::openToWriteOver(const PathText& path, Handle& handle) {
+  forgetListingsUnlessListed(path);
   return openToWrite(path, 0, handle);
 }
 
@@ -437,6 +472,7 @@ FileStatus PosixFileSystem::cutTo(Handle handle, std::uint64_t length) {
 
 FileStatus PosixFileSystem::createPrivate(const PathText& path, Handle& handle) {
   handle = kNoHandle;
+  listings_.forget();
   if (!systemTakes(path) || path.empty()) return unusableName(path);
   return openWith(path, O_WRONLY | O_CREAT | O_EXCL, handle, 0600);
 }
@@ -444,6 +480,7 @@ FileStatus PosixFileSystem::createPrivate(const PathText& path, Handle& handle) 
 FileStatus PosixFileSystem::createPrivateBeside(const PathText& beside, PathText& createdName,
                                                 Handle& handle) {
   handle = kNoHandle;
+  listings_.forget();
   if (!systemTakes(beside) || beside.empty()) return unusableName(beside);
   createdName.assign(beside.view());
   createdName.append(".XXXXXX");
@@ -639,6 +676,7 @@ FileStatus PosixFileSystem::syncDirectoryOf(const PathText& path) {
 }
 
 FileStatus PosixFileSystem::remove(const PathText& path) {
+  listings_.forget();
   if (!systemTakes(path) || path.empty()) return unusableName(path);
   if (ownerMayNotWrite(path, false)) return readOnlyFile();
   if (retryingInterrupted([&] { return ::unlink(path.c_str()); }) == 0) return dos::kOk;
@@ -646,6 +684,7 @@ FileStatus PosixFileSystem::remove(const PathText& path) {
 }
 
 FileStatus PosixFileSystem::rename(const PathText& from, const PathText& to) {
+  listings_.forget();
   if (!systemTakes(from)) return unusableName(from);
   if (!systemTakes(to)) return unusableName(to);
   if (retryingInterrupted([&] { return ::rename(from.c_str(), to.c_str()); }) == 0) {
@@ -660,15 +699,19 @@ enum class Hop { kNoLink, kUntrusted, kUnreadable, kFollowed };
 
 // One hop: the last part of a name, looked at as itself through a handle of its own in its
 // held directory, so that the link whose owner is checked is the one whose target is read.
-Hop lookAtEntry(const HeldDirectory& directory, PathText& target) {
+Hop lookAtEntry(const HeldDirectory& directory, uid_t user, PathText& target) {
+  struct stat link;
+  // No link there (or nothing at all): there is no target to read, and the walk ends.
+  if (::fstatat(directory.handle(), directory.name().c_str(), &link, AT_SYMLINK_NOFOLLOW) != 0 ||
+      !S_ISLNK(link.st_mode))
+    return Hop::kNoLink;
   int entry =
       ::openat(directory.handle(), directory.name().c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
   struct stat held;
-  struct stat link;
   Hop hop = Hop::kNoLink;
-  if (entry >= 0 && ::fstat(directory.handle(), &held) == 0 && ::fstat(entry, &link) == 0 &&
-      S_ISLNK(link.st_mode)) {
-    bool trusted = linkTrusted(held, link);
+  if (entry >= 0 && ::fstat(entry, &link) == 0 && S_ISLNK(link.st_mode) &&
+      ::fstat(directory.handle(), &held) == 0) {
+    bool trusted = linkTrusted(held, link, user);
     char text[PathText::kCapacity];
     ssize_t length = trusted ? ::readlinkat(entry, "", text, sizeof text) : 0;
     if (!trusted) {
@@ -694,7 +737,7 @@ FileSystem::LinkWalk PosixFileSystem::followLinks(PathText& path) {
     std::string_view directoryName = directoryPart(path.view());
     if (path.view().size() == directoryName.size()) return LinkWalk::kEnd;
     // The links in the directory parts are judged as the last part's are, each where it lies.
-    HeldDirectory directory;
+    HeldDirectory directory(user_);
     HeldDirectory::Reach reach = directory.reach(path, links);
     if (reach == HeldDirectory::Reach::kUntrusted) return LinkWalk::kUntrusted;
     if (reach == HeldDirectory::Reach::kFailed) {
@@ -702,7 +745,7 @@ FileSystem::LinkWalk PosixFileSystem::followLinks(PathText& path) {
       return error == ELOOP || error == ENAMETOOLONG ? LinkWalk::kTooLong : LinkWalk::kEnd;
     }
     PathText target;
-    Hop hop = lookAtEntry(directory, target);
+    Hop hop = lookAtEntry(directory, user_, target);
     if (hop == Hop::kNoLink) return LinkWalk::kEnd;
     if (hop == Hop::kUntrusted) return LinkWalk::kUntrusted;
     if (hop == Hop::kUnreadable) return LinkWalk::kTooLong;
@@ -720,7 +763,7 @@ FileSystem::Identity PosixFileSystem::identify(const PathText& path) {
   struct stat info;
   if (systemTakes(path) && !path.empty() &&
       retryingInterrupted([&] { return ::stat(path.c_str(), &info); }) == 0) {
-    describe(info, identity);
+    describe(info, user_, identity);
   }
   return identity;
 }
@@ -729,7 +772,7 @@ FileSystem::Identity PosixFileSystem::identifyEntry(const PathText& path) {
   Identity identity;
   struct stat info;
   if (systemTakes(path) && !path.empty() && ::lstat(path.c_str(), &info) == 0) {
-    describe(info, identity);
+    describe(info, user_, identity);
   }
   return identity;
 }
@@ -738,7 +781,7 @@ FileSystem::Identity PosixFileSystem::identify(Handle handle) {
   Identity identity;
   struct stat info;
   if (::fstat(handle, &info) == 0) {
-    describe(info, identity);
+    describe(info, user_, identity);
   }
   return identity;
 }
@@ -749,32 +792,41 @@ bool PosixFileSystem::isDirectory(const PathText& path) {
          S_ISDIR(info.st_mode);
 }
 
+const std::string* PosixFileSystem::listingOf(const PathText& path) {
+  PathText directory = directoryOf(path);
+  if (const std::string* kept = listings_.find(directory.view())) return kept;
+  DIR* listing = ::opendir(directory.c_str());
+  if (listing == nullptr) return nullptr;
+  std::string names = namesIn(listing);
+  ::closedir(listing);
+  return &listings_.keep(directory.view(), std::move(names));
+}
+
 bool PosixFileSystem::findIgnoringCase(PathText& path) {
   if (!systemTakes(path) || path.empty()) return false;
-  struct stat info;
-  if (::lstat(path.c_str(), &info) == 0) return true;
   std::string_view prefix = directoryPart(path.view());
   std::string_view name = path.view().substr(prefix.size());
-  if (name.empty()) return false;
-  PathText directory = directoryOf(path);
-  DIR* listing = ::opendir(directory.c_str());
-  if (listing == nullptr) return false;
-  // The smallest matching spelling wins, so the choice does not depend on directory order.
-  PathText found;
-  bool matched = false;
-  while (struct dirent* entry = ::readdir(listing)) {
-    std::string_view candidate(entry->d_name);
-    if (!equalIgnoringLetterCase(candidate, name)) continue;
-    std::string_view current = found.view().substr(std::min(found.size(), prefix.size()));
-    if (!matched || candidate < current) {
-      found.assign(prefix);
-      found.append(candidate);
-      matched = true;
-    }
+  const std::string* names = name.empty() ? nullptr : listingOf(path);
+  if (names == nullptr) {
+    // A directory that may be searched but not read still holds the name itself.
+    struct stat info;
+    return ::lstat(path.c_str(), &info) == 0;
   }
-  ::closedir(listing);
-  if (matched) path.assign(found.view());
-  return matched;
+  std::string_view spelled = spellingAmong(*names, name);
+  if (spelled.empty()) {
+    // Made since the listing, perhaps (by another run): the name itself is asked for, and a
+    // listing found behind the directory is made again at the next lookup.
+    struct stat info;
+    if (::lstat(path.c_str(), &info) != 0) return false;
+    listings_.forget();
+    return true;
+  }
+  if (spelled != name) {
+    PathText found(prefix);
+    found.append(spelled);
+    path = found;
+  }
+  return true;
 }
 
 FileStatus PosixFileSystem::lockDirectoryOf(const PathText& path, Handle& handle) {
@@ -791,6 +843,8 @@ FileStatus PosixFileSystem::lockDirectoryOf(const PathText& path, Handle& handle
     }
     pollBreak();
   }
+  // The run that held the lock before may have changed the directory meanwhile.
+  listings_.forget();
   handle = descriptor;
   return dos::kOk;
 }
@@ -814,17 +868,20 @@ FileStatus PosixFileSystem::lock(Handle handle) {
     if (errno != EINTR) return statusFromErrno(errno, IoDirection::kOpen);
     pollBreak();
   }
+  listings_.forget();
   return dos::kOk;
 }
 
 FileStatus PosixFileSystem::openToLock(const PathText& path, bool createMissing, Handle& handle) {
   handle = kNoHandle;
   if (!systemTakes(path) || path.empty()) return dos::kPathNotFound;
+  if (createMissing) forgetListingsUnlessListed(path);
   // Not blocking: a FIFO put there meanwhile must not hold the run up.
   return openWith(path, O_RDONLY | O_NONBLOCK | (createMissing ? O_CREAT : 0), handle);
 }
 
 FileStatus PosixFileSystem::link(const PathText& from, const PathText& to) {
+  listings_.forget();
   if (!systemTakes(from) || !systemTakes(to)) return dos::kPathNotFound;
   if (retryingInterrupted([&] { return ::link(from.c_str(), to.c_str()); }) == 0) {
     return dos::kOk;
@@ -833,6 +890,7 @@ FileStatus PosixFileSystem::link(const PathText& from, const PathText& to) {
 }
 
 FileStatus PosixFileSystem::linkOpenFile(Handle source, const PathText& to) {
+  listings_.forget();
   if (!systemTakes(to)) return dos::kPathNotFound;
   PathText from = openFileName(source);
   if (retryingInterrupted([&] {
@@ -849,11 +907,18 @@ FileStatus PosixFileSystem::listDirectoryOf(const PathText& path, EntryVisitor v
   PathText directory = directoryOf(path);
   DIR* listing = ::opendir(directory.c_str());
   if (listing == nullptr) return openError(directory, errno);
-  while (struct dirent* entry = ::readdir(listing)) {
-    std::string_view name(entry->d_name);
+  std::string names = namesIn(listing);
+  ::closedir(listing);
+  // Read afresh, it serves the lookups after it too; the visitor may remove entries, which
+  // drops it again, so the names visited are a copy.
+  listings_.keep(directory.view(), names);
+  std::string_view all(names);
+  while (!all.empty()) {
+    std::size_t end = all.find('\0');
+    std::string_view name = all.substr(0, end);
+    all.remove_prefix(end + 1);
     if (name != "." && name != "..") visit(name, context);
   }
-  ::closedir(listing);
   return dos::kOk;
 }
 

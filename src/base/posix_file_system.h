@@ -1,9 +1,15 @@
 #pragma once
 
+#include <sys/types.h>
+
+#include <string>
+
+#include "base/directory_listings.h"
 #include "base/file_system.h"
 
 class PosixFileSystem final : public FileSystem {
  public:
+  PosixFileSystem();
   FileStatus openForReading(const PathText& path, Handle& handle) override;
   FileStatus openRegularForReading(const PathText& path, Handle& handle) override;
   FileStatus openForUpdate(const PathText& path, Handle& handle) override;
@@ -43,6 +49,7 @@ class PosixFileSystem final : public FileSystem {
   Identity identifyEntry(const PathText& path) override;
   bool isDirectory(const PathText& path) override;
   bool findIgnoringCase(PathText& path) override;
+  void forgetListings() override { listings_.forget(); }
   FileStatus lockDirectoryOf(const PathText& path, Handle& handle) override;
   void unlock(Handle handle) override;
   FileStatus tryLock(Handle handle) override;
@@ -54,4 +61,16 @@ class PosixFileSystem final : public FileSystem {
   FileStatus currentDirectory(PathText& path) override;
   StandardStreams openClosedStandardStreams() override;
   void failWritesInsteadOfSignals() override;
+
+ private:
+  // The names in the directory of `path`, listed when the run has none kept; null when the
+  // directory cannot be listed.
+  const std::string* listingOf(const PathText& path);
+  // An entry the run adds or removes may show in any listing kept (two names can reach one
+  // directory), so every one goes; opening a name that its directory's listing holds adds none.
+  void forgetListingsUnlessListed(const PathText& path);
+
+  // The user the program runs as, read once: it does not change during a run.
+  uid_t user_;
+  DirectoryListings listings_;
 };
