@@ -287,14 +287,26 @@ FileStatus kernelCopyError(int errnoValue) {
                                   : statusFromErrno(errnoValue, IoDirection::kWrite);
 }
 
-// Every name in the open directory `listing`, each followed by a NUL, "." and ".." included.
-std::string namesIn(DIR* listing) {
-  std::string names;
+// Every name in `directory`, each followed by a NUL, "." and ".." included, and which directory
+// that is; false, errno set, when it cannot be read.
+bool readDirectory(const PathText& directory, std::string& names,
+                   DirectoryListings::DirectoryId& id) {
+  DIR* listing = ::opendir(directory.c_str());
+  if (listing == nullptr) return false;
+  struct stat info;
+  if (::fstat(::dirfd(listing), &info) != 0) {
+    int error = errno;
+    ::closedir(listing);
+    errno = error;
+    return false;
+  }
+  id = DirectoryListings::DirectoryId{info.st_dev, info.st_ino};
   while (struct dirent* entry = ::readdir(listing)) {
     names.append(entry->d_name);
     names.push_back('\0');
   }
-  return names;
+  ::closedir(listing);
+  return true;
 }
 
 }  // namespace
@@ -429,19 +441,20 @@ FileStatus openToWrite(const PathText& path, int flags, FileSystem::Handle& hand
 
 }  // namespace
 
-void PosixFileSystem::forgetListingsUnlessListed(const PathText& path) {
-  const std::string* names = listings_.find(directoryOf(path).view());
+void PosixFileSystem::noteEntry(const PathText& path, bool added) {
   std::string_view name = path.view().substr(directoryPart(path.view()).size());
-  if (names == nullptr || name.empty() || spellingAmong(*names, name) != name) listings_.forget();
+  if (!listings_.change(directoryOf(path).view(), name, added)) listings_.forget();
 }
 
+// A link at the name is followed, so the file made may be in another directory: every listing
+// goes.
 FileStatus PosixFileSystem::create(const PathText& path, Handle& handle) {
-  forgetListingsUnlessListed(path);
+  listings_.forget();
   return openToWrite(path, O_TRUNC, handle);
 }
 
 FileStatus PosixFileSystem::openToWriteOver(const PathText& path, Handle& handle) {
-  forgetListingsUnlessListed(path);
+  listings_.forget();
   return openToWrite(path, 0, handle);
 }
 
@@ -472,15 +485,15 @@ FileStatus PosixFileSystem::cutTo(Handle handle, std::uint64_t length) {
 
 FileStatus PosixFileSystem::createPrivate(const PathText& path, Handle& handle) {
   handle = kNoHandle;
-  listings_.forget();
   if (!systemTakes(path) || path.empty()) return unusableName(path);
-  return openWith(path, O_WRONLY | O_CREAT | O_EXCL, handle, 0600);
+  FileStatus made = openWith(path, O_WRONLY | O_CREAT | O_EXCL, handle, 0600);
+  if (made.ok()) noteEntry(path, true);
+  return made;
 }
 
 FileStatus PosixFileSystem::createPrivateBeside(const PathText& beside, PathText& createdName,
                                                 Handle& handle) {
   handle = kNoHandle;
-  listings_.forget();
   if (!systemTakes(beside) || beside.empty()) return unusableName(beside);
   createdName.assign(beside.view());
   createdName.append(".XXXXXX");
@@ -494,6 +507,7 @@ FileStatus PosixFileSystem::createPrivateBeside(const PathText& beside, PathText
     if (descriptor >= 0) {
       createdName.assign(name);
       handle = descriptor;
+      noteEntry(createdName, true);
       return dos::kOk;
     }
     if (errno != EINTR) return openError(createdName, errno);
@@ -523,6 +537,7 @@ FileStatus PosixFileSystem::createReplacement(const PathText& target, PathText& 
     error = statusFromErrno(errno, IoDirection::kOpen);
     ::close(handle);
     ::unlink(createdName.c_str());
+    noteEntry(createdName, false);
     handle = kNoHandle;
     return error;
   }
@@ -676,18 +691,21 @@ FileStatus PosixFileSystem::syncDirectoryOf(const PathText& path) {
 }
 
 FileStatus PosixFileSystem::remove(const PathText& path) {
-  listings_.forget();
   if (!systemTakes(path) || path.empty()) return unusableName(path);
   if (ownerMayNotWrite(path, false)) return readOnlyFile();
-  if (retryingInterrupted([&] { return ::unlink(path.c_str()); }) == 0) return dos::kOk;
+  if (retryingInterrupted([&] { return ::unlink(path.c_str()); }) == 0) {
+    noteEntry(path, false);
+    return dos::kOk;
+  }
   return openError(path, errno);
 }
 
 FileStatus PosixFileSystem::rename(const PathText& from, const PathText& to) {
-  listings_.forget();
   if (!systemTakes(from)) return unusableName(from);
   if (!systemTakes(to)) return unusableName(to);
   if (retryingInterrupted([&] { return ::rename(from.c_str(), to.c_str()); }) == 0) {
+    noteEntry(from, false);
+    noteEntry(to, true);
     return dos::kOk;
   }
   return openError(to, errno);
@@ -795,11 +813,10 @@ bool PosixFileSystem::isDirectory(const PathText& path) {
 const std::string* PosixFileSystem::listingOf(const PathText& path) {
   PathText directory = directoryOf(path);
   if (const std::string* kept = listings_.find(directory.view())) return kept;
-  DIR* listing = ::opendir(directory.c_str());
-  if (listing == nullptr) return nullptr;
-  std::string names = namesIn(listing);
-  ::closedir(listing);
-  return &listings_.keep(directory.view(), std::move(names));
+  std::string names;
+  DirectoryListings::DirectoryId id;
+  if (!readDirectory(directory, names, id)) return nullptr;
+  return &listings_.keep(directory.view(), id, std::move(names));
 }
 
 bool PosixFileSystem::findIgnoringCase(PathText& path) {
@@ -875,27 +892,27 @@ FileStatus PosixFileSystem::lock(Handle handle) {
 FileStatus PosixFileSystem::openToLock(const PathText& path, bool createMissing, Handle& handle) {
   handle = kNoHandle;
   if (!systemTakes(path) || path.empty()) return dos::kPathNotFound;
-  if (createMissing) forgetListingsUnlessListed(path);
+  if (createMissing) listings_.forget();  // as create
   // Not blocking: a FIFO put there meanwhile must not hold the run up.
   return openWith(path, O_RDONLY | O_NONBLOCK | (createMissing ? O_CREAT : 0), handle);
 }
 
 FileStatus PosixFileSystem::link(const PathText& from, const PathText& to) {
-  listings_.forget();
   if (!systemTakes(from) || !systemTakes(to)) return dos::kPathNotFound;
   if (retryingInterrupted([&] { return ::link(from.c_str(), to.c_str()); }) == 0) {
+    noteEntry(to, true);
     return dos::kOk;
   }
   return openError(to, errno);
 }
 
 FileStatus PosixFileSystem::linkOpenFile(Handle source, const PathText& to) {
-  listings_.forget();
   if (!systemTakes(to)) return dos::kPathNotFound;
   PathText from = openFileName(source);
   if (retryingInterrupted([&] {
         return ::linkat(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), AT_SYMLINK_FOLLOW);
       }) == 0) {
+    noteEntry(to, true);
     return dos::kOk;
   }
   return openError(to, errno);
@@ -905,13 +922,12 @@ FileStatus PosixFileSystem::listDirectoryOf(const PathText& path, EntryVisitor v
                                             void* context) {
   if (!systemTakes(path)) return dos::kPathNotFound;
   PathText directory = directoryOf(path);
-  DIR* listing = ::opendir(directory.c_str());
-  if (listing == nullptr) return openError(directory, errno);
-  std::string names = namesIn(listing);
-  ::closedir(listing);
+  std::string names;
+  DirectoryListings::DirectoryId id;
+  if (!readDirectory(directory, names, id)) return openError(directory, errno);
   // Read afresh, it serves the lookups after it too; the visitor may remove entries, which
-  // drops it again, so the names visited are a copy.
-  listings_.keep(directory.view(), names);
+  // changes it, so the names visited are a copy.
+  listings_.keep(directory.view(), id, names);
   std::string_view all(names);
   while (!all.empty()) {
     std::size_t end = all.find('\0');

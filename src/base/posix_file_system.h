@@ -66,9 +66,9 @@ class PosixFileSystem final : public FileSystem {
   // The names in the directory of `path`, listed when the run has none kept; null when the
   // directory cannot be listed.
   const std::string* listingOf(const PathText& path);
-  // An entry the run adds or removes may show in any listing kept (two names can reach one
-  // directory), so every one goes; opening a name that its directory's listing holds adds none.
-  void forgetListingsUnlessListed(const PathText& path);
+  // The entry `path` was added (`added`) or removed by the run: the listings of its directory,
+  // under any name, are brought up to date, or all of them dropped where its directory has none.
+  void noteEntry(const PathText& path, bool added);
 
   // The user the program runs as, read once: it does not change during a run.
   uid_t user_;

@@ -17,6 +17,7 @@
 #include <iterator>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "base/error_numbers.h"
 
@@ -460,6 +461,43 @@ TEST_F(PosixFileSystemTest, FindIgnoringCaseSeesEveryEntryTheRunMadeOrRemoved) {
     EXPECT_EQ(run.findIgnoringCase(after), c.found != nullptr) << c.what;
     EXPECT_EQ(after.view(), at(c.found != nullptr ? c.found : "Zorek.bid")) << c.what;
     for (const std::string& name : entries()) fs::remove(at(name));
+  }
+}
+
+// One directory reached by two names: a change the run makes through one name shows in the
+// lookups through the other, whether that name was listed too or only the other one was.
+TEST_F(PosixFileSystemTest, FindIgnoringCaseSeesAChangeMadeThroughAnotherNameOfItsDirectory) {
+  fs::create_directory(at("sub"));
+  ASSERT_EQ(::symlink(dir_.c_str(), at("sub/up").c_str()), 0);
+  const std::string direct = dir_ + "/";
+  const std::string linked = at("sub/up/");
+  const std::string dotted = dir_ + "/./";
+  struct Case {
+    std::vector<std::string> listedThrough;
+    std::string changedThrough;
+    std::string lookedUpThrough;
+  };
+  const Case cases[] = {
+      {{direct, linked}, direct, linked},
+      {{linked}, direct, linked},
+      {{direct, dotted}, dotted, direct},
+      {{dotted}, linked, dotted},
+  };
+  for (const Case& c : cases) {
+    PosixFileSystem run;
+    put(at("zorek.BID"), "7\r\n");
+    for (const std::string& name : c.listedThrough) {
+      PathText before(name + "Zorek.bid");
+      ASSERT_TRUE(run.findIgnoringCase(before)) << name;
+      ASSERT_EQ(before.view(), name + "zorek.BID");
+    }
+    ASSERT_EQ(run.rename(PathText(c.changedThrough + "zorek.BID"),
+                         PathText(c.changedThrough + "ZOREK.BID")),
+              dos::kOk);
+    PathText after(c.lookedUpThrough + "Zorek.bid");
+    EXPECT_TRUE(run.findIgnoringCase(after)) << c.changedThrough << " " << c.lookedUpThrough;
+    EXPECT_EQ(after.view(), c.lookedUpThrough + "ZOREK.BID") << c.changedThrough;
+    ASSERT_EQ(::unlink(at("ZOREK.BID").c_str()), 0);
   }
 }
 

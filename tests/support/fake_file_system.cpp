@@ -467,6 +467,11 @@ bool FakeFileSystem::isDirectory(const PathText& path) {
   return directories_.count(name) != 0;
 }
 
+// The fake's directories are their names: each its own.
+DirectoryListings::DirectoryId FakeFileSystem::idOf(const std::string& prefix) {
+  return DirectoryListings::DirectoryId{0, std::hash<std::string>()(prefix)};
+}
+
 std::string FakeFileSystem::namesIn(const std::string& prefix) const {
   std::string names;
   for (const auto& entry : files_) {
@@ -486,7 +491,7 @@ bool FakeFileSystem::findIgnoringCase(PathText& path) {
   const std::string* names = listings_.find(prefix);
   if (names == nullptr) {
     ++listingsMade_;
-    names = &listings_.keep(prefix, namesIn(prefix));
+    names = &listings_.keep(prefix, idOf(prefix), namesIn(prefix));
   }
   std::string_view spelled = spellingAmong(*names, std::string_view(wanted).substr(prefix.size()));
   if (spelled.empty()) {
@@ -561,7 +566,7 @@ FileStatus FakeFileSystem::listDirectoryOf(const PathText& path, EntryVisitor vi
   ++listingsMade_;
   // A copy of the names: the visitor may remove entries as it goes.
   std::string names = namesIn(prefix);
-  listings_.keep(prefix, names);
+  listings_.keep(prefix, idOf(prefix), names);
   std::string_view all(names);
   while (!all.empty()) {
     std::size_t end = all.find('\0');

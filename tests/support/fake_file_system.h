@@ -97,8 +97,9 @@ class FakeFileSystem final : public FileSystem {
   int openForWriting() const;
   // How often `path` was created (cut to nothing, opened to be written over, or made new).
   int creations(const std::string& path) const;
-  // How often a directory was read, for findIgnoringCase or by listDirectoryOf. What a test
-  // adds itself (addFile, swapEntry...) stands for another process: it drops no listing.
+  // How often a directory was read, for findIgnoringCase or by listDirectoryOf. Every entry
+  // the run adds or removes drops the listings; what a test adds itself (addFile,
+  // swapEntry...) stands for another process and drops none.
   int listingsMade() const { return listingsMade_; }
 
   FileStatus openForReading(const PathText& path, Handle& handle) override;
@@ -187,6 +188,7 @@ class FakeFileSystem final : public FileSystem {
   Handle newHandle(const std::shared_ptr<File>& file, bool writable);
   // The names of the files directly in `prefix` ("" or ending in '/'), each followed by a NUL.
   std::string namesIn(const std::string& prefix) const;
+  static DirectoryListings::DirectoryId idOf(const std::string& prefix);
 
   std::map<std::string, std::shared_ptr<File>> files_;
   std::set<std::string> directories_;
