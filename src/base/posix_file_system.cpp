@@ -291,22 +291,30 @@ FileStatus kernelCopyError(int errnoValue) {
 // that is; false, errno set, when it cannot be read.
 bool readDirectory(const PathText& directory, std::string& names,
                    DirectoryListings::DirectoryId& id) {
-  DIR* listing = ::opendir(directory.c_str());
-  if (listing == nullptr) return false;
+  int handle = retryingInterrupted(
+      [&] { return ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
+  if (handle < 0) return false;
   struct stat info;
-  if (::fstat(::dirfd(listing), &info) != 0) {
-    int error = errno;
-    ::closedir(listing);
-    errno = error;
-    return false;
-  }
+  bool read = ::fstat(handle, &info) == 0;
   id = DirectoryListings::DirectoryId{info.st_dev, info.st_ino};
-  while (struct dirent* entry = ::readdir(listing)) {
-    names.append(entry->d_name);
-    names.push_back('\0');
+  alignas(struct dirent64) char block[8192];
+  while (read) {
+    ssize_t got = retryingInterrupted([&] { return ::getdents64(handle, block, sizeof block); });
+    if (got <= 0) {
+      read = got == 0;
+      break;
+    }
+    for (ssize_t at = 0; at < got;) {
+      const auto* entry = reinterpret_cast<const struct dirent64*>(block + at);
+      names.append(entry->d_name);
+      names.push_back('\0');
+      at += entry->d_reclen;
+    }
   }
-  ::closedir(listing);
-  return true;
+  int error = errno;
+  ::close(handle);
+  errno = error;
+  return read;
 }
 
 }  // namespace
@@ -367,8 +375,8 @@ FileStatus openRegular(const PathText& path, bool followLast, uid_t user,
     handle = FileSystem::kNoHandle;
     return FileSystem::kNotRegularFile;
   }
-  int status = ::fcntl(handle, F_GETFL);
-  if (status >= 0) ::fcntl(handle, F_SETFL, status & ~O_NONBLOCK);
+  // The open set no other flag that F_SETFL changes (append, direct, no-atime).
+  ::fcntl(handle, F_SETFL, 0);
   return dos::kOk;
 }
 
@@ -397,11 +405,13 @@ FileStatus PosixFileSystem::reopenForReading(Handle source, Handle& handle) {
 FileStatus PosixFileSystem::openForUpdate(const PathText& path, Handle& handle) {
   handle = kNoHandle;
   if (!systemTakes(path) || path.empty()) return unusableName(path);
-  if (ownerMayNotWrite(path)) return readOnlyFile();
-  // A pipe opened for writing too would be its own writer and never reach its end.
   struct stat info;
-  bool pipeLike = ::stat(path.c_str(), &info) == 0 &&
-                  (S_ISFIFO(info.st_mode) || S_ISCHR(info.st_mode) || S_ISSOCK(info.st_mode));
+  bool found = ::stat(path.c_str(), &info) == 0;
+  // Read-only is the owner-write bit, as ownerMayNotWrite says.
+  if (found && S_ISREG(info.st_mode) && (info.st_mode & S_IWUSR) == 0) return readOnlyFile();
+  // A pipe opened for writing too would be its own writer and never reach its end.
+  bool pipeLike =
+      found && (S_ISFIFO(info.st_mode) || S_ISCHR(info.st_mode) || S_ISSOCK(info.st_mode));
   return openWith(path, pipeLike ? O_RDONLY : O_RDWR, handle);
 }
 

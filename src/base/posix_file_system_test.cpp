@@ -364,6 +364,21 @@ TEST_F(PosixFileSystemTest, FindIgnoringCasePicksTheSameVariantEveryTime) {
   EXPECT_EQ(path.view(), at("ZOREK.BID"));
 }
 
+// A directory larger than one read of its entries is listed whole.
+TEST_F(PosixFileSystemTest, FindIgnoringCaseFindsANameAmongThousands) {
+  for (int n = 0; n < 2000; ++n) put(at("entry-with-a-long-name-" + std::to_string(n)), "");
+  put(at("ZOREK.ID"), "");
+  PathText path(at("zorek.id"));
+  EXPECT_TRUE(files.findIgnoringCase(path));
+  EXPECT_EQ(path.view(), at("ZOREK.ID"));
+  std::size_t visited = 0;
+  ASSERT_EQ(files.listDirectoryOf(
+                path, [](std::string_view, void* count) { ++*static_cast<std::size_t*>(count); },
+                &visited),
+            dos::kOk);
+  EXPECT_EQ(visited, 2001u);
+}
+
 TEST_F(PosixFileSystemTest, FindIgnoringCaseLooksOnlyAtTheLastComponent) {
   fs::create_directory(at("sub"));
   put(at("sub/ZOREK.ID"), "");
