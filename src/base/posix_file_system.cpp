@@ -438,7 +438,9 @@ FileStatus PosixFileSystem::openEntryForUpdate(const PathText& path, Handle& han
 namespace {
 
 // A file to be written, made when missing; "" is standard output.
-FileStatus openToWrite(const PathText& path, int flags, FileSystem::Handle& handle) {
+// What is there is opened as it is; only a missing file is made, and `made` is set then: that
+// adds an entry, perhaps in another directory (a link at the name is followed).
+FileStatus openToWrite(const PathText& path, int flags, FileSystem::Handle& handle, bool& made) {
   handle = FileSystem::kNoHandle;
   if (path.empty()) {
     handle = FileSystem::kStandardOutput;
@@ -446,6 +448,9 @@ FileStatus openToWrite(const PathText& path, int flags, FileSystem::Handle& hand
   }
   if (!systemTakes(path)) return unusableName(path);
   if (ownerMayNotWrite(path)) return readOnlyFile();
+  FileStatus opened = openWith(path, O_WRONLY | flags, handle);
+  if (opened.reason != ENOENT) return opened;
+  made = true;
   return openWith(path, O_WRONLY | O_CREAT | flags, handle);
 }
 
@@ -456,16 +461,19 @@ void PosixFileSystem::noteEntry(const PathText& path, bool added) {
   if (!listings_.change(directoryOf(path).view(), name, added)) listings_.forget();
 }
 
-// A link at the name is followed, so the file made may be in another directory: every listing
-// goes.
+// A file made by name may be made where a link at the name leads: every listing goes.
 FileStatus PosixFileSystem::create(const PathText& path, Handle& handle) {
-  listings_.forget();
-  return openToWrite(path, O_TRUNC, handle);
+  bool made = false;
+  FileStatus status = openToWrite(path, O_TRUNC, handle, made);
+  if (made) listings_.forget();
+  return status;
 }
 
 FileStatus PosixFileSystem::openToWriteOver(const PathText& path, Handle& handle) {
-  listings_.forget();
-  return openToWrite(path, 0, handle);
+  bool made = false;
+  FileStatus status = openToWrite(path, 0, handle, made);
+  if (made) listings_.forget();
+  return status;
 }
 
 FileStatus PosixFileSystem::cutAtPosition(Handle handle) {
