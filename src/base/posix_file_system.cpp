@@ -294,14 +294,14 @@ bool readDirectory(const PathText& directory, std::string& names,
   int handle = retryingInterrupted(
       [&] { return ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
   if (handle < 0) return false;
-  struct stat info;
-  bool read = ::fstat(handle, &info) == 0;
+  struct stat info {};
+  bool whole = ::fstat(handle, &info) == 0;
   id = DirectoryListings::DirectoryId{info.st_dev, info.st_ino};
   alignas(struct dirent64) char block[8192];
-  while (read) {
+  while (whole) {
     ssize_t got = retryingInterrupted([&] { return ::getdents64(handle, block, sizeof block); });
     if (got <= 0) {
-      read = got == 0;
+      whole = got == 0;
       break;
     }
     for (ssize_t at = 0; at < got;) {
@@ -314,7 +314,7 @@ bool readDirectory(const PathText& directory, std::string& names,
   int error = errno;
   ::close(handle);
   errno = error;
-  return read;
+  return whole;
 }
 
 }  // namespace
@@ -437,9 +437,9 @@ FileStatus PosixFileSystem::openEntryForUpdate(const PathText& path, Handle& han
 
 namespace {
 
-// A file to be written, made when missing; "" is standard output.
-// What is there is opened as it is; only a missing file is made, and `made` is set then: that
-// adds an entry, perhaps in another directory (a link at the name is followed).
+// A file to be written, made when missing; "" is standard output. What is there is opened as it
+// is; only a missing file is made, and `made` is set then: that adds an entry, perhaps in
+// another directory (a link at the name is followed).
 FileStatus openToWrite(const PathText& path, int flags, FileSystem::Handle& handle, bool& made) {
   handle = FileSystem::kNoHandle;
   if (path.empty()) {
