@@ -144,7 +144,14 @@ class FileSystem {
   virtual bool isDirectory(const PathText& path) = 0;
   // When `path` names nothing, looks in its directory for an entry whose last component equals
   // it ignoring the case of a-z, and puts that spelling into `path`. True when something exists.
+  // Answered from one listing of the directory per run (base/directory_listings.h): the
+  // entries the run adds or removes itself are kept up to date in it, and it is read again
+  // after a lock that may have been waited for (lockDirectoryOf, lock), where the run made a
+  // file it cannot place, and by listDirectoryOf. A name it lacks is asked of the system.
   virtual bool findIgnoringCase(PathText& path) = 0;
+  // Drops the listings findIgnoringCase answers from, so that the next lookup sees the
+  // directory as it is now: a new run starts without the last one's (wireRun).
+  virtual void forgetListings() = 0;
   // An exclusive lock held until unlock, creating no file: the directory of `path` is locked.
   virtual FileStatus lockDirectoryOf(const PathText& path, Handle& handle) = 0;
   virtual void unlock(Handle handle) = 0;

@@ -14,11 +14,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <utility>
 
 #include "base/break_flag.h"
 #include "base/error_numbers.h"
 #include "base/file_status.h"
-#include "base/letter_case.h"
 
 namespace {
 
@@ -83,7 +84,7 @@ bool ownerMayNotWrite(const PathText& path, bool followLink = true) {
   return result == 0 && S_ISREG(info.st_mode) && (info.st_mode & S_IWUSR) == 0;
 }
 
-void describe(const struct stat& info, FileSystem::Identity& identity) {
+void describe(const struct stat& info, uid_t user, FileSystem::Identity& identity) {
   identity.exists = true;
   identity.device = info.st_dev;
   identity.inode = info.st_ino;
@@ -91,7 +92,7 @@ void describe(const struct stat& info, FileSystem::Identity& identity) {
   identity.directory = S_ISDIR(info.st_mode);
   identity.size = static_cast<std::uint64_t>(info.st_size);
   identity.permissions = info.st_mode & 0777;
-  identity.ownedByUser = info.st_uid == ::geteuid();
+  identity.ownedByUser = info.st_uid == user;
   identity.links = info.st_nlink;
 }
 
@@ -111,9 +112,9 @@ FileStatus openWith(const PathText& path, int flags, FileSystem::Handle& handle,
 // Whether a link found in `directory` may be followed: the user's own, the directory owner's
 // or root's, in any directory; anyone else's only where they could not have put it (no group
 // or other write bit: its owner alone changes the directory, and the run trusts its files).
-bool linkTrusted(const struct stat& directory, const struct stat& link) {
+bool linkTrusted(const struct stat& directory, const struct stat& link, uid_t user) {
   if ((directory.st_mode & (S_IWGRP | S_IWOTH)) == 0) return true;
-  return link.st_uid == ::geteuid() || link.st_uid == directory.st_uid || link.st_uid == 0;
+  return link.st_uid == user || link.st_uid == directory.st_uid || link.st_uid == 0;
 }
 
 // The system itself gives up on a name after 40 links.
@@ -126,7 +127,7 @@ class HeldDirectory {
  public:
   enum class Reach { kReached, kUntrusted, kFailed };
 
-  HeldDirectory() = default;
+  explicit HeldDirectory(uid_t user) : user_(user) {}
   HeldDirectory(const HeldDirectory&) = delete;
   HeldDirectory& operator=(const HeldDirectory&) = delete;
   ~HeldDirectory() { hold(-1); }
@@ -176,12 +177,24 @@ class HeldDirectory {
 
   // One part: a directory becomes the held one; a trusted link puts its target before `after`.
   Reach enter(const PathText& part, const PathText& after, int& links, PathText& rest) {
-    int entry = retryingInterrupted(
+    // A directory, as the kernel finds the entry itself (no link followed), is taken at once;
+    // anything else is looked at as itself.
+    int entry = retryingInterrupted([&] {
+      return ::openat(handle_, part.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    });
+    if (entry >= 0) {
+      hold(entry);
+      rest.assign(after.view());
+      return Reach::kReached;
+    }
+    if (errno != ENOTDIR) return failed(errno);
+    entry = retryingInterrupted(
         [&] { return ::openat(handle_, part.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC); });
     if (entry < 0) return failed(errno);
+    // The held directory is looked at only for a link, whose trust depends on it.
     struct stat info;
-    struct stat held;
-    if (::fstat(entry, &info) != 0 || ::fstat(handle_, &held) != 0) {
+    struct stat held {};
+    if (::fstat(entry, &info) != 0 || (S_ISLNK(info.st_mode) && ::fstat(handle_, &held) != 0)) {
       int error = errno;
       ::close(entry);
       return failed(error);
@@ -196,7 +209,7 @@ class HeldDirectory {
     ssize_t length = 0;
     if (!S_ISLNK(info.st_mode)) {
       result = failed(ENOTDIR);
-    } else if (!linkTrusted(held, info)) {
+    } else if (!linkTrusted(held, info, user_)) {
       result = Reach::kUntrusted;
     } else if (++links > kMostLinks) {
       result = failed(ELOOP);
@@ -217,6 +230,7 @@ class HeldDirectory {
     return rest.tooLong() ? failed(ENAMETOOLONG) : Reach::kReached;
   }
 
+  uid_t user_;
   int handle_ = -1;
   int error_ = 0;
   PathText name_;
@@ -273,7 +287,39 @@ FileStatus kernelCopyError(int errnoValue) {
                                   : statusFromErrno(errnoValue, IoDirection::kWrite);
 }
 
+// Every name in `directory`, each followed by a NUL, "." and ".." included, and which directory
+// that is; false, errno set, when it cannot be read.
+bool readDirectory(const PathText& directory, std::string& names,
+                   DirectoryListings::DirectoryId& id) {
+  int handle = retryingInterrupted(
+      [&] { return ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
+  if (handle < 0) return false;
+  struct stat info {};
+  bool whole = ::fstat(handle, &info) == 0;
+  id = DirectoryListings::DirectoryId{info.st_dev, info.st_ino};
+  alignas(struct dirent64) char block[8192];
+  while (whole) {
+    ssize_t got = retryingInterrupted([&] { return ::getdents64(handle, block, sizeof block); });
+    if (got <= 0) {
+      whole = got == 0;
+      break;
+    }
+    for (ssize_t at = 0; at < got;) {
+      const auto* entry = reinterpret_cast<const struct dirent64*>(block + at);
+      names.append(entry->d_name);
+      names.push_back('\0');
+      at += entry->d_reclen;
+    }
+  }
+  int error = errno;
+  ::close(handle);
+  errno = error;
+  return whole;
+}
+
 }  // namespace
+
+PosixFileSystem::PosixFileSystem() : user_(::geteuid()) {}
 
 FileStatus PosixFileSystem::openForReading(const PathText& path, Handle& handle) {
   handle = kNoHandle;
@@ -297,7 +343,8 @@ namespace {
 
 // Only a regular file, never a blocking open; `followLast` false: a link at the last component
 // is refused as no regular file, not followed.
-FileStatus openRegular(const PathText& path, bool followLast, FileSystem::Handle& handle) {
+FileStatus openRegular(const PathText& path, bool followLast, uid_t user,
+                       FileSystem::Handle& handle) {
   handle = FileSystem::kNoHandle;
   if (path.empty()) {
     handle = FileSystem::kStandardInput;
@@ -306,7 +353,7 @@ FileStatus openRegular(const PathText& path, bool followLast, FileSystem::Handle
   if (!systemTakes(path)) return dos::kPathNotFound;
   // The entry itself is opened in its held directory, so no link on the way is followed
   // unjudged (HeldDirectory).
-  HeldDirectory directory;
+  HeldDirectory directory(user);
   FileStatus error = followLast ? FileStatus(dos::kOk) : holdDirectoryOf(path, directory);
   if (error.reason == ELOOP) return FileSystem::kNotRegularFile;
   if (error != dos::kOk) return error;
@@ -328,8 +375,8 @@ FileStatus openRegular(const PathText& path, bool followLast, FileSystem::Handle
     handle = FileSystem::kNoHandle;
     return FileSystem::kNotRegularFile;
   }
-  int status = ::fcntl(handle, F_GETFL);
-  if (status >= 0) ::fcntl(handle, F_SETFL, status & ~O_NONBLOCK);
+  // The open set no other flag that F_SETFL changes (append, direct, no-atime).
+  ::fcntl(handle, F_SETFL, 0);
   return dos::kOk;
 }
 
@@ -343,11 +390,11 @@ PathText openFileName(FileSystem::Handle handle) {
 }  // namespace
 
 FileStatus PosixFileSystem::openRegularForReading(const PathText& path, Handle& handle) {
-  return openRegular(path, true, handle);
+  return openRegular(path, true, user_, handle);
 }
 
 FileStatus PosixFileSystem::openRegularEntryForReading(const PathText& path, Handle& handle) {
-  return openRegular(path, false, handle);
+  return openRegular(path, false, user_, handle);
 }
 
 FileStatus PosixFileSystem::reopenForReading(Handle source, Handle& handle) {
@@ -358,17 +405,19 @@ FileStatus PosixFileSystem::reopenForReading(Handle source, Handle& handle) {
 FileStatus PosixFileSystem::openForUpdate(const PathText& path, Handle& handle) {
   handle = kNoHandle;
   if (!systemTakes(path) || path.empty()) return unusableName(path);
-  if (ownerMayNotWrite(path)) return readOnlyFile();
-  // A pipe opened for writing too would be its own writer and never reach its end.
   struct stat info;
-  bool pipeLike = ::stat(path.c_str(), &info) == 0 &&
-                  (S_ISFIFO(info.st_mode) || S_ISCHR(info.st_mode) || S_ISSOCK(info.st_mode));
+  bool found = ::stat(path.c_str(), &info) == 0;
+  // Read-only is the owner-write bit, as ownerMayNotWrite says.
+  if (found && S_ISREG(info.st_mode) && (info.st_mode & S_IWUSR) == 0) return readOnlyFile();
+  // A pipe opened for writing too would be its own writer and never reach its end.
+  bool pipeLike =
+      found && (S_ISFIFO(info.st_mode) || S_ISCHR(info.st_mode) || S_ISSOCK(info.st_mode));
   return openWith(path, pipeLike ? O_RDONLY : O_RDWR, handle);
 }
 
 FileStatus PosixFileSystem::openEntryForReading(const PathText& path, Handle& handle) {
   handle = kNoHandle;
-  HeldDirectory directory;
+  HeldDirectory directory(user_);
   FileStatus error = holdDirectoryOf(path, directory);
   if (error != dos::kOk) return error;
   return openEntryWith(directory, path, O_RDONLY | O_NONBLOCK | O_NOCTTY, handle);
@@ -376,7 +425,7 @@ FileStatus PosixFileSystem::openEntryForReading(const PathText& path, Handle& ha
 
 FileStatus PosixFileSystem::openEntryForUpdate(const PathText& path, Handle& handle) {
   handle = kNoHandle;
-  HeldDirectory directory;
+  HeldDirectory directory(user_);
   FileStatus error = holdDirectoryOf(path, directory);
   if (error != dos::kOk) return error;
   struct stat info;
@@ -388,8 +437,10 @@ FileStatus PosixFileSystem::openEntryForUpdate(const PathText& path, Handle& han
 
 namespace {
 
-// A file to be written, made when missing; "" is standard output.
-FileStatus openToWrite(const PathText& path, int flags, FileSystem::Handle& handle) {
+// A file to be written, made when missing; "" is standard output. What is there is opened as it
+// is; only a missing file is made, and `made` is set then: that adds an entry, perhaps in
+// another directory (a link at the name is followed).
+FileStatus openToWrite(const PathText& path, int flags, FileSystem::Handle& handle, bool& made) {
   handle = FileSystem::kNoHandle;
   if (path.empty()) {
     handle = FileSystem::kStandardOutput;
@@ -397,17 +448,32 @@ FileStatus openToWrite(const PathText& path, int flags, FileSystem::Handle& hand
   }
   if (!systemTakes(path)) return unusableName(path);
   if (ownerMayNotWrite(path)) return readOnlyFile();
+  FileStatus opened = openWith(path, O_WRONLY | flags, handle);
+  if (opened.reason != ENOENT) return opened;
+  made = true;
   return openWith(path, O_WRONLY | O_CREAT | flags, handle);
 }
 
 }  // namespace
 
+void PosixFileSystem::noteEntry(const PathText& path, bool added) {
+  std::string_view name = path.view().substr(directoryPart(path.view()).size());
+  if (!listings_.change(directoryOf(path).view(), name, added)) listings_.forget();
+}
+
+// A file made by name may be made where a link at the name leads: every listing goes.
 FileStatus PosixFileSystem::create(const PathText& path, Handle& handle) {
-  return openToWrite(path, O_TRUNC, handle);
+  bool made = false;
+  FileStatus status = openToWrite(path, O_TRUNC, handle, made);
+  if (made) listings_.forget();
+  return status;
 }
 
 FileStatus PosixFileSystem::openToWriteOver(const PathText& path, Handle& handle) {
-  return openToWrite(path, 0, handle);
+  bool made = false;
+  FileStatus status = openToWrite(path, 0, handle, made);
+  if (made) listings_.forget();
+  return status;
 }
 
 FileStatus PosixFileSystem::cutAtPosition(Handle handle) {
@@ -438,7 +504,9 @@ FileStatus PosixFileSystem::cutTo(Handle handle, std::uint64_t length) {
 FileStatus PosixFileSystem::createPrivate(const PathText& path, Handle& handle) {
   handle = kNoHandle;
   if (!systemTakes(path) || path.empty()) return unusableName(path);
-  return openWith(path, O_WRONLY | O_CREAT | O_EXCL, handle, 0600);
+  FileStatus made = openWith(path, O_WRONLY | O_CREAT | O_EXCL, handle, 0600);
+  if (made.ok()) noteEntry(path, true);
+  return made;
 }
 
 FileStatus PosixFileSystem::createPrivateBeside(const PathText& beside, PathText& createdName,
@@ -457,6 +525,7 @@ FileStatus PosixFileSystem::createPrivateBeside(const PathText& beside, PathText
     if (descriptor >= 0) {
       createdName.assign(name);
       handle = descriptor;
+      noteEntry(createdName, true);
       return dos::kOk;
     }
     if (errno != EINTR) return openError(createdName, errno);
@@ -486,6 +555,7 @@ FileStatus PosixFileSystem::createReplacement(const PathText& target, PathText& 
     error = statusFromErrno(errno, IoDirection::kOpen);
     ::close(handle);
     ::unlink(createdName.c_str());
+    noteEntry(createdName, false);
     handle = kNoHandle;
     return error;
   }
@@ -641,7 +711,10 @@ FileStatus PosixFileSystem::syncDirectoryOf(const PathText& path) {
 FileStatus PosixFileSystem::remove(const PathText& path) {
   if (!systemTakes(path) || path.empty()) return unusableName(path);
   if (ownerMayNotWrite(path, false)) return readOnlyFile();
-  if (retryingInterrupted([&] { return ::unlink(path.c_str()); }) == 0) return dos::kOk;
+  if (retryingInterrupted([&] { return ::unlink(path.c_str()); }) == 0) {
+    noteEntry(path, false);
+    return dos::kOk;
+  }
   return openError(path, errno);
 }
 
@@ -649,6 +722,8 @@ FileStatus PosixFileSystem::rename(const PathText& from, const PathText& to) {
   if (!systemTakes(from)) return unusableName(from);
   if (!systemTakes(to)) return unusableName(to);
   if (retryingInterrupted([&] { return ::rename(from.c_str(), to.c_str()); }) == 0) {
+    noteEntry(from, false);
+    noteEntry(to, true);
     return dos::kOk;
   }
   return openError(to, errno);
@@ -660,15 +735,19 @@ enum class Hop { kNoLink, kUntrusted, kUnreadable, kFollowed };
 
 // One hop: the last part of a name, looked at as itself through a handle of its own in its
 // held directory, so that the link whose owner is checked is the one whose target is read.
-Hop lookAtEntry(const HeldDirectory& directory, PathText& target) {
+Hop lookAtEntry(const HeldDirectory& directory, uid_t user, PathText& target) {
+  struct stat link;
+  // No link there (or nothing at all): there is no target to read, and the walk ends.
+  if (::fstatat(directory.handle(), directory.name().c_str(), &link, AT_SYMLINK_NOFOLLOW) != 0 ||
+      !S_ISLNK(link.st_mode))
+    return Hop::kNoLink;
   int entry =
       ::openat(directory.handle(), directory.name().c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
   struct stat held;
-  struct stat link;
   Hop hop = Hop::kNoLink;
-  if (entry >= 0 && ::fstat(directory.handle(), &held) == 0 && ::fstat(entry, &link) == 0 &&
-      S_ISLNK(link.st_mode)) {
-    bool trusted = linkTrusted(held, link);
+  if (entry >= 0 && ::fstat(entry, &link) == 0 && S_ISLNK(link.st_mode) &&
+      ::fstat(directory.handle(), &held) == 0) {
+    bool trusted = linkTrusted(held, link, user);
     char text[PathText::kCapacity];
     ssize_t length = trusted ? ::readlinkat(entry, "", text, sizeof text) : 0;
     if (!trusted) {
@@ -694,7 +773,7 @@ FileSystem::LinkWalk PosixFileSystem::followLinks(PathText& path) {
     std::string_view directoryName = directoryPart(path.view());
     if (path.view().size() == directoryName.size()) return LinkWalk::kEnd;
     // The links in the directory parts are judged as the last part's are, each where it lies.
-    HeldDirectory directory;
+    HeldDirectory directory(user_);
     HeldDirectory::Reach reach = directory.reach(path, links);
     if (reach == HeldDirectory::Reach::kUntrusted) return LinkWalk::kUntrusted;
     if (reach == HeldDirectory::Reach::kFailed) {
@@ -702,7 +781,7 @@ FileSystem::LinkWalk PosixFileSystem::followLinks(PathText& path) {
       return error == ELOOP || error == ENAMETOOLONG ? LinkWalk::kTooLong : LinkWalk::kEnd;
     }
     PathText target;
-    Hop hop = lookAtEntry(directory, target);
+    Hop hop = lookAtEntry(directory, user_, target);
     if (hop == Hop::kNoLink) return LinkWalk::kEnd;
     if (hop == Hop::kUntrusted) return LinkWalk::kUntrusted;
     if (hop == Hop::kUnreadable) return LinkWalk::kTooLong;
@@ -720,7 +799,7 @@ FileSystem::Identity PosixFileSystem::identify(const PathText& path) {
   struct stat info;
   if (systemTakes(path) && !path.empty() &&
       retryingInterrupted([&] { return ::stat(path.c_str(), &info); }) == 0) {
-    describe(info, identity);
+    describe(info, user_, identity);
   }
   return identity;
 }
@@ -729,7 +808,7 @@ FileSystem::Identity PosixFileSystem::identifyEntry(const PathText& path) {
   Identity identity;
   struct stat info;
   if (systemTakes(path) && !path.empty() && ::lstat(path.c_str(), &info) == 0) {
-    describe(info, identity);
+    describe(info, user_, identity);
   }
   return identity;
 }
@@ -738,7 +817,7 @@ FileSystem::Identity PosixFileSystem::identify(Handle handle) {
   Identity identity;
   struct stat info;
   if (::fstat(handle, &info) == 0) {
-    describe(info, identity);
+    describe(info, user_, identity);
   }
   return identity;
 }
@@ -749,32 +828,40 @@ bool PosixFileSystem::isDirectory(const PathText& path) {
          S_ISDIR(info.st_mode);
 }
 
+const std::string* PosixFileSystem::listingOf(const PathText& path) {
+  PathText directory = directoryOf(path);
+  if (const std::string* kept = listings_.find(directory.view())) return kept;
+  std::string names;
+  DirectoryListings::DirectoryId id;
+  if (!readDirectory(directory, names, id)) return nullptr;
+  return &listings_.keep(directory.view(), id, std::move(names));
+}
+
 bool PosixFileSystem::findIgnoringCase(PathText& path) {
   if (!systemTakes(path) || path.empty()) return false;
-  struct stat info;
-  if (::lstat(path.c_str(), &info) == 0) return true;
   std::string_view prefix = directoryPart(path.view());
   std::string_view name = path.view().substr(prefix.size());
-  if (name.empty()) return false;
-  PathText directory = directoryOf(path);
-  DIR* listing = ::opendir(directory.c_str());
-  if (listing == nullptr) return false;
-  // The smallest matching spelling wins, so the choice does not depend on directory order.
-  PathText found;
-  bool matched = false;
-  while (struct dirent* entry = ::readdir(listing)) {
-    std::string_view candidate(entry->d_name);
-    if (!equalIgnoringLetterCase(candidate, name)) continue;
-    std::string_view current = found.view().substr(std::min(found.size(), prefix.size()));
-    if (!matched || candidate < current) {
-      found.assign(prefix);
-      found.append(candidate);
-      matched = true;
-    }
+  const std::string* names = name.empty() ? nullptr : listingOf(path);
+  if (names == nullptr) {
+    // A directory that may be searched but not read still holds the name itself.
+    struct stat info;
+    return ::lstat(path.c_str(), &info) == 0;
   }
-  ::closedir(listing);
-  if (matched) path.assign(found.view());
-  return matched;
+  std::string_view spelled = spellingAmong(*names, name);
+  if (spelled.empty()) {
+    // Made since the listing, perhaps (by another run): the name itself is asked for, and a
+    // listing found behind the directory is made again at the next lookup.
+    struct stat info;
+    if (::lstat(path.c_str(), &info) != 0) return false;
+    listings_.forget();
+    return true;
+  }
+  if (spelled != name) {
+    PathText found(prefix);
+    found.append(spelled);
+    path = found;
+  }
+  return true;
 }
 
 FileStatus PosixFileSystem::lockDirectoryOf(const PathText& path, Handle& handle) {
@@ -791,6 +878,8 @@ FileStatus PosixFileSystem::lockDirectoryOf(const PathText& path, Handle& handle
     }
     pollBreak();
   }
+  // The run that held the lock before may have changed the directory meanwhile.
+  listings_.forget();
   handle = descriptor;
   return dos::kOk;
 }
@@ -814,12 +903,14 @@ FileStatus PosixFileSystem::lock(Handle handle) {
     if (errno != EINTR) return statusFromErrno(errno, IoDirection::kOpen);
     pollBreak();
   }
+  listings_.forget();
   return dos::kOk;
 }
 
 FileStatus PosixFileSystem::openToLock(const PathText& path, bool createMissing, Handle& handle) {
   handle = kNoHandle;
   if (!systemTakes(path) || path.empty()) return dos::kPathNotFound;
+  if (createMissing) listings_.forget();  // as create
   // Not blocking: a FIFO put there meanwhile must not hold the run up.
   return openWith(path, O_RDONLY | O_NONBLOCK | (createMissing ? O_CREAT : 0), handle);
 }
@@ -827,6 +918,7 @@ FileStatus PosixFileSystem::openToLock(const PathText& path, bool createMissing,
 FileStatus PosixFileSystem::link(const PathText& from, const PathText& to) {
   if (!systemTakes(from) || !systemTakes(to)) return dos::kPathNotFound;
   if (retryingInterrupted([&] { return ::link(from.c_str(), to.c_str()); }) == 0) {
+    noteEntry(to, true);
     return dos::kOk;
   }
   return openError(to, errno);
@@ -838,6 +930,7 @@ FileStatus PosixFileSystem::linkOpenFile(Handle source, const PathText& to) {
   if (retryingInterrupted([&] {
         return ::linkat(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), AT_SYMLINK_FOLLOW);
       }) == 0) {
+    noteEntry(to, true);
     return dos::kOk;
   }
   return openError(to, errno);
@@ -847,13 +940,19 @@ FileStatus PosixFileSystem::listDirectoryOf(const PathText& path, EntryVisitor v
                                             void* context) {
   if (!systemTakes(path)) return dos::kPathNotFound;
   PathText directory = directoryOf(path);
-  DIR* listing = ::opendir(directory.c_str());
-  if (listing == nullptr) return openError(directory, errno);
-  while (struct dirent* entry = ::readdir(listing)) {
-    std::string_view name(entry->d_name);
+  std::string names;
+  DirectoryListings::DirectoryId id;
+  if (!readDirectory(directory, names, id)) return openError(directory, errno);
+  // Read afresh, it serves the lookups after it too; the visitor may remove entries, which
+  // changes it, so the names visited are a copy.
+  listings_.keep(directory.view(), id, names);
+  std::string_view all(names);
+  while (!all.empty()) {
+    std::size_t end = all.find('\0');
+    std::string_view name = all.substr(0, end);
+    all.remove_prefix(end + 1);
     if (name != "." && name != "..") visit(name, context);
   }
-  ::closedir(listing);
   return dos::kOk;
 }
 

@@ -1,9 +1,15 @@
 #pragma once
 
+#include <sys/types.h>
+
+#include <string>
+
+#include "base/directory_listings.h"
 #include "base/file_system.h"
 
 class PosixFileSystem final : public FileSystem {
  public:
+  PosixFileSystem();
   FileStatus openForReading(const PathText& path, Handle& handle) override;
   FileStatus openRegularForReading(const PathText& path, Handle& handle) override;
   FileStatus openForUpdate(const PathText& path, Handle& handle) override;
@@ -43,6 +49,7 @@ class PosixFileSystem final : public FileSystem {
   Identity identifyEntry(const PathText& path) override;
   bool isDirectory(const PathText& path) override;
   bool findIgnoringCase(PathText& path) override;
+  void forgetListings() override { listings_.forget(); }
   FileStatus lockDirectoryOf(const PathText& path, Handle& handle) override;
   void unlock(Handle handle) override;
   FileStatus tryLock(Handle handle) override;
@@ -54,4 +61,16 @@ class PosixFileSystem final : public FileSystem {
   FileStatus currentDirectory(PathText& path) override;
   StandardStreams openClosedStandardStreams() override;
   void failWritesInsteadOfSignals() override;
+
+ private:
+  // The names in the directory of `path`, listed when the run has none kept; null when the
+  // directory cannot be listed.
+  const std::string* listingOf(const PathText& path);
+  // The entry `path` was added (`added`) or removed by the run: the listings of its directory,
+  // under any name, are brought up to date, or all of them dropped where its directory has none.
+  void noteEntry(const PathText& path, bool added);
+
+  // The user the program runs as, read once: it does not change during a run.
+  uid_t user_;
+  DirectoryListings listings_;
 };

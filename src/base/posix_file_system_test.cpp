@@ -17,6 +17,7 @@
 #include <iterator>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "base/error_numbers.h"
 
@@ -366,6 +367,21 @@ TEST_F(PosixFileSystemTest, FindIgnoringCasePicksTheSameVariantEveryTime) {
   EXPECT_EQ(path.view(), at("ZOREK.BID"));
 }
 
+// A directory larger than one read of its entries is listed whole.
+TEST_F(PosixFileSystemTest, FindIgnoringCaseFindsANameAmongThousands) {
+  for (int n = 0; n < 2000; ++n) put(at("entry-with-a-long-name-" + std::to_string(n)), "");
+  put(at("ZOREK.ID"), "");
+  PathText path(at("zorek.id"));
+  EXPECT_TRUE(files.findIgnoringCase(path));
+  EXPECT_EQ(path.view(), at("ZOREK.ID"));
+  std::size_t visited = 0;
+  ASSERT_EQ(files.listDirectoryOf(
+                path, [](std::string_view, void* count) { ++*static_cast<std::size_t*>(count); },
+                &visited),
+            dos::kOk);
+  EXPECT_EQ(visited, 2001u);
+}
+
 TEST_F(PosixFileSystemTest, FindIgnoringCaseLooksOnlyAtTheLastComponent) {
   fs::create_directory(at("sub"));
   put(at("sub/ZOREK.ID"), "");
@@ -385,6 +401,170 @@ TEST_F(PosixFileSystemTest, FindIgnoringCaseWorksInTheCurrentDirectory) {
   fs::current_path(previous);
   EXPECT_TRUE(found);
   EXPECT_EQ(path.view(), "ZOREK.CMD");
+}
+
+// The file made by a call that gave `status` and `handle`, closed.
+void closeMade(FileSystem& files, FileStatus status, FileSystem::Handle handle) {
+  ASSERT_EQ(status, dos::kOk);
+  ASSERT_EQ(files.close(handle), dos::kOk);
+}
+
+// The lookups of a run are answered from one listing of the directory; every entry the run
+// adds or removes through the file system must show at the next lookup. Each case starts
+// with the counter spelled "zorek.BID" and gives it a name that a lookup of "Zorek.bid"
+// prefers ("ZOREK.BID" sorts first), or takes it away.
+TEST_F(PosixFileSystemTest, FindIgnoringCaseSeesEveryEntryTheRunMadeOrRemoved) {
+  struct Case {
+    const char* what;
+    void (*change)(FileSystem& files, const std::string& from, const std::string& to);
+    const char* found;  // the spelling found afterwards, or null for none
+  };
+  const Case cases[] = {
+      {"rename",
+       [](FileSystem& f, const std::string& from, const std::string& to) {
+         ASSERT_EQ(f.rename(PathText(from), PathText(to)), dos::kOk);
+       },
+       "ZOREK.BID"},
+      {"link",
+       [](FileSystem& f, const std::string& from, const std::string& to) {
+         ASSERT_EQ(f.link(PathText(from), PathText(to)), dos::kOk);
+       },
+       "ZOREK.BID"},
+      {"remove",
+       [](FileSystem& f, const std::string& from, const std::string&) {
+         ASSERT_EQ(f.remove(PathText(from)), dos::kOk);
+       },
+       nullptr},
+      {"create",
+       [](FileSystem& f, const std::string&, const std::string& to) {
+         FileSystem::Handle handle = FileSystem::kNoHandle;
+         closeMade(f, f.create(PathText(to), handle), handle);
+       },
+       "ZOREK.BID"},
+      {"write over",
+       [](FileSystem& f, const std::string&, const std::string& to) {
+         FileSystem::Handle handle = FileSystem::kNoHandle;
+         closeMade(f, f.openToWriteOver(PathText(to), handle), handle);
+       },
+       "ZOREK.BID"},
+      {"create private",
+       [](FileSystem& f, const std::string&, const std::string& to) {
+         FileSystem::Handle handle = FileSystem::kNoHandle;
+         closeMade(f, f.createPrivate(PathText(to), handle), handle);
+       },
+       "ZOREK.BID"},
+      {"link the open file",
+       [](FileSystem& f, const std::string& from, const std::string& to) {
+         FileSystem::Handle handle = FileSystem::kNoHandle;
+         ASSERT_EQ(f.openForReading(PathText(from), handle), dos::kOk);
+         EXPECT_EQ(f.linkOpenFile(handle, PathText(to)), dos::kOk);
+         ASSERT_EQ(f.close(handle), dos::kOk);
+       },
+       "ZOREK.BID"},
+      {"lock, made",
+       [](FileSystem& f, const std::string&, const std::string& to) {
+         FileSystem::Handle handle = FileSystem::kNoHandle;
+         closeMade(f, f.openToLock(PathText(to), true, handle), handle);
+       },
+       "ZOREK.BID"},
+  };
+  for (const Case& c : cases) {
+    PosixFileSystem run;
+    put(at("zorek.BID"), "7\r\n");
+    PathText before(at("Zorek.bid"));
+    ASSERT_TRUE(run.findIgnoringCase(before)) << c.what;
+    ASSERT_EQ(before.view(), at("zorek.BID")) << c.what;
+    c.change(run, at("zorek.BID"), at("ZOREK.BID"));
+    PathText after(at("Zorek.bid"));
+    EXPECT_EQ(run.findIgnoringCase(after), c.found != nullptr) << c.what;
+    EXPECT_EQ(after.view(), at(c.found != nullptr ? c.found : "Zorek.bid")) << c.what;
+    for (const std::string& name : entries()) fs::remove(at(name));
+  }
+}
+
+// One directory reached by two names: a change the run makes through one name shows in the
+// lookups through the other, whether that name was listed too or only the other one was.
+TEST_F(PosixFileSystemTest, FindIgnoringCaseSeesAChangeMadeThroughAnotherNameOfItsDirectory) {
+  fs::create_directory(at("sub"));
+  ASSERT_EQ(::symlink(dir_.c_str(), at("sub/up").c_str()), 0);
+  const std::string direct = dir_ + "/";
+  const std::string linked = at("sub/up/");
+  const std::string dotted = dir_ + "/./";
+  struct Case {
+    std::vector<std::string> listedThrough;
+    std::string changedThrough;
+    std::string lookedUpThrough;
+  };
+  const Case cases[] = {
+      {{direct, linked}, direct, linked},
+      {{linked}, direct, linked},
+      {{direct, dotted}, dotted, direct},
+      {{dotted}, linked, dotted},
+  };
+  for (const Case& c : cases) {
+    PosixFileSystem run;
+    put(at("zorek.BID"), "7\r\n");
+    for (const std::string& name : c.listedThrough) {
+      PathText before(name + "Zorek.bid");
+      ASSERT_TRUE(run.findIgnoringCase(before)) << name;
+      ASSERT_EQ(before.view(), name + "zorek.BID");
+    }
+    ASSERT_EQ(run.rename(PathText(c.changedThrough + "zorek.BID"),
+                         PathText(c.changedThrough + "ZOREK.BID")),
+              dos::kOk);
+    PathText after(c.lookedUpThrough + "Zorek.bid");
+    EXPECT_TRUE(run.findIgnoringCase(after)) << c.changedThrough << " " << c.lookedUpThrough;
+    EXPECT_EQ(after.view(), c.lookedUpThrough + "ZOREK.BID") << c.changedThrough;
+    ASSERT_EQ(::unlink(at("ZOREK.BID").c_str()), 0);
+  }
+}
+
+// What another run changes is seen where the run may have waited for it, where it lists the
+// directory itself, and by the next run; until then one listing answers.
+TEST_F(PosixFileSystemTest, FindIgnoringCaseListsAfreshWhereAnotherRunMayHaveChangedIt) {
+  struct Case {
+    const char* what;
+    void (*refresh)(FileSystem& files, const std::string& path);
+  };
+  const Case cases[] = {
+      {"a lock on the directory",
+       [](FileSystem& f, const std::string& path) {
+         FileSystem::Handle lock = FileSystem::kNoHandle;
+         ASSERT_EQ(f.lockDirectoryOf(PathText(path), lock), dos::kOk);
+         f.unlock(lock);
+       }},
+      {"a lock on a file",
+       [](FileSystem& f, const std::string& path) {
+         FileSystem::Handle handle = FileSystem::kNoHandle;
+         ASSERT_EQ(f.openForReading(PathText(path), handle), dos::kOk);
+         ASSERT_EQ(f.lock(handle), dos::kOk);
+         ASSERT_EQ(f.close(handle), dos::kOk);
+       }},
+      {"the directory listed",
+       [](FileSystem& f, const std::string& path) {
+         ASSERT_EQ(f.listDirectoryOf(
+                       PathText(path), [](std::string_view, void*) {}, nullptr),
+                   dos::kOk);
+       }},
+      {"a new run", [](FileSystem& f, const std::string&) { f.forgetListings(); }},
+  };
+  for (const Case& c : cases) {
+    PosixFileSystem run;
+    put(at("zorek.BID"), "7\r\n");
+    put(at("other"), "");
+    PathText before(at("Zorek.bid"));
+    ASSERT_TRUE(run.findIgnoringCase(before)) << c.what;
+    // Another run respells it: until the refresh, the listing still answers.
+    ASSERT_EQ(::rename(at("zorek.BID").c_str(), at("ZOREK.BID").c_str()), 0);
+    PathText stale(at("Zorek.bid"));
+    EXPECT_TRUE(run.findIgnoringCase(stale)) << c.what;
+    EXPECT_EQ(stale.view(), at("zorek.BID")) << c.what;
+    c.refresh(run, at("other"));
+    PathText fresh(at("Zorek.bid"));
+    EXPECT_TRUE(run.findIgnoringCase(fresh)) << c.what;
+    EXPECT_EQ(fresh.view(), at("ZOREK.BID")) << c.what;
+    for (const std::string& name : entries()) fs::remove(at(name));
+  }
 }
 
 TEST_F(PosixFileSystemTest, LockDirectoryOfExcludesASecondLockAndLeavesNoFile) {

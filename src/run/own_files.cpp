@@ -23,10 +23,11 @@ FileSystem::Identity directoryIdentity(std::string_view path) {
       slash == std::string_view::npos ? std::string_view(".") : path.substr(0, slash + 1)));
 }
 
-// A file of the run (named `path`, `identity` when it exists) and one of the program's own.
+// A file of the run (named `path`, `identity` when it exists) and one of the program's own,
+// found `there` or not by its lookup.
 bool sameEntry(std::string_view path, const FileSystem::Identity& identity,
-               const PathText& ownPath) {
-  if (identity.exists) return identity.sameAs(fileSystem().identify(ownPath));
+               const PathText& ownPath, bool there) {
+  if (identity.exists) return there && identity.sameAs(fileSystem().identify(ownPath));
   // Not made yet: it would become that file, which the program finds whatever its case.
   return equalIgnoringLetterCase(lastComponent(path), lastComponent(ownPath.view())) &&
          directoryIdentity(path).sameAs(directoryIdentity(ownPath.view()));
@@ -51,7 +52,9 @@ bool refuse(std::string_view name, std::string_view role) {
 std::string_view ownRole(std::string_view path, const FileSystem::Identity& identity) {
   if (path.empty()) return {};
   for (const OwnFileName& file : own::kAll) {
-    if (sameEntry(path, identity, findOwnFile(file))) return file.role;
+    PathText ownPath = ownFilePath(file);
+    bool there = fileSystem().findIgnoringCase(ownPath);
+    if (sameEntry(path, identity, ownPath, there)) return file.role;
   }
   if (isKeptCopy(path)) return "kept copy of a body";
   return {};
@@ -60,10 +63,13 @@ std::string_view ownRole(std::string_view path, const FileSystem::Identity& iden
 }  // namespace
 
 bool refuseOwnFiles(const RunNames& names, const BodyFiles& files) {
-  std::string_view role =
-      ownRole(names.inputName.view(), fileSystem().identify(files.inputFile.handle()));
+  FileSystem::Identity input = fileSystem().identify(files.inputFile.handle());
+  std::string_view role = ownRole(names.inputName.view(), input);
   if (!role.empty()) return refuse(names.inputName.view(), role);
-  role = ownRole(names.outputName.view(), fileSystem().identify(names.outputName));
+  FileSystem::Identity output = fileSystem().identify(names.outputName);
+  // Rewritten in place, the output is the file just looked at, by the same name.
+  if (names.outputName.view() == names.inputName.view() && output.sameAs(input)) return true;
+  role = ownRole(names.outputName.view(), output);
   if (!role.empty()) return refuse(names.outputName.view(), role);
   return true;
 }

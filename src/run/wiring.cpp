@@ -33,6 +33,8 @@ void resetProcessState() {
 void wireRun(const RunWiring& wiring, RunState& run) {
   resetProcessState();
   useFileSystem(wiring.files);
+  // What the last run read of its directories is not this run's to trust.
+  wiring.files.forgetListings();
   useTerminal(wiring.terminal);
   // The terminal's own notes outlive a run too; a size change from before it is no redraw's.
   wiring.terminal.forgetResize();

@@ -130,4 +130,25 @@ TEST_F(RunAfterRunTest, ARunAfterOneEndedMidReadReadsItsListsAfresh) {
   EXPECT_EQ(firstRun(), first);
 }
 
+// A run's lookups are answered from one listing of each directory, and the next run reads
+// them anew: it finds what someone made in between (the template, in a spelling of its own)
+// although the run before ended having changed nothing, its listings still kept.
+TEST_F(RunAfterRunTest, ARunListsEachDirectoryOnceAndTheNextRunAfresh) {
+  FakeFileSystem files;
+  files.addDirectory("tmp");
+  files.addFile("in.txt", "body\r\n");
+  FileSystem::Handle other = files.lockAsAnotherRun("in.txt");
+  Outcome refused = runOnce(files, {"ZOTMP=tmp/"});
+  ASSERT_NE(refused.console.find("in.txt is being prepared by another run"), std::string::npos)
+      << refused.console;
+  // Every own file looked for, in the current directory and in tmp/: two listings.
+  EXPECT_EQ(files.listingsMade(), 2);
+  ASSERT_EQ(files.close(other), dos::kOk);
+
+  files.addFile("zorek.env", "T $I");
+  Outcome found = runOnce(files, {"ZOTMP=tmp/"});
+  EXPECT_EQ(found.exitCode, 0) << found.console;
+  EXPECT_EQ(found.output, "T body\r\n\r\n");
+}
+
 }  // namespace

@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "base/error_numbers.h"
-#include "base/letter_case.h"
 
 void FakeFileSystem::addFile(const std::string& path, const std::string& bytes, bool readOnly) {
   std::shared_ptr<File>& file = files_[path];
@@ -130,6 +129,7 @@ FileStatus FakeFileSystem::openToWrite(const PathText& path, bool cut, Handle& h
   auto found = files_.find(name);
   if (found != files_.end() && found->second->readOnly) return dos::kAccessDenied;
   if (found == files_.end()) {
+    listings_.forget();
     addFile(name, "");
   } else if (cut) {
     diskUsed_ -= std::min(diskUsed_, found->second->bytes.size());
@@ -391,6 +391,7 @@ void FakeFileSystem::forget(const std::string& path) {
 FileStatus FakeFileSystem::remove(const PathText& path) {
   FileStatus error;
   if (shouldFail(Operation::kRemove, error)) return error;
+  listings_.forget();
   // A link goes itself, never what it names.
   if (links_.erase(std::string(path.view())) != 0) {
     foreignLinks_.erase(std::string(path.view()));
@@ -407,6 +408,7 @@ FileStatus FakeFileSystem::remove(const PathText& path) {
 FileStatus FakeFileSystem::rename(const PathText& from, const PathText& to) {
   FileStatus error;
   if (shouldFail(Operation::kRename, error)) return error;
+  listings_.forget();
   auto found = files_.find(std::string(from.view()));
   if (found == files_.end()) return dos::kFileNotFound;
   std::shared_ptr<File> moved = found->second;
@@ -483,25 +485,47 @@ bool FakeFileSystem::isDirectory(const PathText& path) {
   return directories_.count(name) != 0;
 }
 
+// The fake's directories are their names: each its own.
+DirectoryListings::DirectoryId FakeFileSystem::idOf(const std::string& prefix) {
+  return DirectoryListings::DirectoryId{0, std::hash<std::string>()(prefix)};
+}
+
+std::string FakeFileSystem::namesIn(const std::string& prefix) const {
+  std::string names;
+  for (const auto& entry : files_) {
+    std::string_view name(entry.first);
+    if (name.compare(0, prefix.size(), prefix) != 0) continue;
+    if (name.substr(prefix.size()).find('/') != std::string_view::npos) continue;
+    names.append(name.substr(prefix.size()));
+    names.push_back('\0');
+  }
+  return names;
+}
+
 bool FakeFileSystem::findIgnoringCase(PathText& path) {
   std::string wanted(path.view());
-  if (files_.count(wanted) != 0) return true;
   std::size_t slash = wanted.rfind('/');
   std::string prefix = slash == std::string::npos ? "" : wanted.substr(0, slash + 1);
-  for (const auto& [name, file] : files_) {
-    if (name.compare(0, prefix.size(), prefix) != 0) continue;
-    std::string_view last = std::string_view(name).substr(prefix.size());
-    if (last.find('/') == std::string_view::npos &&
-        equalIgnoringLetterCase(last, std::string_view(wanted).substr(prefix.size()))) {
-      path.assign(name);
-      return true;
-    }
+  const std::string* names = listings_.find(prefix);
+  if (names == nullptr) {
+    ++listingsMade_;
+    names = &listings_.keep(prefix, idOf(prefix), namesIn(prefix));
   }
-  return false;
+  std::string_view spelled = spellingAmong(*names, std::string_view(wanted).substr(prefix.size()));
+  if (spelled.empty()) {
+    // Made since the listing: the name itself is there, and the listing is behind.
+    if (files_.count(wanted) == 0) return false;
+    listings_.forget();
+    return true;
+  }
+  path.assign(prefix + std::string(spelled));
+  return true;
 }
 
 FileStatus FakeFileSystem::lockDirectoryOf(const PathText&, Handle& handle) {
   handle = kNoHandle;
+  // As a real lock may have been waited for: what others did meanwhile is seen.
+  listings_.forget();
   return dos::kOk;
 }
 
@@ -516,17 +540,22 @@ FileStatus FakeFileSystem::tryLock(Handle handle) {
 
 FileStatus FakeFileSystem::lock(Handle handle) {
   // One process: a lock held by another handle would never be let go.
+  listings_.forget();
   return tryLock(handle);
 }
 
 FileStatus FakeFileSystem::openToLock(const PathText& path, bool createMissing, Handle& handle) {
-  if (createMissing && !exists(std::string(path.view()))) addFile(std::string(path.view()), "");
+  if (createMissing && !exists(std::string(path.view()))) {
+    listings_.forget();
+    addFile(std::string(path.view()), "");
+  }
   return openExisting(path, false, handle);
 }
 
 FileStatus FakeFileSystem::link(const PathText& from, const PathText& to) {
   FileStatus error;
   if (shouldFail(Operation::kLink, error)) return error;
+  listings_.forget();
   auto found = files_.find(std::string(from.view()));
   if (found == files_.end()) return dos::kFileNotFound;
   if (exists(std::string(to.view()))) return dos::kAccessDenied;
@@ -537,6 +566,7 @@ FileStatus FakeFileSystem::link(const PathText& from, const PathText& to) {
 FileStatus FakeFileSystem::linkOpenFile(Handle source, const PathText& to) {
   FileStatus error;
   if (shouldFail(Operation::kLink, error)) return error;
+  listings_.forget();
   OpenFile* file = openFile(source);
   if (file == nullptr) return dos::kInvalidHandle;
   if (exists(std::string(to.view())) || links_.count(std::string(to.view())) != 0) {
@@ -551,15 +581,16 @@ FileStatus FakeFileSystem::listDirectoryOf(const PathText& path, EntryVisitor vi
   std::string wanted(path.view());
   std::size_t slash = wanted.rfind('/');
   std::string prefix = slash == std::string::npos ? "" : wanted.substr(0, slash + 1);
+  ++listingsMade_;
   // A copy of the names: the visitor may remove entries as it goes.
-  std::vector<std::string> names;
-  for (const auto& entry : files_) {
-    std::string_view name(entry.first);
-    if (name.compare(0, prefix.size(), prefix) != 0) continue;
-    if (name.substr(prefix.size()).find('/') != std::string_view::npos) continue;
-    names.emplace_back(name.substr(prefix.size()));
+  std::string names = namesIn(prefix);
+  listings_.keep(prefix, idOf(prefix), names);
+  std::string_view all(names);
+  while (!all.empty()) {
+    std::size_t end = all.find('\0');
+    visit(all.substr(0, end), context);
+    all.remove_prefix(end + 1);
   }
-  for (const std::string& name : names) visit(name, context);
   return dos::kOk;
 }
 

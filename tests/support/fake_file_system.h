@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/directory_listings.h"
 #include "base/file_system.h"
 #include "base/pending_output.h"
 
@@ -103,6 +104,10 @@ class FakeFileSystem final : public FileSystem {
   int openForWriting() const;
   // How often `path` was created (cut to nothing, opened to be written over, or made new).
   int creations(const std::string& path) const;
+  // How often a directory was read, for findIgnoringCase or by listDirectoryOf. Every entry
+  // the run adds or removes drops the listings; what a test adds itself (addFile,
+  // swapEntry...) stands for another process and drops none.
+  int listingsMade() const { return listingsMade_; }
 
   FileStatus openForReading(const PathText& path, Handle& handle) override;
   FileStatus openRegularForReading(const PathText& path, Handle& handle) override;
@@ -143,6 +148,7 @@ class FakeFileSystem final : public FileSystem {
   Identity identifyEntry(const PathText& path) override;
   bool isDirectory(const PathText& path) override;
   bool findIgnoringCase(PathText& path) override;
+  void forgetListings() override { listings_.forget(); }
   FileStatus lockDirectoryOf(const PathText& path, Handle& handle) override;
   void unlock(Handle handle) override;
   FileStatus tryLock(Handle handle) override;
@@ -189,6 +195,9 @@ class FakeFileSystem final : public FileSystem {
   FileStatus openEntry(const PathText& path, bool forWriting, Handle& handle);
   FileStatus openToWrite(const PathText& path, bool cut, Handle& handle);
   Handle newHandle(const std::shared_ptr<File>& file, bool writable);
+  // The names of the files directly in `prefix` ("" or ending in '/'), each followed by a NUL.
+  std::string namesIn(const std::string& prefix) const;
+  static DirectoryListings::DirectoryId idOf(const std::string& prefix);
 
   std::map<std::string, std::shared_ptr<File>> files_;
   std::set<std::string> directories_;
@@ -199,6 +208,8 @@ class FakeFileSystem final : public FileSystem {
   std::set<std::string> foreignLinks_;
   std::map<std::uint64_t, Handle> locks_;  // inode to the handle that holds its lock
   int privateCopies_ = 0;
+  DirectoryListings listings_;
+  int listingsMade_ = 0;
   std::string standardOutput_;
   std::size_t standardOutputWrites_ = 0;
   std::string standardError_;
