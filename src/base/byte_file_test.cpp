@@ -215,7 +215,12 @@ TEST_F(ByteFileTest, CopyByKernelFallsBackStepByStepToTheSameBytes) {
       {"kernel copy on a full disk", kCannot, 0, body, 6, ENOSPC, noRoom},
       {"blocks past the size limit", kCannot, kCannot, body, 6, EFBIG, {dos::kDiskFull, EFBIG}},
       {"kernel copy exactly up to the size limit", kCannot, 0, body, 15, EFBIG, whole},
-      {"kernel copy a byte past the size limit", kCannot, 0, body, 14, EFBIG,
+      {"kernel copy a byte past the size limit",
+       kCannot,
+       0,
+       body,
+       14,
+       EFBIG,
        {dos::kDiskFull, EFBIG}},
       {"blocks on a full disk", kCannot, kCannot, body, 6, ENOSPC, noRoom},
   };

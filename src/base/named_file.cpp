@@ -12,7 +12,8 @@ void NamedFile::close() {
 
 void NamedFile::abandon() {
   if (!isOpen()) return;
-  // A failure was told already, or the file was only read: the close has nothing to add.
+  // Given up on: a failure was told already, the file was only read, or it is a copy of the
+  // body that is no longer the body's only home.
   (void)fileSystem().close(handle_);
   handle_ = FileSystem::kNoHandle;
 }

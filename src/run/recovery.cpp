@@ -450,14 +450,26 @@ void visitEntry(std::string_view entry, void* context) {
   }
 }
 
+// A directory that is not there holds no copy, and staging tells of it. One that is there but
+// cannot be read (write-only, a drop box) may hold this input's body in a copy: a run now could
+// make a message of a body cut short, so it stops before anything changes.
+bool goesOnUnlisted(const Scan& scan, const FileStatus& listed) {
+  if (listed == dos::kFileNotFound || listed == dos::kPathNotFound) return true;
+  std::string_view directory = scan.directory.empty() ? "." : scan.directory;
+  noteFileFailure(directory, listed);
+  noteFileRefusal(scan.names.inputName.view(),
+                  "left as it is: a copy left there by a run that did not finish cannot be "
+                  "looked for");
+  return false;
+}
+
 }  // namespace
 
 bool reportAndClearLeftCopies(const RunNames& names, BodyFiles& files) {
   Scan scan(names, files, findTempPath());
   if (scan.tempName.empty()) return true;
-  // A directory that cannot be listed shows no copy left to name: the run goes on as one that
-  // found none, and staging tells of a directory it cannot write in.
-  (void)fileSystem().listDirectoryOf(scan.tempPath, &visitEntry, &scan);
+  FileStatus listed = fileSystem().listDirectoryOf(scan.tempPath, &visitEntry, &scan);
+  if (!listed.ok()) return goesOnUnlisted(scan, listed);
   if (scan.heldBack.empty() && scan.finished.empty()) return true;
   if (scan.heldBack.empty()) {
     noteFileRefusal(scan.finished,

@@ -62,6 +62,34 @@ TEST_F(RecoveryTest, ACopyOfThisRunsOwnBodyHoldsTheRunBack) {
   EXPECT_EQ(files_.contents(kCopy), kBody);
 }
 
+// A temp directory that is missing holds no copy; one that is there but cannot be read may
+// hold this body's, so the run stops before anything changes, and says why.
+TEST_F(RecoveryTest, ATempDirectoryThatCannotBeListedHoldsTheRunBack) {
+  struct Case {
+    const char* name;
+    FileStatus listed;
+    bool goesOn;
+    const char* stderrText;
+  } cases[] = {
+      {"missing", {dos::kPathNotFound, ENOENT}, true, ""},
+      {"not readable",
+       {dos::kAccessDenied, EACCES},
+       false,
+       "zorek: .: Permission denied\n"
+       "zorek: /work/IN.TXT: left as it is: a copy left there by a run that did not finish "
+       "cannot be looked for\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    files_.failOperation(FakeFileSystem::Operation::kList, c.listed);
+    EXPECT_EQ(reportAndClearLeftCopies(run().names, run().files), c.goesOn);
+    EXPECT_EQ(files_.standardError(), c.stderrText);
+    EXPECT_EQ(shown(), "");
+    EXPECT_EQ(files_.contents("/work/IN.TXT"), "");
+    files_.standardError().clear();
+  }
+}
+
 // Copies that never were, or no longer are, the only home of a body go without a word;
 // a copy that a live run holds is let be.
 TEST_F(RecoveryTest, LitterIsClearedAndLiveCopiesLetBe) {

@@ -581,6 +581,8 @@ FileStatus FakeFileSystem::listDirectoryOf(const PathText& path, EntryVisitor vi
   std::string wanted(path.view());
   std::size_t slash = wanted.rfind('/');
   std::string prefix = slash == std::string::npos ? "" : wanted.substr(0, slash + 1);
+  FileStatus error;
+  if (shouldFail(Operation::kList, error)) return error;
   ++listingsMade_;
   // A copy of the names: the visitor may remove entries as it goes.
   std::string names = namesIn(prefix);

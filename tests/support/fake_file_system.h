@@ -40,6 +40,7 @@ class FakeFileSystem final : public FileSystem {
     kCopyRange,
     kCut,
     kLink,
+    kList,
     kCount
   };
 
