@@ -460,6 +460,7 @@ bool goesOnUnlisted(const Scan& scan, const FileStatus& listed) {
   noteFileRefusal(scan.names.inputName.view(),
                   "left as it is: a copy left there by a run that did not finish cannot be "
                   "looked for");
+  console().writeLine("Temp. file open error\x07");
   return false;
 }
 

@@ -70,23 +70,26 @@ TEST_F(RecoveryTest, ATempDirectoryThatCannotBeListedHoldsTheRunBack) {
     FileStatus listed;
     bool goesOn;
     const char* stderrText;
+    const char* shownText;
   } cases[] = {
-      {"missing", {dos::kPathNotFound, ENOENT}, true, ""},
+      {"missing", {dos::kPathNotFound, ENOENT}, true, "", ""},
       {"not readable",
        {dos::kAccessDenied, EACCES},
        false,
        "zorek: .: Permission denied\n"
        "zorek: /work/IN.TXT: left as it is: a copy left there by a run that did not finish "
-       "cannot be looked for\n"},
+       "cannot be looked for\n",
+       "Temp. file open error\x07\r\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     files_.failOperation(FakeFileSystem::Operation::kList, c.listed);
     EXPECT_EQ(reportAndClearLeftCopies(run().names, run().files), c.goesOn);
     EXPECT_EQ(files_.standardError(), c.stderrText);
-    EXPECT_EQ(shown(), "");
+    EXPECT_EQ(shown(), c.shownText);
     EXPECT_EQ(files_.contents("/work/IN.TXT"), "");
     files_.standardError().clear();
+    files_.standardOutput().clear();
   }
 }
 
