@@ -1,75 +1,73 @@
 #include "base/directory_listings.h"
 
-#include <utility>
-
 #include "base/letter_case.h"
 
 namespace {
 
-// Where `name` starts among `names`, or npos.
-std::size_t placeOf(const std::string& names, std::string_view name) {
-  std::string_view all(names);
-  std::size_t at = 0;
-  while (at < all.size()) {
-    std::size_t end = all.find('\0', at);
-    if (all.substr(at, end - at) == name) return at;
-    at = end + 1;
+// FNV-1a over the name with a-z folded, so that spellings that differ in case alone share it.
+std::uint64_t foldedHash(std::string_view name) {
+  std::uint64_t hash = 14695981039346656037ull;
+  for (char c : name) {
+    hash = (hash ^ static_cast<unsigned char>(upperCaseByte(c))) * 1099511628211ull;
   }
-  return std::string::npos;
+  return hash;
 }
 
 }  // namespace
 
-const std::string* DirectoryListings::find(std::string_view directory) const {
+void DirectoryListings::NameMarks::mark(std::string_view name) {
+  std::uint64_t hash = foldedHash(name);
+  bits_.set(hash % kBits);
+  bits_.set((hash >> 32) % kBits);
+}
+
+bool DirectoryListings::NameMarks::mayHold(std::string_view name) const {
+  std::uint64_t hash = foldedHash(name);
+  return bits_.test(hash % kBits) && bits_.test((hash >> 32) % kBits);
+}
+
+const DirectoryListings::NameMarks* DirectoryListings::find(std::string_view directory) const {
   for (const Listing& listing : listings_) {
-    if (listing.directory == directory) return &listing.names;
+    if (listing.used && listing.directory.view() == directory) return &listing.marks;
   }
   return nullptr;
 }
 
-const std::string& DirectoryListings::keep(std::string_view directory, DirectoryId id,
-                                           std::string names) {
+DirectoryListings::NameMarks& DirectoryListings::start(std::string_view directory,
+                                                       DirectoryId id) {
+  Listing* chosen = nullptr;
   for (Listing& listing : listings_) {
-    if (listing.directory != directory) continue;
-    listing.id = id;
-    listing.names = std::move(names);
-    return listing.names;
+    if (listing.used && listing.directory.view() == directory) chosen = &listing;
   }
-  listings_.push_back(Listing{std::string(directory), id, std::move(names)});
-  return listings_.back().names;
+  for (Listing& listing : listings_) {
+    if (chosen == nullptr && !listing.used) chosen = &listing;
+  }
+  if (chosen == nullptr) {
+    chosen = &listings_[next_];
+    next_ = (next_ + 1) % kDirectories;
+  }
+  chosen->used = true;
+  chosen->directory.assign(directory);
+  chosen->id = id;
+  chosen->marks.clear();
+  return chosen->marks;
 }
 
-bool DirectoryListings::change(std::string_view directory, std::string_view name, bool added) {
+bool DirectoryListings::added(std::string_view directory, std::string_view name) {
   const Listing* named = nullptr;
   for (const Listing& listing : listings_) {
-    if (listing.directory == directory) named = &listing;
+    if (listing.used && listing.directory.view() == directory) named = &listing;
   }
   if (named == nullptr || name.empty()) return false;
   DirectoryId id = named->id;
   for (Listing& listing : listings_) {
-    if (listing.id.device != id.device || listing.id.inode != id.inode) continue;
-    std::size_t at = placeOf(listing.names, name);
-    if (added && at == std::string::npos) {
-      listing.names.append(name);
-      listing.names.push_back('\0');
-    } else if (!added && at != std::string::npos) {
-      listing.names.erase(at, name.size() + 1);
+    if (listing.used && listing.id.device == id.device && listing.id.inode == id.inode) {
+      listing.marks.mark(name);
     }
   }
   return true;
 }
 
-std::string_view spellingAmong(const std::string& names, std::string_view name) {
-  std::string_view all(names);
-  std::string_view best;
-  while (!all.empty()) {
-    std::size_t end = all.find('\0');
-    std::string_view candidate = all.substr(0, end);
-    all.remove_prefix(end == std::string_view::npos ? all.size() : end + 1);
-    if (candidate == name) return candidate;
-    if (equalIgnoringLetterCase(candidate, name) && (best.empty() || candidate < best)) {
-      best = candidate;
-    }
-  }
-  return best;
+void DirectoryListings::forget() {
+  for (Listing& listing : listings_) listing.used = false;
 }

@@ -20,6 +20,7 @@
 #include "base/break_flag.h"
 #include "base/error_numbers.h"
 #include "base/file_status.h"
+#include "base/letter_case.h"
 
 namespace {
 
@@ -287,16 +288,18 @@ FileStatus kernelCopyError(int errnoValue) {
                                   : statusFromErrno(errnoValue, IoDirection::kWrite);
 }
 
-// Every name in `directory`, each followed by a NUL, "." and ".." included, and which directory
-// that is; false, errno set, when it cannot be read.
-bool readDirectory(const PathText& directory, std::string& names,
-                   DirectoryListings::DirectoryId& id) {
+// Every name in `directory` ("." and ".." included) marked afresh in `listings` and handed to
+// `visit`, a block of entries at a time; false, errno set, when it cannot be read whole (then
+// no listing is kept).
+template <class Visit>
+bool readDirectory(const PathText& directory, DirectoryListings& listings, Visit visit) {
   int handle = retryingInterrupted(
       [&] { return ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
   if (handle < 0) return false;
   struct stat info {};
   bool whole = ::fstat(handle, &info) == 0;
-  id = DirectoryListings::DirectoryId{info.st_dev, info.st_ino};
+  DirectoryListings::NameMarks& marks =
+      listings.start(directory.view(), DirectoryListings::DirectoryId{info.st_dev, info.st_ino});
   alignas(struct dirent64) char block[8192];
   while (whole) {
     ssize_t got = retryingInterrupted([&] { return ::getdents64(handle, block, sizeof block); });
@@ -306,13 +309,15 @@ bool readDirectory(const PathText& directory, std::string& names,
     }
     for (ssize_t at = 0; at < got;) {
       const auto* entry = reinterpret_cast<const struct dirent64*>(block + at);
-      names.append(entry->d_name);
-      names.push_back('\0');
+      std::string_view name(entry->d_name);
+      marks.mark(name);
+      visit(name);
       at += entry->d_reclen;
     }
   }
   int error = errno;
   ::close(handle);
+  if (!whole) listings.forget();
   errno = error;
   return whole;
 }
@@ -437,10 +442,10 @@ FileStatus PosixFileSystem::openEntryForUpdate(const PathText& path, Handle& han
 
 namespace {
 
-// A file to be written, made when missing; "" is standard output. What is there is opened as it
-// is; only a missing file is made, and `made` is set then: that adds an entry, perhaps in
-// another directory (a link at the name is followed).
-FileStatus openToWrite(const PathText& path, int flags, FileSystem::Handle& handle, bool& made) {
+// A file to be written, made when missing; "" is standard output. One open with O_CREAT, so
+// that the kernel's guard of shared sticky directories (fs.protected_regular and
+// protected_fifos) judges a file or FIFO another user put at the name.
+FileStatus openToWrite(const PathText& path, int flags, FileSystem::Handle& handle) {
   handle = FileSystem::kNoHandle;
   if (path.empty()) {
     handle = FileSystem::kStandardOutput;
@@ -448,31 +453,29 @@ FileStatus openToWrite(const PathText& path, int flags, FileSystem::Handle& hand
   }
   if (!systemTakes(path)) return unusableName(path);
   if (ownerMayNotWrite(path)) return readOnlyFile();
-  FileStatus opened = openWith(path, O_WRONLY | flags, handle);
-  if (opened.reason != ENOENT) return opened;
-  made = true;
   return openWith(path, O_WRONLY | O_CREAT | flags, handle);
 }
 
 }  // namespace
 
 void PosixFileSystem::noteEntry(const PathText& path, bool added) {
+  // A removal needs no note: a mark left over only sends a lookup to the disk.
+  if (!added) return;
   std::string_view name = path.view().substr(directoryPart(path.view()).size());
-  if (!listings_.change(directoryOf(path).view(), name, added)) listings_.forget();
+  if (!listings_.added(directoryOf(path).view(), name)) listings_.forget();
 }
 
-// A file made by name may be made where a link at the name leads: every listing goes.
+// A file opened to be written may have been made, and where a link at the name leads: every
+// listing goes.
 FileStatus PosixFileSystem::create(const PathText& path, Handle& handle) {
-  bool made = false;
-  FileStatus status = openToWrite(path, O_TRUNC, handle, made);
-  if (made) listings_.forget();
+  FileStatus status = openToWrite(path, O_TRUNC, handle);
+  if (status.ok()) listings_.forget();
   return status;
 }
 
 FileStatus PosixFileSystem::openToWriteOver(const PathText& path, Handle& handle) {
-  bool made = false;
-  FileStatus status = openToWrite(path, 0, handle, made);
-  if (made) listings_.forget();
+  FileStatus status = openToWrite(path, 0, handle);
+  if (status.ok()) listings_.forget();
   return status;
 }
 
@@ -828,40 +831,39 @@ bool PosixFileSystem::isDirectory(const PathText& path) {
          S_ISDIR(info.st_mode);
 }
 
-const std::string* PosixFileSystem::listingOf(const PathText& path) {
-  PathText directory = directoryOf(path);
-  if (const std::string* kept = listings_.find(directory.view())) return kept;
-  std::string names;
-  DirectoryListings::DirectoryId id;
-  if (!readDirectory(directory, names, id)) return nullptr;
-  return &listings_.keep(directory.view(), id, std::move(names));
-}
-
 bool PosixFileSystem::findIgnoringCase(PathText& path) {
   if (!systemTakes(path) || path.empty()) return false;
   std::string_view prefix = directoryPart(path.view());
   std::string_view name = path.view().substr(prefix.size());
-  const std::string* names = name.empty() ? nullptr : listingOf(path);
-  if (names == nullptr) {
-    // A directory that may be searched but not read still holds the name itself.
-    struct stat info;
-    return ::lstat(path.c_str(), &info) == 0;
+  PathText directory = directoryOf(path);
+  // The smallest matching spelling wins, so the choice does not depend on directory order.
+  PathText found;
+  bool matched = false;
+  auto match = [&](std::string_view candidate) {
+    if (!equalIgnoringLetterCase(candidate, name)) return;
+    std::string_view current = found.view().substr(std::min(found.size(), prefix.size()));
+    if (!matched || candidate < current) {
+      found.assign(prefix);
+      found.append(candidate);
+      matched = true;
+    }
+  };
+  // A directory not yet looked in is listed once, whatever the lookup finds, so that a run
+  // looks at it as often whichever of its files are there.
+  const DirectoryListings::NameMarks* marks = listings_.find(directory.view());
+  bool listedNow = false;
+  if (marks == nullptr && !name.empty()) {
+    listedNow = readDirectory(directory, listings_, match);
+    marks = listings_.find(directory.view());
   }
-  std::string_view spelled = spellingAmong(*names, name);
-  if (spelled.empty()) {
-    // Made since the listing, perhaps (by another run): the name itself is asked for, and a
-    // listing found behind the directory is made again at the next lookup.
-    struct stat info;
-    if (::lstat(path.c_str(), &info) != 0) return false;
-    listings_.forget();
-    return true;
-  }
-  if (spelled != name) {
-    PathText found(prefix);
-    found.append(spelled);
-    path = found;
-  }
-  return true;
+  // The name itself, as asked, is always looked at on the disk as it is now.
+  struct stat info;
+  if (::lstat(path.c_str(), &info) == 0) return true;
+  if (name.empty() || (marks != nullptr && !marks->mayHold(name))) return false;
+  // Another spelling may be there: the directory as it is now says which.
+  if (!listedNow && !readDirectory(directory, listings_, match)) return false;
+  if (matched) path.assign(found.view());
+  return matched;
 }
 
 FileStatus PosixFileSystem::lockDirectoryOf(const PathText& path, Handle& handle) {
@@ -940,19 +942,11 @@ FileStatus PosixFileSystem::listDirectoryOf(const PathText& path, EntryVisitor v
                                             void* context) {
   if (!systemTakes(path)) return dos::kPathNotFound;
   PathText directory = directoryOf(path);
-  std::string names;
-  DirectoryListings::DirectoryId id;
-  if (!readDirectory(directory, names, id)) return openError(directory, errno);
-  // Read afresh, it serves the lookups after it too; the visitor may remove entries, which
-  // changes it, so the names visited are a copy.
-  listings_.keep(directory.view(), id, names);
-  std::string_view all(names);
-  while (!all.empty()) {
-    std::size_t end = all.find('\0');
-    std::string_view name = all.substr(0, end);
-    all.remove_prefix(end + 1);
+  // Read afresh, its marks serve the lookups after it too.
+  bool read = readDirectory(directory, listings_, [&](std::string_view name) {
     if (name != "." && name != "..") visit(name, context);
-  }
+  });
+  if (!read) return openError(directory, errno);
   return dos::kOk;
 }
 

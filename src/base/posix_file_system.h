@@ -63,9 +63,6 @@ class PosixFileSystem final : public FileSystem {
   void failWritesInsteadOfSignals() override;
 
  private:
-  // The names in the directory of `path`, listed when the run has none kept; null when the
-  // directory cannot be listed.
-  const std::string* listingOf(const PathText& path);
   // The entry `path` was added (`added`) or removed by the run: the listings of its directory,
   // under any name, are brought up to date, or all of them dropped where its directory has none.
   void noteEntry(const PathText& path, bool added);

@@ -519,8 +519,9 @@ TEST_F(PosixFileSystemTest, FindIgnoringCaseSeesAChangeMadeThroughAnotherNameOfI
   }
 }
 
-// What another run changes is seen where the run may have waited for it, where it lists the
-// directory itself, and by the next run; until then one listing answers.
+// A name the disk has is always found as the disk spells it now, whatever was listed before;
+// one made since the listing in another spelling is seen where the run may have waited for it,
+// where it lists the directory itself, and by the next run.
 TEST_F(PosixFileSystemTest, FindIgnoringCaseListsAfreshWhereAnotherRunMayHaveChangedIt) {
   struct Case {
     const char* what;
@@ -554,15 +555,22 @@ TEST_F(PosixFileSystemTest, FindIgnoringCaseListsAfreshWhereAnotherRunMayHaveCha
     put(at("other"), "");
     PathText before(at("Zorek.bid"));
     ASSERT_TRUE(run.findIgnoringCase(before)) << c.what;
-    // Another run respells it: until the refresh, the listing still answers.
+    // Another run respells it: the new spelling is found at once, the old one no more.
     ASSERT_EQ(::rename(at("zorek.BID").c_str(), at("ZOREK.BID").c_str()), 0);
-    PathText stale(at("Zorek.bid"));
-    EXPECT_TRUE(run.findIgnoringCase(stale)) << c.what;
-    EXPECT_EQ(stale.view(), at("zorek.BID")) << c.what;
+    PathText respelled(at("Zorek.bid"));
+    EXPECT_TRUE(run.findIgnoringCase(respelled)) << c.what;
+    EXPECT_EQ(respelled.view(), at("ZOREK.BID")) << c.what;
+    // A form's template made since the listing: until the refresh, the listing says it is not
+    // there; after it, it is found.
+    PathText missing(at("memo.env"));
+    EXPECT_FALSE(run.findIgnoringCase(missing)) << c.what;
+    put(at("MEMO.ENV"), "");
+    PathText stale(at("memo.env"));
+    EXPECT_FALSE(run.findIgnoringCase(stale)) << c.what;
     c.refresh(run, at("other"));
-    PathText fresh(at("Zorek.bid"));
+    PathText fresh(at("memo.env"));
     EXPECT_TRUE(run.findIgnoringCase(fresh)) << c.what;
-    EXPECT_EQ(fresh.view(), at("ZOREK.BID")) << c.what;
+    EXPECT_EQ(fresh.view(), at("MEMO.ENV")) << c.what;
     for (const std::string& name : entries()) fs::remove(at(name));
   }
 }

@@ -2,6 +2,7 @@
 
 #include "base/break_flag.h"
 #include "base/diagnostic.h"
+#include "base/file_system.h"
 #include "base/run_end.h"
 #include "console/console.h"
 #include "console/key_decoder.h"
@@ -57,6 +58,8 @@ int nextByte(int timeoutMilliseconds) {
     console().flush();
     FileStatus failure;
     int byte = terminal().readByte(timeoutMilliseconds, failure);
+    // While the run waited for a key, anyone may have changed a directory it looked in.
+    fileSystem().forgetListings();
     if (byte == Terminal::kFailed) {
       fatalFileError("standard input", failure, Place{module::kConsoleIn, site::kRead});
     }

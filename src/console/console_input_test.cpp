@@ -78,6 +78,24 @@ TEST_F(ConsoleInputTest, ALineIsEchoedAndEndsWithOnlyACarriageReturn) {
   }
 }
 
+// While the run waits for a key, anyone may add a file: a lookup after the key lists the
+// directory anew and finds the template made meanwhile in a spelling of its own.
+TEST_F(ConsoleInputTest, AWaitForAKeyLetsTheNextLookupListAfresh) {
+  files_.addFile("other", "");
+  PathText before("memo.env");
+  EXPECT_FALSE(fileSystem().findIgnoringCase(before));
+  files_.addFile("MEMO.ENV", "");
+  int listed = files_.listingsMade();
+  PathText stale("memo.env");
+  EXPECT_FALSE(fileSystem().findIgnoringCase(stale));
+  EXPECT_EQ(files_.listingsMade(), listed);
+  keys_.setScript("x");
+  EXPECT_EQ(readKey(), 'x');
+  PathText fresh("memo.env");
+  EXPECT_TRUE(fileSystem().findIgnoringCase(fresh));
+  EXPECT_EQ(fresh.view(), "MEMO.ENV");
+}
+
 TEST_F(ConsoleInputTest, EnterAtOnceGivesAnEmptyLine) {
   keys_.setScript("\r");
   EXPECT_EQ(line(), "");

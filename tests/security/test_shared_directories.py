@@ -141,15 +141,15 @@ class World:
             env["FAULT_NOTIFY_FD"] = str(notify)
         return env
 
-    def start(self, env, pass_fds=(), cwd=None):
-        return subprocess.Popen([self.zorek, "q.txt"], cwd=cwd or self.work, env=env,
+    def start(self, env, pass_fds=(), cwd=None, args=("q.txt",)):
+        return subprocess.Popen([self.zorek, *args], cwd=cwd or self.work, env=env,
                                 stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                                 stderr=subprocess.PIPE, user=self.victim.uid,
                                 group=self.victim.gid, extra_groups=[], umask=0o022,
                                 pass_fds=pass_fds)
 
-    def run(self, zoenv=None, plan="", zotmp=None, cwd=None):
-        process = self.start(self.environment(zoenv, plan, zotmp=zotmp), cwd=cwd)
+    def run(self, zoenv=None, plan="", zotmp=None, cwd=None, args=("q.txt",)):
+        process = self.start(self.environment(zoenv, plan, zotmp=zotmp), cwd=cwd, args=args)
         try:
             out, err = process.communicate(ANSWERS, timeout=20)
         except subprocess.TimeoutExpired:
@@ -608,6 +608,37 @@ def attack_temp_path_taken(world, kind):
             os.remove(temp)
 
 
+def attack_output_planted(world):
+    """In a sticky directory that everyone may write, the attacker has put a file that anyone
+    may write at the name of the victim's output. Where the kernel guards such directories
+    (fs.protected_regular), the victim's run must leave it alone, as a shell's redirection
+    would: the kernel refuses to open another user's file there for a creating write."""
+    guard = "/proc/sys/fs/protected_regular"
+    try:
+        before = read(guard)
+        with open(guard, "w") as setting:
+            setting.write("1")
+    except OSError as error:
+        CHECKS.skip("  the victim's output is left alone under the kernel's guard",
+                    f"{guard} cannot be set: {error}")
+        return
+    planted = os.path.join(world.shared_work, "out.txt")
+    try:
+        write(planted, b"the attacker's\n")
+        os.chmod(planted, 0o666)
+        world.attacker.owns(planted)
+        code, out, err = world.run(args=("q.txt", planted))
+        check("  the victim's output is left alone under the kernel's guard",
+              code != 0 and read(planted) == b"the attacker's\n" and b"Permission denied" in err,
+              f"exit {code}, {read(planted)!r}, {err!r}")
+        check("  the body is untouched", read(world.input) == BODY, repr(read(world.input)[:80]))
+    finally:
+        with open(guard, "wb") as setting:
+            setting.write(before)
+        if os.path.lexists(planted):
+            os.remove(planted)
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--zorek", required=True)
@@ -667,6 +698,8 @@ def main():
              lambda: attack_hand_off(world, "directory")),
             ("18: the victim's own hand-off link replaced once read",
              lambda: attack_hand_off_link_replaced(world)),
+            ("19: a file open to all at the output's name in a sticky directory",
+             lambda: attack_output_planted(world)),
         ]
         for name, case in cases:
             print(name)

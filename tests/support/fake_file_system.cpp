@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/error_numbers.h"
+#include "base/letter_case.h"
 
 void FakeFileSystem::addFile(const std::string& path, const std::string& bytes, bool readOnly) {
   std::shared_ptr<File>& file = files_[path];
@@ -504,21 +505,26 @@ std::string FakeFileSystem::namesIn(const std::string& prefix) const {
 
 bool FakeFileSystem::findIgnoringCase(PathText& path) {
   std::string wanted(path.view());
+  if (files_.count(wanted) != 0) return true;
   std::size_t slash = wanted.rfind('/');
   std::string prefix = slash == std::string::npos ? "" : wanted.substr(0, slash + 1);
-  const std::string* names = listings_.find(prefix);
-  if (names == nullptr) {
-    ++listingsMade_;
-    names = &listings_.keep(prefix, idOf(prefix), namesIn(prefix));
+  std::string_view name = std::string_view(wanted).substr(prefix.size());
+  const DirectoryListings::NameMarks* marks = listings_.find(prefix);
+  if (marks != nullptr && !marks->mayHold(name)) return false;
+  ++listingsMade_;
+  DirectoryListings::NameMarks& fresh = listings_.start(prefix, idOf(prefix));
+  std::string names = namesIn(prefix);
+  std::string_view best;
+  for (std::string_view all(names); !all.empty();) {
+    std::string_view candidate = all.substr(0, all.find('\0'));
+    all.remove_prefix(candidate.size() + 1);
+    fresh.mark(candidate);
+    if (equalIgnoringLetterCase(candidate, name) && (best.empty() || candidate < best)) {
+      best = candidate;
+    }
   }
-  std::string_view spelled = spellingAmong(*names, std::string_view(wanted).substr(prefix.size()));
-  if (spelled.empty()) {
-    // Made since the listing: the name itself is there, and the listing is behind.
-    if (files_.count(wanted) == 0) return false;
-    listings_.forget();
-    return true;
-  }
-  path.assign(prefix + std::string(spelled));
+  if (best.empty()) return false;
+  path.assign(prefix + std::string(best));
   return true;
 }
 
@@ -584,12 +590,13 @@ FileStatus FakeFileSystem::listDirectoryOf(const PathText& path, EntryVisitor vi
   FileStatus error;
   if (shouldFail(Operation::kList, error)) return error;
   ++listingsMade_;
+  DirectoryListings::NameMarks& marks = listings_.start(prefix, idOf(prefix));
   // A copy of the names: the visitor may remove entries as it goes.
   std::string names = namesIn(prefix);
-  listings_.keep(prefix, idOf(prefix), names);
   std::string_view all(names);
   while (!all.empty()) {
     std::size_t end = all.find('\0');
+    marks.mark(all.substr(0, end));
     visit(all.substr(0, end), context);
     all.remove_prefix(end + 1);
   }
