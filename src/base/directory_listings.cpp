@@ -33,8 +33,7 @@ const DirectoryListings::NameMarks* DirectoryListings::find(std::string_view dir
   return nullptr;
 }
 
-DirectoryListings::NameMarks& DirectoryListings::start(std::string_view directory,
-                                                       DirectoryId id) {
+DirectoryListings::NameMarks& DirectoryListings::start(std::string_view directory, DirectoryId id) {
   Listing* chosen = nullptr;
   for (Listing& listing : listings_) {
     if (listing.used && listing.directory.view() == directory) chosen = &listing;

@@ -25,8 +25,8 @@ FileSystem::Identity directoryIdentity(std::string_view path) {
 
 // A file of the run (named `path`, `identity` when it exists) and one of the program's own,
 // found `there` or not by its lookup.
-bool sameEntry(std::string_view path, const FileSystem::Identity& identity,
-               const PathText& ownPath, bool there) {
+bool sameEntry(std::string_view path, const FileSystem::Identity& identity, const PathText& ownPath,
+               bool there) {
   if (identity.exists) return there && identity.sameAs(fileSystem().identify(ownPath));
   // Not made yet: it would become that file, which the program finds whatever its case.
   return equalIgnoringLetterCase(lastComponent(path), lastComponent(ownPath.view())) &&
