@@ -135,6 +135,11 @@ class FileSystem {
   // circle or got too long (kTooLong).
   enum class LinkWalk { kEnd, kUntrusted, kTooLong };
   virtual LinkWalk followLinks(PathText& path) = 0;
+  // followLinks, then openRegularEntryForReading of where the links end, as one step: the end is
+  // opened in the directory its last hop was judged in, without walking to it again. `walk` is
+  // the links' walk; a link not followed (kUntrusted) gives kNotRegularFile and links that go
+  // round or are too many (kTooLong) path-not-found for ELOOP, nothing opened.
+  virtual FileStatus openRegularAtLinksEnd(PathText& path, LinkWalk& walk, Handle& handle);
   virtual Identity identify(const PathText& path) = 0;
   virtual Identity identify(Handle handle) = 0;
   // The entry `path` itself: a symbolic link there is described as a link (no regular file),

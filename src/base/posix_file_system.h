@@ -44,6 +44,7 @@ class PosixFileSystem final : public FileSystem {
   FileStatus remove(const PathText& path) override;
   FileStatus rename(const PathText& from, const PathText& to) override;
   LinkWalk followLinks(PathText& path) override;
+  FileStatus openRegularAtLinksEnd(PathText& path, LinkWalk& walk, Handle& handle) override;
   Identity identify(const PathText& path) override;
   Identity identify(Handle handle) override;
   Identity identifyEntry(const PathText& path) override;

@@ -34,6 +34,18 @@ FileStatus TextReader::openRegularEntryBounded(const PathText& path) {
   return openAs(path, true);
 }
 
+FileStatus TextReader::openRegularAtLinksEndBounded(PathText& path, FileSystem::LinkWalk& walk) {
+  startAfresh(true);
+  FileSystem::Handle opened = FileSystem::kNoHandle;
+  FileStatus status = fileSystem().openRegularAtLinksEnd(path, walk, opened);
+  // Named by where the links ended, as a failure of reading it names it.
+  std::string_view name = path.empty() ? std::string_view("standard input") : path.view();
+  return openWith(name, [&](FileSystem::Handle& handle) {
+    handle = opened;
+    return status;
+  });
+}
+
 FileStatus TextReader::reopen(FileSystem::Handle source, const PathText& name) {
   startAfresh(false);
   return openWith(name.view(), [&](FileSystem::Handle& handle) {

@@ -44,9 +44,8 @@ bool readHandOff(const FileSystem::Identity& body, Answers& answers) {
   PathText end(path);
   // The entry at the name as it was when followed: a link is removed only while it is that one.
   FileSystem::Identity followed = fileSystem().identifyEntry(path);
-  if (followSideFileLinks(end, path.view(), true) != FileSystem::LinkWalk::kEnd) return false;
-  FileStatus status =
-      openSideFile(reader, end, path.view(), {{}, "ZOREK.CMD is not a regular file\x07"});
+  FileStatus status = openSideFile(reader, path, path.view(),
+                                   {{}, "ZOREK.CMD is not a regular file\x07", true}, &end);
   if (!status.ok()) return false;
   FileSystem::Identity file = fileSystem().identify(reader.handle());
   if (!file.ownedByUser) {
