@@ -106,6 +106,7 @@ FileStatus TextWriter::openToWrite(const PathText& path, bool over) {
   used_ = 0;
   sum_ = Checksum();
   size_ = 0;
+  cutAt_ = kNotCut;
   sumKnown_ = true;
   keepsSum_ = over;
   namedFile_ = !path.empty();
@@ -215,9 +216,10 @@ void TextWriter::writeNumber(std::int64_t value) {
 void TextWriter::finish() {
   if (!isOpen()) return;
   flush();
-  if (!namedFile_) return;
+  if (!namedFile_ || cutAt_ == size_) return;
   FileStatus status = fileSystem().cutAtPosition(handle());
   if (!status.ok()) fail(status, site::kWrite);
+  cutAt_ = size_;
 }
 
 void TextWriter::syncToDisk() {

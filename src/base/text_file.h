@@ -138,6 +138,10 @@ class TextWriter : public NamedFile {
   std::uint64_t size_ = 0;
   bool sumKnown_ = true;
   bool keepsSum_ = false;
+  // What the file had been written when finish last cut it there: a finish with nothing
+  // written since finds it so already.
+  static constexpr std::uint64_t kNotCut = ~std::uint64_t{0};
+  std::uint64_t cutAt_ = kNotCut;
 };
 
 template <std::size_t Size>
