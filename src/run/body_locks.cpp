@@ -20,7 +20,7 @@ bool isSeparateDiskOutput(const RunNames& names, const BodyFiles& files) {
   if (names.outputName.empty()) return false;
   FileSystem::Identity output = fileSystem().identify(names.outputName);
   if (output.exists && !output.regular) return false;
-  return !output.sameAs(fileSystem().identify(files.inputFile.handle()));
+  return !output.sameAs(files.input);
 }
 
 // False when another run holds `name`; a file that cannot be locked at all (a file system
@@ -40,8 +40,8 @@ bool lockOutput(const RunNames& names, BodyFiles& files, bool createMissing) {
 }  // namespace
 
 bool lockBody(const RunNames& names, BodyFiles& files) {
-  FileSystem::Identity input = fileSystem().identify(files.inputFile.handle());
-  if (input.regular && fileSystem().tryLock(files.inputFile.handle()) == dos::kLockViolation) {
+  if (files.input.regular &&
+      fileSystem().tryLock(files.inputFile.handle()) == dos::kLockViolation) {
     return refuseHeldFile(names.inputName.view());
   }
   if (!isSeparateDiskOutput(names, files) || !fileSystem().identify(names.outputName).exists) {

@@ -25,8 +25,8 @@ FileSystem::Identity directoryIdentity(std::string_view path) {
 
 // A file of the run (named `path`, `identity` when it exists) and one of the program's own,
 // found `there` or not by its lookup.
-bool sameEntry(std::string_view path, const FileSystem::Identity& identity,
-               const PathText& ownPath, bool there) {
+bool sameEntry(std::string_view path, const FileSystem::Identity& identity, const PathText& ownPath,
+               bool there) {
   if (identity.exists) return there && identity.sameAs(fileSystem().identify(ownPath));
   // Not made yet: it would become that file, which the program finds whatever its case.
   return equalIgnoringLetterCase(lastComponent(path), lastComponent(ownPath.view())) &&
@@ -63,7 +63,7 @@ std::string_view ownRole(std::string_view path, const FileSystem::Identity& iden
 }  // namespace
 
 bool refuseOwnFiles(const RunNames& names, const BodyFiles& files) {
-  FileSystem::Identity input = fileSystem().identify(files.inputFile.handle());
+  const FileSystem::Identity& input = files.input;
   std::string_view role = ownRole(names.inputName.view(), input);
   if (!role.empty()) return refuse(names.inputName.view(), role);
   FileSystem::Identity output = fileSystem().identify(names.outputName);
@@ -77,7 +77,7 @@ bool refuseOwnFiles(const RunNames& names, const BodyFiles& files) {
 bool refuseEnvFileAsBody(const RunNames& names, const BodyFiles& files) {
   FileSystem::Identity env = fileSystem().identify(names.envName);
   if (!env.exists) return true;
-  if (env.sameAs(fileSystem().identify(files.inputFile.handle()))) {
+  if (env.sameAs(files.input)) {
     return refuse(names.inputName.view(), "env file");
   }
   if (env.sameAs(fileSystem().identify(names.outputName))) {

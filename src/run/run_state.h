@@ -35,6 +35,9 @@ struct RunNames {
 // The files the run holds for the body and the message, and the buffer it copies through.
 struct BodyFiles {
   ByteFile inputFile{module::kStaging};
+  // The input as it was opened, taken once through its handle: the file held, its type and
+  // inode, do not change while it is open, so each step compares with this one.
+  FileSystem::Identity input;
   // The lock on an output that is not the input (the input's is held through inputFile).
   FileSystem::Handle outputLock = FileSystem::kNoHandle;
   // Holds the lock on the kept copy from its creation to the end of the run.

@@ -176,13 +176,15 @@ bool refuseInPlaceSpecial(const CommandLine& commandLine, const FileSystem::Iden
 bool openInput(const CommandLine& commandLine, const RunNames& names, BodyFiles& files) {
   std::string_view first = commandLine.argument(1);
   if (!refuseInPlaceSpecial(commandLine, fileSystem().identify(names.inputName))) return false;
+  files.input = FileSystem::Identity{};
   FileStatus error = files.inputFile.open(names.inputName);
   if (error != dos::kOk) {
     noteFileFailure(first, error);
     console().writeLine(first, " is not found\x07");
     return false;
   }
-  if (!refuseInPlaceSpecial(commandLine, fileSystem().identify(files.inputFile.handle()))) {
+  files.input = fileSystem().identify(files.inputFile.handle());
+  if (!refuseInPlaceSpecial(commandLine, files.input)) {
     return false;
   }
   return true;
@@ -201,9 +203,7 @@ bool stageInput(RunNames& names, BodyFiles& files) {
   }
   // When the output is the input itself, the copy is the only other home of the body once the
   // output is cut: it, and the note that says whose it is, must be on the disk first.
-  bool rewritesInput = fileSystem()
-                           .identify(names.outputName)
-                           .sameAs(fileSystem().identify(files.inputFile.handle()));
+  bool rewritesInput = fileSystem().identify(names.outputName).sameAs(files.input);
   if (!makeKeptCopy(names, files, rewritesInput)) return false;
   // The input stays open to the end of the run: its lock keeps other runs off the body.
   if (rewritesInput) {
