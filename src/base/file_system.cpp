@@ -16,6 +16,11 @@ void useFileSystem(FileSystem& system) {
   currentFileSystem = &system;
 }
 
+FileStatus FileSystem::removeIfSame(const PathText& path, const Identity& expected, bool& same) {
+  same = identifyEntry(path).sameAs(expected);
+  return same ? remove(path) : FileStatus{};
+}
+
 FileStatus FileSystem::openRegularAtLinksEnd(PathText& path, LinkWalk& walk, Handle& handle) {
   handle = kNoHandle;
   walk = followLinks(path);

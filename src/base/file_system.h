@@ -123,6 +123,10 @@ class FileSystem {
   virtual void startWriteback(Handle handle, std::uint64_t offset, std::uint64_t length) = 0;
   virtual FileStatus syncDirectoryOf(const PathText& path) = 0;
   virtual FileStatus remove(const PathText& path) = 0;
+  // remove, only while the entry `path` itself (identifyEntry) is `expected`: one look at it
+  // decides both. `same` says whether it was; when it was not, nothing is removed and the
+  // status is 0.
+  virtual FileStatus removeIfSame(const PathText& path, const Identity& expected, bool& same);
   // Replaces `to` (a symlink there is replaced, not followed).
   virtual FileStatus rename(const PathText& from, const PathText& to) = 0;
   // Follows symbolic links at the last component of `path`, one hop at a time, until it names

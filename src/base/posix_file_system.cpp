@@ -740,6 +740,24 @@ FileStatus PosixFileSystem::remove(const PathText& path) {
   return openError(path, errno);
 }
 
+FileStatus PosixFileSystem::removeIfSame(const PathText& path, const Identity& expected,
+                                         bool& same) {
+  same = false;
+  struct stat info;
+  if (!systemTakes(path) || path.empty() || ::lstat(path.c_str(), &info) != 0) return dos::kOk;
+  Identity entry;
+  describe(info, user_, entry);
+  same = entry.sameAs(expected);
+  if (!same) return dos::kOk;
+  // Read-only, as remove says (ownerMayNotWrite), from the same look.
+  if (S_ISREG(info.st_mode) && (info.st_mode & S_IWUSR) == 0) return readOnlyFile();
+  if (retryingInterrupted([&] { return ::unlink(path.c_str()); }) == 0) {
+    noteEntry(path, false);
+    return dos::kOk;
+  }
+  return openError(path, errno);
+}
+
 FileStatus PosixFileSystem::rename(const PathText& from, const PathText& to) {
   if (!systemTakes(from)) return unusableName(from);
   if (!systemTakes(to)) return unusableName(to);

@@ -844,6 +844,53 @@ TEST_F(PosixFileSystemTest, OneWalkRefusesALinkOthersMayHavePut) {
   EXPECT_EQ(handle, FileSystem::kNoHandle);
 }
 
+// A name is removed only while its entry is the file expected: one put in its place, or a link
+// to the expected file, stays; the expected file read-only is refused as remove refuses it.
+TEST_F(PosixFileSystemTest, RemoveIfSameRemovesOnlyTheFileExpected) {
+  struct Case {
+    const char* name;
+    void (*swap)(const std::string& path, const std::string& other);
+    bool same;
+    int error;
+  } cases[] = {
+      {"the file itself", [](const std::string&, const std::string&) {}, true, dos::kOk},
+      {"another file renamed over it",
+       [](const std::string& path, const std::string& other) {
+         ASSERT_EQ(::rename(other.c_str(), path.c_str()), 0);
+       },
+       false, dos::kOk},
+      {"a link to it in its place",
+       [](const std::string& path, const std::string& other) {
+         ASSERT_EQ(::rename(path.c_str(), other.c_str()), 0);
+         ASSERT_EQ(::symlink(other.c_str(), path.c_str()), 0);
+       },
+       false, dos::kOk},
+      {"gone", [](const std::string& path, const std::string&) { ::unlink(path.c_str()); }, false,
+       dos::kOk},
+      {"made read-only",
+       [](const std::string& path, const std::string&) {
+         ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
+       },
+       true, dos::kAccessDenied},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    put(at("name"), "expected\n");
+    put(at("other"), "someone else's\n");
+    FileSystem::Identity expected = files.identify(PathText(at("name")));
+    c.swap(at("name"), at("other"));
+    FileSystem::Identity before = files.identifyEntry(PathText(at("name")));
+    bool same = !c.same;
+    FileStatus status = files.removeIfSame(PathText(at("name")), expected, same);
+    EXPECT_EQ(same, c.same);
+    EXPECT_EQ(status.error, c.error);
+    bool removed = c.same && c.error == dos::kOk;
+    EXPECT_EQ(files.identifyEntry(PathText(at("name"))).exists, before.exists && !removed);
+    ::unlink(at("name").c_str());
+    ::unlink(at("other").c_str());
+  }
+}
+
 // What the run made is reached through its handle: a second open reads it, and a second name
 // is given to it, whatever its name has become meanwhile.
 TEST_F(PosixFileSystemTest, AnOpenFileIsReopenedAndNamedThroughItsHandle) {

@@ -71,7 +71,8 @@ PathText fullName(const PathText& name) {
 
 void removeIfSame(const PathText& path, const FileSystem::Identity& file) {
   // A name that stays is litter of this run's, which a later run clears without a word.
-  if (fileSystem().identifyEntry(path).sameAs(file)) (void)fileSystem().remove(path);
+  bool same = false;
+  (void)fileSystem().removeIfSame(path, file, same);
 }
 
 KeptName classifyKeptName(std::string_view entry, std::string_view tempName) {

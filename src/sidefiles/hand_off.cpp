@@ -65,9 +65,8 @@ bool readHandOff(const FileSystem::Identity& body, Answers& answers) {
   reader.close();
   // The name goes (a link of the user's own included), and only while it still is what was
   // read: a file put in its place meanwhile is left where it is.
-  FileSystem::Identity entry = fileSystem().identifyEntry(path);
-  if (!entry.sameAs(end.view() == path.view() ? file : followed)) return true;
-  status = fileSystem().remove(path);
+  bool same = false;
+  status = fileSystem().removeIfSame(path, end.view() == path.view() ? file : followed, same);
   if (!status.ok()) fatalFileError(path.view(), status, Place{module::kHandOff, site::kDelete});
   return true;
 }
