@@ -42,14 +42,20 @@ FileStatus openSideFile(TextReader& reader, const PathText& path, std::string_vi
   // is refused, not followed.
   FileStatus status = reader.openRegularAtLinksEndBounded(end, walk);
   if (linksEnd != nullptr) *linksEnd = end;
+  tellSideFileRefusal(status, walk, shownName, shownName, refusal);
+  return status;
+}
+
+void tellSideFileRefusal(const FileStatus& status, FileSystem::LinkWalk walk,
+                         std::string_view linkName, std::string_view fileName,
+                         const SideFileRefusal& refusal) {
   if (walk == FileSystem::LinkWalk::kUntrusted) {
-    tellLinkRefused(shownName, refusal.quietLink);
-    return status;
+    tellLinkRefused(linkName, refusal.quietLink);
+    return;
   }
-  if (walk == FileSystem::LinkWalk::kTooLong) return status;
+  if (walk == FileSystem::LinkWalk::kTooLong) return;
   if (status == FileSystem::kNotRegularFile) {
-    noteNotRegularFile(shownName);
+    noteNotRegularFile(fileName);
     console().writeLine(refusal.lead, refusal.message);
   }
-  return status;
 }

@@ -39,3 +39,10 @@ std::string_view followLinksAsARunWould(PathText& path);
 // (TextReader::openRegularAtLinksEndBounded); `linksEnd`, when given, is set to where they ended.
 FileStatus openSideFile(TextReader& reader, const PathText& path, std::string_view shownName,
                         const SideFileRefusal& refusal, PathText* linksEnd = nullptr);
+
+// What openSideFile tells of an open that TextReader::openRegularAtLinksEndBounded gave
+// `status` and `walk`: a link not followed, naming `linkName`, or no regular file, naming
+// `fileName`; nothing otherwise.
+void tellSideFileRefusal(const FileStatus& status, FileSystem::LinkWalk walk,
+                         std::string_view linkName, std::string_view fileName,
+                         const SideFileRefusal& refusal);

@@ -40,6 +40,7 @@ class FakeFileSystem final : public FileSystem {
     kCopyRange,
     kCut,
     kLink,
+    kLock,  // a lock waited for (lock), where another run may act meanwhile
     kCount
   };
 
