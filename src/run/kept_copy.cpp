@@ -185,10 +185,10 @@ void releaseKeptCopy(RunNames& names, BodyFiles& files) {
   if (names.keptNoted) removeIfSame(noteNameOf(names.keptName), names.keptNote);
   names.keptNoted = false;
   names.keptNote = FileSystem::Identity{};
-  FileSystem::Identity copy = fileSystem().identify(files.tempFile.handle());
-  removeIfSame(linkNameOf(names.keptName), copy);
-  removeIfSame(names.keptName, copy);
+  removeIfSame(linkNameOf(names.keptName), files.tempCopy);
+  removeIfSame(names.keptName, files.tempCopy);
   names.keptName.assign("");
+  files.tempCopy = FileSystem::Identity{};
   files.tempFile.abandon();
 }
 

@@ -42,6 +42,8 @@ struct BodyFiles {
   FileSystem::Handle outputLock = FileSystem::kNoHandle;
   // Holds the lock on the kept copy from its creation to the end of the run.
   ByteFile tempFile{module::kStaging};
+  // The kept copy as it was made, taken once through tempFile's handle; nothing without one.
+  FileSystem::Identity tempCopy;
   // The note, made with the copy under a name nobody else had, and written through this handle
   // only: never through a name someone else could have put there.
   ByteFile noteFile{module::kStaging};

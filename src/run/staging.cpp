@@ -48,15 +48,17 @@ bool createKeptCopy(RunNames& names, BodyFiles& files, bool noted) {
       noteFileFailure(names.tempPath.view(), error);
       return false;
     }
+    FileSystem::Identity made = fileSystem().identify(files.tempFile.handle());
     // A file system without locks still gets its copy; only another run's lock sends it on.
     if (fileSystem().tryLock(files.tempFile.handle()) != dos::kLockViolation &&
-        fileSystem().identify(name).sameAs(fileSystem().identify(files.tempFile.handle()))) {
+        fileSystem().identify(name).sameAs(made)) {
       NoteMade note = noted ? reserveNote(names, files, name) : NoteMade::kYes;
       if (note == NoteMade::kYes) {
         names.keptName = name;
+        files.tempCopy = made;
         return true;
       }
-      removeIfSame(name, fileSystem().identify(files.tempFile.handle()));
+      removeIfSame(name, made);
       files.tempFile.abandon();
       if (note == NoteMade::kFailed) return false;
       continue;
@@ -143,7 +145,7 @@ bool placeAtTempPath(RunNames& names, BodyFiles& files) {
     return true;
   }
   PathText linkName = linkNameOf(names.keptName);
-  FileSystem::Identity made = fileSystem().identify(files.tempFile.handle());
+  FileSystem::Identity made = files.tempCopy;
   if (fileSystem().linkOpenFile(files.tempFile.handle(), linkName) != dos::kOk &&
       !copyToTempPath(names, files, linkName, made)) {
     return failStaging(names, files, "Temp. file Write error\x07");
