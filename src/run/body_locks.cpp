@@ -16,9 +16,10 @@ bool refuseHeldFile(std::string_view name) {
 }
 
 // Only a plain file is locked: the standard output, a pipe or a device is nobody's body.
-bool isSeparateDiskOutput(const RunNames& names, const BodyFiles& files) {
+// `output`: the output as just looked at by its name.
+bool isSeparateDiskOutput(const RunNames& names, const BodyFiles& files,
+                          const FileSystem::Identity& output) {
   if (names.outputName.empty()) return false;
-  FileSystem::Identity output = fileSystem().identify(names.outputName);
   if (output.exists && !output.regular) return false;
   return !output.sameAs(files.input);
 }
@@ -44,14 +45,14 @@ bool lockBody(const RunNames& names, BodyFiles& files) {
       fileSystem().tryLock(files.inputFile.handle()) == dos::kLockViolation) {
     return refuseHeldFile(names.inputName.view());
   }
-  if (!isSeparateDiskOutput(names, files) || !fileSystem().identify(names.outputName).exists) {
-    return true;
-  }
+  FileSystem::Identity output = fileSystem().identify(names.outputName);
+  if (!isSeparateDiskOutput(names, files, output) || !output.exists) return true;
   return lockOutput(names, files, false);
 }
 
 bool lockNewOutput(const RunNames& names, BodyFiles& files) {
-  if (files.outputLock != FileSystem::kNoHandle || !isSeparateDiskOutput(names, files)) {
+  if (files.outputLock != FileSystem::kNoHandle ||
+      !isSeparateDiskOutput(names, files, fileSystem().identify(names.outputName))) {
     return true;
   }
   return lockOutput(names, files, true);
