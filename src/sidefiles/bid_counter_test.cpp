@@ -387,7 +387,7 @@ TEST_F(BidCounterTest, AHardLinkedCounterIsReadOnlyBehindItsLock) {
   setZoenv("/one/");
   files_.addFile("/one/zorek.bid", "41\r\n");
   ASSERT_EQ(fileSystem().link(PathText("/one/zorek.bid"), PathText("/two/zorek.bid")), dos::kOk);
-  files_.beforeNext(FakeFileSystem::Operation::kLock, [this] {
+  files_.beforeNext(FakeFileSystem::Operation::kLock, [] {
     FileSystem::Handle other = FileSystem::kNoHandle;
     ASSERT_EQ(fileSystem().openEntryForUpdate(PathText("/two/zorek.bid"), other), dos::kOk);
     std::size_t put = 0;
