@@ -123,6 +123,10 @@ class FileSystem {
   virtual void startWriteback(Handle handle, std::uint64_t offset, std::uint64_t length) = 0;
   virtual FileStatus syncDirectoryOf(const PathText& path) = 0;
   virtual FileStatus remove(const PathText& path) = 0;
+  // remove, only while the entry `path` itself (identifyEntry) is `expected`: one look at it
+  // decides both. `same` says whether it was; when it was not, nothing is removed and the
+  // status is 0.
+  virtual FileStatus removeIfSame(const PathText& path, const Identity& expected, bool& same);
   // Replaces `to` (a symlink there is replaced, not followed).
   virtual FileStatus rename(const PathText& from, const PathText& to) = 0;
   // Follows symbolic links at the last component of `path`, one hop at a time, until it names
@@ -135,6 +139,11 @@ class FileSystem {
   // circle or got too long (kTooLong).
   enum class LinkWalk { kEnd, kUntrusted, kTooLong };
   virtual LinkWalk followLinks(PathText& path) = 0;
+  // followLinks, then openRegularEntryForReading of where the links end, as one step: the end is
+  // opened in the directory its last hop was judged in, without walking to it again. `walk` is
+  // the links' walk; a link not followed (kUntrusted) gives kNotRegularFile and links that go
+  // round or are too many (kTooLong) path-not-found for ELOOP, nothing opened.
+  virtual FileStatus openRegularAtLinksEnd(PathText& path, LinkWalk& walk, Handle& handle);
   virtual Identity identify(const PathText& path) = 0;
   virtual Identity identify(Handle handle) = 0;
   // The entry `path` itself: a symbolic link there is described as a link (no regular file),

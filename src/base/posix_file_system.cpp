@@ -346,6 +346,36 @@ FileStatus PosixFileSystem::openForReading(const PathText& path, Handle& handle)
 
 namespace {
 
+// How a side file is opened: without waiting, since without O_NONBLOCK a FIFO would hold the
+// open until some writer came.
+constexpr int kSideFileFlags = O_RDONLY | O_NONBLOCK | O_NOCTTY;
+
+// The file just opened, kept only when it is a regular file (it may have been swapped in since
+// it was looked at), and its no-wait flag cleared.
+FileStatus keepIfRegular(FileSystem::Handle& handle) {
+  struct stat info;
+  if (::fstat(handle, &info) != 0 || !S_ISREG(info.st_mode)) {
+    ::close(handle);
+    handle = FileSystem::kNoHandle;
+    return FileSystem::kNotRegularFile;
+  }
+  // The open set no other flag that F_SETFL changes (append, direct, no-atime).
+  ::fcntl(handle, F_SETFL, 0);
+  return dos::kOk;
+}
+
+// The last part of `path` opened in its held directory as a side file, a link there refused;
+// `looked` is the entry as it was looked at before the open (null when it could not be), since
+// opening a device can already do something.
+FileStatus openRegularIn(const HeldDirectory& directory, const PathText& path,
+                         const struct stat* looked, FileSystem::Handle& handle) {
+  if (looked != nullptr && !S_ISREG(looked->st_mode)) return FileSystem::kNotRegularFile;
+  FileStatus error = openEntryWith(directory, path, kSideFileFlags, handle);
+  if (error.reason == ELOOP) return FileSystem::kNotRegularFile;
+  if (error != dos::kOk) return error;
+  return keepIfRegular(handle);
+}
+
 // Only a regular file, never a blocking open; `followLast` false: a link at the last component
 // is refused as no regular file, not followed.
 FileStatus openRegular(const PathText& path, bool followLast, uid_t user,
@@ -356,33 +386,25 @@ FileStatus openRegular(const PathText& path, bool followLast, uid_t user,
     return dos::kOk;
   }
   if (!systemTakes(path)) return dos::kPathNotFound;
+  struct stat info;
+  if (followLast) {
+    // Looked at before the open, and again on the open file.
+    if (::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
+      return FileSystem::kNotRegularFile;
+    }
+    FileStatus error = openWith(path, kSideFileFlags, handle);
+    if (error != dos::kOk) return error;
+    return keepIfRegular(handle);
+  }
   // The entry itself is opened in its held directory, so no link on the way is followed
   // unjudged (HeldDirectory).
   HeldDirectory directory(user);
-  FileStatus error = followLast ? FileStatus(dos::kOk) : holdDirectoryOf(path, directory);
+  FileStatus error = holdDirectoryOf(path, directory);
   if (error.reason == ELOOP) return FileSystem::kNotRegularFile;
   if (error != dos::kOk) return error;
-  // Looked at before the open, since opening a device can already do something; and again on
-  // the open file, which may have been swapped in between.
-  struct stat info;
-  int looked = followLast ? ::stat(path.c_str(), &info)
-                          : ::fstatat(directory.handle(), directory.name().c_str(), &info,
-                                      AT_SYMLINK_NOFOLLOW);
-  if (looked == 0 && !S_ISREG(info.st_mode)) return FileSystem::kNotRegularFile;
-  // Without O_NONBLOCK a FIFO would hold the open until some writer came.
-  int flags = O_RDONLY | O_NONBLOCK | O_NOCTTY;
-  error =
-      followLast ? openWith(path, flags, handle) : openEntryWith(directory, path, flags, handle);
-  if (error.reason == ELOOP && !followLast) return FileSystem::kNotRegularFile;
-  if (error != dos::kOk) return error;
-  if (::fstat(handle, &info) != 0 || !S_ISREG(info.st_mode)) {
-    ::close(handle);
-    handle = FileSystem::kNoHandle;
-    return FileSystem::kNotRegularFile;
-  }
-  // The open set no other flag that F_SETFL changes (append, direct, no-atime).
-  ::fcntl(handle, F_SETFL, 0);
-  return dos::kOk;
+  bool looked =
+      ::fstatat(directory.handle(), directory.name().c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0;
+  return openRegularIn(directory, path, looked ? &info : nullptr, handle);
 }
 
 // The name by which the kernel opens the file that `handle` is open on, whatever its names are.
@@ -721,6 +743,24 @@ FileStatus PosixFileSystem::remove(const PathText& path) {
   return openError(path, errno);
 }
 
+FileStatus PosixFileSystem::removeIfSame(const PathText& path, const Identity& expected,
+                                         bool& same) {
+  same = false;
+  struct stat info;
+  if (!systemTakes(path) || path.empty() || ::lstat(path.c_str(), &info) != 0) return dos::kOk;
+  Identity entry;
+  describe(info, user_, entry);
+  same = entry.sameAs(expected);
+  if (!same) return dos::kOk;
+  // Read-only, as remove says (ownerMayNotWrite), from the same look.
+  if (S_ISREG(info.st_mode) && (info.st_mode & S_IWUSR) == 0) return readOnlyFile();
+  if (retryingInterrupted([&] { return ::unlink(path.c_str()); }) == 0) {
+    noteEntry(path, false);
+    return dos::kOk;
+  }
+  return openError(path, errno);
+}
+
 FileStatus PosixFileSystem::rename(const PathText& from, const PathText& to) {
   if (!systemTakes(from)) return unusableName(from);
   if (!systemTakes(to)) return unusableName(to);
@@ -736,14 +776,26 @@ namespace {
 
 enum class Hop { kNoLink, kUntrusted, kUnreadable, kFollowed };
 
+// Where a walk of links ended: `held` when its directory is the one held and the end was looked
+// at in it (`seen`: it exists, and `info` is the entry itself).
+struct LinksEnd {
+  bool held = false;
+  bool seen = false;
+  struct stat info {};
+};
+
 // One hop: the last part of a name, looked at as itself through a handle of its own in its
 // held directory, so that the link whose owner is checked is the one whose target is read.
-Hop lookAtEntry(const HeldDirectory& directory, uid_t user, PathText& target) {
+Hop lookAtEntry(const HeldDirectory& directory, uid_t user, PathText& target, LinksEnd& end) {
   struct stat link;
   // No link there (or nothing at all): there is no target to read, and the walk ends.
-  if (::fstatat(directory.handle(), directory.name().c_str(), &link, AT_SYMLINK_NOFOLLOW) != 0 ||
-      !S_ISLNK(link.st_mode))
+  end.seen =
+      ::fstatat(directory.handle(), directory.name().c_str(), &link, AT_SYMLINK_NOFOLLOW) == 0;
+  if (!end.seen || !S_ISLNK(link.st_mode)) {
+    end.held = true;
+    end.info = link;
     return Hop::kNoLink;
+  }
   int entry =
       ::openat(directory.handle(), directory.name().c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
   struct stat held;
@@ -766,17 +818,19 @@ Hop lookAtEntry(const HeldDirectory& directory, uid_t user, PathText& target) {
   return hop;
 }
 
-}  // namespace
-
-FileSystem::LinkWalk PosixFileSystem::followLinks(PathText& path) {
+// FileSystem::followLinks, one HeldDirectory reused for every hop, so that where the walk ends
+// at an entry (`end.held`) the directory that holds it is still held.
+FileSystem::LinkWalk walkLinks(PathText& path, uid_t user, HeldDirectory& directory,
+                               LinksEnd& end) {
+  using LinkWalk = FileSystem::LinkWalk;
   int links = 0;
   for (int hops = 0; hops < kMostLinks; ++hops) {
+    end.held = false;
     if (path.empty()) return LinkWalk::kEnd;  // standard input
     if (!systemTakes(path)) return LinkWalk::kTooLong;
     std::string_view directoryName = directoryPart(path.view());
     if (path.view().size() == directoryName.size()) return LinkWalk::kEnd;
     // The links in the directory parts are judged as the last part's are, each where it lies.
-    HeldDirectory directory(user_);
     HeldDirectory::Reach reach = directory.reach(path, links);
     if (reach == HeldDirectory::Reach::kUntrusted) return LinkWalk::kUntrusted;
     if (reach == HeldDirectory::Reach::kFailed) {
@@ -784,8 +838,9 @@ FileSystem::LinkWalk PosixFileSystem::followLinks(PathText& path) {
       return error == ELOOP || error == ENAMETOOLONG ? LinkWalk::kTooLong : LinkWalk::kEnd;
     }
     PathText target;
-    Hop hop = lookAtEntry(directory, user_, target);
+    Hop hop = lookAtEntry(directory, user, target, end);
     if (hop == Hop::kNoLink) return LinkWalk::kEnd;
+    end.held = false;
     if (hop == Hop::kUntrusted) return LinkWalk::kUntrusted;
     if (hop == Hop::kUnreadable) return LinkWalk::kTooLong;
     PathText next;
@@ -795,6 +850,27 @@ FileSystem::LinkWalk PosixFileSystem::followLinks(PathText& path) {
     path = next;
   }
   return LinkWalk::kTooLong;
+}
+
+}  // namespace
+
+FileSystem::LinkWalk PosixFileSystem::followLinks(PathText& path) {
+  HeldDirectory directory(user_);
+  LinksEnd end;
+  return walkLinks(path, user_, directory, end);
+}
+
+FileStatus PosixFileSystem::openRegularAtLinksEnd(PathText& path, LinkWalk& walk, Handle& handle) {
+  handle = kNoHandle;
+  HeldDirectory directory(user_);
+  LinksEnd end;
+  walk = walkLinks(path, user_, directory, end);
+  if (walk == LinkWalk::kUntrusted) return kNotRegularFile;
+  if (walk == LinkWalk::kTooLong) return FileStatus{dos::kPathNotFound, ELOOP};
+  // A walk that ended short of an entry (standard input, a directory on the way that is not
+  // there) opens as the name would alone, and fails the same way.
+  if (!end.held) return openRegular(path, false, user_, handle);
+  return openRegularIn(directory, path, end.seen ? &end.info : nullptr, handle);
 }
 
 FileSystem::Identity PosixFileSystem::identify(const PathText& path) {

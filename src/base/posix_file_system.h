@@ -42,8 +42,10 @@ class PosixFileSystem final : public FileSystem {
   void startWriteback(Handle handle, std::uint64_t offset, std::uint64_t length) override;
   FileStatus syncDirectoryOf(const PathText& path) override;
   FileStatus remove(const PathText& path) override;
+  FileStatus removeIfSame(const PathText& path, const Identity& expected, bool& same) override;
   FileStatus rename(const PathText& from, const PathText& to) override;
   LinkWalk followLinks(PathText& path) override;
+  FileStatus openRegularAtLinksEnd(PathText& path, LinkWalk& walk, Handle& handle) override;
   Identity identify(const PathText& path) override;
   Identity identify(Handle handle) override;
   Identity identifyEntry(const PathText& path) override;

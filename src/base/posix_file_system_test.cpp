@@ -789,6 +789,116 @@ TEST_F(PosixFileSystemTest, LinksOnTheWayInACircleEndTheWalk) {
   EXPECT_NE(files.openEntryForReading(PathText(at("a/zorek.bid")), handle), dos::kOk);
 }
 
+// Following a side file's links and opening their end in one walk gives what the two steps
+// give one after the other: the same end, the same refusal or failure with its reason, the same
+// file opened.
+TEST_F(PosixFileSystemTest, LinksFollowedAndOpenedInOneWalkAsInTwoSteps) {
+  put(at("file"), "the file\n");
+  ASSERT_EQ(::mkdir(at("d").c_str(), 0755), 0);
+  put(at("d/inner"), "inside\n");
+  ASSERT_EQ(::mkfifo(at("fifo").c_str(), 0600), 0);
+  ASSERT_EQ(::symlink(at("file").c_str(), at("to-file").c_str()), 0);
+  ASSERT_EQ(::symlink("d/inner", at("to-inner").c_str()), 0);
+  ASSERT_EQ(::symlink("to-inner", at("to-link").c_str()), 0);
+  ASSERT_EQ(::symlink("nowhere", at("to-nothing").c_str()), 0);
+  ASSERT_EQ(::symlink("fifo", at("to-fifo").c_str()), 0);
+  ASSERT_EQ(::symlink("d", at("to-d").c_str()), 0);
+  ASSERT_EQ(::symlink("round-b", at("round-a").c_str()), 0);
+  ASSERT_EQ(::symlink("round-a", at("round-b").c_str()), 0);
+  const std::string names[] = {"file",       "missing",  "no-dir/file",  "fifo",       "d",
+                               "to-file",    "to-inner", "to-link",      "to-nothing", "to-fifo",
+                               "to-d/inner", "round-a",  "round-a/file", "d/",         ""};
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    PathText twoSteps(name.empty() ? std::string() : at(name));
+    PathText oneWalk(twoSteps);
+    FileSystem::LinkWalk expectedWalk = files.followLinks(twoSteps);
+    FileSystem::Handle expectedHandle = FileSystem::kNoHandle;
+    FileStatus expected = FileSystem::kNotRegularFile;
+    if (expectedWalk == FileSystem::LinkWalk::kTooLong) expected = {dos::kPathNotFound, ELOOP};
+    if (expectedWalk == FileSystem::LinkWalk::kEnd)
+      expected = files.openRegularEntryForReading(twoSteps, expectedHandle);
+    FileSystem::LinkWalk walk = FileSystem::LinkWalk::kEnd;
+    FileSystem::Handle handle = FileSystem::kNoHandle;
+    FileStatus status = files.openRegularAtLinksEnd(oneWalk, walk, handle);
+    EXPECT_EQ(walk, expectedWalk);
+    EXPECT_EQ(oneWalk.view(), twoSteps.view());
+    EXPECT_EQ(status.error, expected.error);
+    EXPECT_EQ(status.reason, expected.reason);
+    EXPECT_EQ(handle == FileSystem::kNoHandle, expectedHandle == FileSystem::kNoHandle);
+    if (handle != FileSystem::kNoHandle && handle != FileSystem::kStandardInput) {
+      EXPECT_TRUE(files.identify(handle).sameAs(files.identify(expectedHandle)));
+      EXPECT_EQ(files.close(handle), dos::kOk);
+      EXPECT_EQ(files.close(expectedHandle), dos::kOk);
+    }
+  }
+}
+
+// A link another user put in a directory the group may write is not followed by the one walk
+// either, and nothing is opened.
+TEST_F(PosixFileSystemTest, OneWalkRefusesALinkOthersMayHavePut) {
+  if (::geteuid() != 0) GTEST_SKIP() << "making another user's links needs root";
+  put(at("file"), "the file\n");
+  ASSERT_EQ(::mkdir(at("grp").c_str(), 0775), 0);
+  ASSERT_EQ(::chmod(at("grp").c_str(), 0775), 0);
+  ASSERT_EQ(::symlink(at("file").c_str(), at("grp/zorek.bid").c_str()), 0);
+  ASSERT_EQ(::lchown(at("grp/zorek.bid").c_str(), 61001, 0), 0);
+  PathText path(at("grp/zorek.bid"));
+  FileSystem::LinkWalk walk = FileSystem::LinkWalk::kEnd;
+  FileSystem::Handle handle = FileSystem::kNoHandle;
+  EXPECT_EQ(files.openRegularAtLinksEnd(path, walk, handle), FileSystem::kNotRegularFile);
+  EXPECT_EQ(walk, FileSystem::LinkWalk::kUntrusted);
+  EXPECT_EQ(path.view(), at("grp/zorek.bid"));
+  EXPECT_EQ(handle, FileSystem::kNoHandle);
+}
+
+// A name is removed only while its entry is the file expected: one put in its place, or a link
+// to the expected file, stays; the expected file read-only is refused as remove refuses it.
+TEST_F(PosixFileSystemTest, RemoveIfSameRemovesOnlyTheFileExpected) {
+  struct Case {
+    const char* name;
+    void (*swap)(const std::string& path, const std::string& other);
+    bool same;
+    int error;
+  } cases[] = {
+      {"the file itself", [](const std::string&, const std::string&) {}, true, dos::kOk},
+      {"another file renamed over it",
+       [](const std::string& path, const std::string& other) {
+         ASSERT_EQ(::rename(other.c_str(), path.c_str()), 0);
+       },
+       false, dos::kOk},
+      {"a link to it in its place",
+       [](const std::string& path, const std::string& other) {
+         ASSERT_EQ(::rename(path.c_str(), other.c_str()), 0);
+         ASSERT_EQ(::symlink(other.c_str(), path.c_str()), 0);
+       },
+       false, dos::kOk},
+      {"gone", [](const std::string& path, const std::string&) { ::unlink(path.c_str()); }, false,
+       dos::kOk},
+      {"made read-only",
+       [](const std::string& path, const std::string&) {
+         ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
+       },
+       true, dos::kAccessDenied},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    put(at("name"), "expected\n");
+    put(at("other"), "someone else's\n");
+    FileSystem::Identity expected = files.identify(PathText(at("name")));
+    c.swap(at("name"), at("other"));
+    FileSystem::Identity before = files.identifyEntry(PathText(at("name")));
+    bool same = !c.same;
+    FileStatus status = files.removeIfSame(PathText(at("name")), expected, same);
+    EXPECT_EQ(same, c.same);
+    EXPECT_EQ(status.error, c.error);
+    bool removed = c.same && c.error == dos::kOk;
+    EXPECT_EQ(files.identifyEntry(PathText(at("name"))).exists, before.exists && !removed);
+    ::unlink(at("name").c_str());
+    ::unlink(at("other").c_str());
+  }
+}
+
 // What the run made is reached through its handle: a second open reads it, and a second name
 // is given to it, whatever its name has become meanwhile.
 TEST_F(PosixFileSystemTest, AnOpenFileIsReopenedAndNamedThroughItsHandle) {

@@ -34,6 +34,18 @@ FileStatus TextReader::openRegularEntryBounded(const PathText& path) {
   return openAs(path, true);
 }
 
+FileStatus TextReader::openRegularAtLinksEndBounded(PathText& path, FileSystem::LinkWalk& walk) {
+  startAfresh(true);
+  FileSystem::Handle opened = FileSystem::kNoHandle;
+  FileStatus status = fileSystem().openRegularAtLinksEnd(path, walk, opened);
+  // Named by where the links ended, as a failure of reading it names it.
+  std::string_view name = path.empty() ? std::string_view("standard input") : path.view();
+  return openWith(name, [&](FileSystem::Handle& handle) {
+    handle = opened;
+    return status;
+  });
+}
+
 FileStatus TextReader::reopen(FileSystem::Handle source, const PathText& name) {
   startAfresh(false);
   return openWith(name.view(), [&](FileSystem::Handle& handle) {
@@ -94,6 +106,7 @@ FileStatus TextWriter::openToWrite(const PathText& path, bool over) {
   used_ = 0;
   sum_ = Checksum();
   size_ = 0;
+  cutAt_ = kNotCut;
   sumKnown_ = true;
   keepsSum_ = over;
   namedFile_ = !path.empty();
@@ -203,9 +216,10 @@ void TextWriter::writeNumber(std::int64_t value) {
 void TextWriter::finish() {
   if (!isOpen()) return;
   flush();
-  if (!namedFile_) return;
+  if (!namedFile_ || cutAt_ == size_) return;
   FileStatus status = fileSystem().cutAtPosition(handle());
   if (!status.ok()) fail(status, site::kWrite);
+  cutAt_ = size_;
 }
 
 void TextWriter::syncToDisk() {

@@ -27,6 +27,9 @@ class TextReader : public NamedFile {
   // are read from it, so a file that never ends cannot hold up the run. "" reads standard input,
   // under the same bound.
   FileStatus openRegularEntryBounded(const PathText& path);
+  // The same at the end of the links at `path` (set to it), followed and opened in one walk
+  // (FileSystem::openRegularAtLinksEnd); `walk` says how the links ended.
+  FileStatus openRegularAtLinksEndBounded(PathText& path, FileSystem::LinkWalk& walk);
 
   // A second open of the file that `source` is open on, read from its start
   // (FileSystem::reopenForReading); `name` is what a failure names.
@@ -135,6 +138,10 @@ class TextWriter : public NamedFile {
   std::uint64_t size_ = 0;
   bool sumKnown_ = true;
   bool keepsSum_ = false;
+  // What the file had been written when finish last cut it there: a finish with nothing
+  // written since finds it so already.
+  static constexpr std::uint64_t kNotCut = ~std::uint64_t{0};
+  std::uint64_t cutAt_ = kNotCut;
 };
 
 template <std::size_t Size>

@@ -16,11 +16,12 @@ bool refuseHeldFile(std::string_view name) {
 }
 
 // Only a plain file is locked: the standard output, a pipe or a device is nobody's body.
-bool isSeparateDiskOutput(const RunNames& names, const BodyFiles& files) {
+// `output`: the output as just looked at by its name.
+bool isSeparateDiskOutput(const RunNames& names, const BodyFiles& files,
+                          const FileSystem::Identity& output) {
   if (names.outputName.empty()) return false;
-  FileSystem::Identity output = fileSystem().identify(names.outputName);
   if (output.exists && !output.regular) return false;
-  return !output.sameAs(fileSystem().identify(files.inputFile.handle()));
+  return !output.sameAs(files.input);
 }
 
 // False when another run holds `name`; a file that cannot be locked at all (a file system
@@ -40,18 +41,18 @@ bool lockOutput(const RunNames& names, BodyFiles& files, bool createMissing) {
 }  // namespace
 
 bool lockBody(const RunNames& names, BodyFiles& files) {
-  FileSystem::Identity input = fileSystem().identify(files.inputFile.handle());
-  if (input.regular && fileSystem().tryLock(files.inputFile.handle()) == dos::kLockViolation) {
+  if (files.input.regular &&
+      fileSystem().tryLock(files.inputFile.handle()) == dos::kLockViolation) {
     return refuseHeldFile(names.inputName.view());
   }
-  if (!isSeparateDiskOutput(names, files) || !fileSystem().identify(names.outputName).exists) {
-    return true;
-  }
+  FileSystem::Identity output = fileSystem().identify(names.outputName);
+  if (!isSeparateDiskOutput(names, files, output) || !output.exists) return true;
   return lockOutput(names, files, false);
 }
 
 bool lockNewOutput(const RunNames& names, BodyFiles& files) {
-  if (files.outputLock != FileSystem::kNoHandle || !isSeparateDiskOutput(names, files)) {
+  if (files.outputLock != FileSystem::kNoHandle ||
+      !isSeparateDiskOutput(names, files, fileSystem().identify(names.outputName))) {
     return true;
   }
   return lockOutput(names, files, true);

@@ -71,7 +71,8 @@ PathText fullName(const PathText& name) {
 
 void removeIfSame(const PathText& path, const FileSystem::Identity& file) {
   // A name that stays is litter of this run's, which a later run clears without a word.
-  if (fileSystem().identifyEntry(path).sameAs(file)) (void)fileSystem().remove(path);
+  bool same = false;
+  (void)fileSystem().removeIfSame(path, file, same);
 }
 
 KeptName classifyKeptName(std::string_view entry, std::string_view tempName) {
@@ -184,10 +185,10 @@ void releaseKeptCopy(RunNames& names, BodyFiles& files) {
   if (names.keptNoted) removeIfSame(noteNameOf(names.keptName), names.keptNote);
   names.keptNoted = false;
   names.keptNote = FileSystem::Identity{};
-  FileSystem::Identity copy = fileSystem().identify(files.tempFile.handle());
-  removeIfSame(linkNameOf(names.keptName), copy);
-  removeIfSame(names.keptName, copy);
+  removeIfSame(linkNameOf(names.keptName), files.tempCopy);
+  removeIfSame(names.keptName, files.tempCopy);
   names.keptName.assign("");
+  files.tempCopy = FileSystem::Identity{};
   files.tempFile.abandon();
 }
 

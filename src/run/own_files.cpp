@@ -63,7 +63,7 @@ std::string_view ownRole(std::string_view path, const FileSystem::Identity& iden
 }  // namespace
 
 bool refuseOwnFiles(const RunNames& names, const BodyFiles& files) {
-  FileSystem::Identity input = fileSystem().identify(files.inputFile.handle());
+  const FileSystem::Identity& input = files.input;
   std::string_view role = ownRole(names.inputName.view(), input);
   if (!role.empty()) return refuse(names.inputName.view(), role);
   FileSystem::Identity output = fileSystem().identify(names.outputName);
@@ -77,7 +77,7 @@ bool refuseOwnFiles(const RunNames& names, const BodyFiles& files) {
 bool refuseEnvFileAsBody(const RunNames& names, const BodyFiles& files) {
   FileSystem::Identity env = fileSystem().identify(names.envName);
   if (!env.exists) return true;
-  if (env.sameAs(fileSystem().identify(files.inputFile.handle()))) {
+  if (env.sameAs(files.input)) {
     return refuse(names.inputName.view(), "env file");
   }
   if (env.sameAs(fileSystem().identify(names.outputName))) {

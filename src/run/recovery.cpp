@@ -201,7 +201,7 @@ void removeIfMine(const PathText& path) {
 // The name of this run's input or output when the body in the copy belongs to it.
 std::string_view fileOfThisRun(const Scan& scan, const PathText& target) {
   FileSystem::Identity identity = fileSystem().identify(target);
-  if (identity.sameAs(fileSystem().identify(scan.files.inputFile.handle()))) {
+  if (identity.sameAs(scan.files.input)) {
     return scan.names.inputName.view();
   }
   if (identity.sameAs(fileSystem().identify(scan.names.outputName))) {

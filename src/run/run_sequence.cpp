@@ -181,7 +181,7 @@ void runSequence(RunState& run) {
     endRun(1);
   }
   takePresetAnswers(tables.answers);
-  if (!readHandOff(fileSystem().identify(files.inputFile.handle()), tables.answers)) {
+  if (!readHandOff(files.input, tables.answers)) {
     showPresetAnswers(tables.answers);
   }
   // Nothing has been written yet at these steps, so a failure has nothing to restore.

@@ -35,10 +35,15 @@ struct RunNames {
 // The files the run holds for the body and the message, and the buffer it copies through.
 struct BodyFiles {
   ByteFile inputFile{module::kStaging};
+  // The input as it was opened, taken once through its handle: the file held, its type and
+  // inode, do not change while it is open, so each step compares with this one.
+  FileSystem::Identity input;
   // The lock on an output that is not the input (the input's is held through inputFile).
   FileSystem::Handle outputLock = FileSystem::kNoHandle;
   // Holds the lock on the kept copy from its creation to the end of the run.
   ByteFile tempFile{module::kStaging};
+  // The kept copy as it was made, taken once through tempFile's handle; nothing without one.
+  FileSystem::Identity tempCopy;
   // The note, made with the copy under a name nobody else had, and written through this handle
   // only: never through a name someone else could have put there.
   ByteFile noteFile{module::kStaging};

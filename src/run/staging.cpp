@@ -48,15 +48,17 @@ bool createKeptCopy(RunNames& names, BodyFiles& files, bool noted) {
       noteFileFailure(names.tempPath.view(), error);
       return false;
     }
+    FileSystem::Identity made = fileSystem().identify(files.tempFile.handle());
     // A file system without locks still gets its copy; only another run's lock sends it on.
     if (fileSystem().tryLock(files.tempFile.handle()) != dos::kLockViolation &&
-        fileSystem().identify(name).sameAs(fileSystem().identify(files.tempFile.handle()))) {
+        fileSystem().identify(name).sameAs(made)) {
       NoteMade note = noted ? reserveNote(names, files, name) : NoteMade::kYes;
       if (note == NoteMade::kYes) {
         names.keptName = name;
+        files.tempCopy = made;
         return true;
       }
-      removeIfSame(name, fileSystem().identify(files.tempFile.handle()));
+      removeIfSame(name, made);
       files.tempFile.abandon();
       if (note == NoteMade::kFailed) return false;
       continue;
@@ -143,7 +145,7 @@ bool placeAtTempPath(RunNames& names, BodyFiles& files) {
     return true;
   }
   PathText linkName = linkNameOf(names.keptName);
-  FileSystem::Identity made = fileSystem().identify(files.tempFile.handle());
+  FileSystem::Identity made = files.tempCopy;
   if (fileSystem().linkOpenFile(files.tempFile.handle(), linkName) != dos::kOk &&
       !copyToTempPath(names, files, linkName, made)) {
     return failStaging(names, files, "Temp. file Write error\x07");
@@ -176,13 +178,15 @@ bool refuseInPlaceSpecial(const CommandLine& commandLine, const FileSystem::Iden
 bool openInput(const CommandLine& commandLine, const RunNames& names, BodyFiles& files) {
   std::string_view first = commandLine.argument(1);
   if (!refuseInPlaceSpecial(commandLine, fileSystem().identify(names.inputName))) return false;
+  files.input = FileSystem::Identity{};
   FileStatus error = files.inputFile.open(names.inputName);
   if (error != dos::kOk) {
     noteFileFailure(first, error);
     console().writeLine(first, " is not found\x07");
     return false;
   }
-  if (!refuseInPlaceSpecial(commandLine, fileSystem().identify(files.inputFile.handle()))) {
+  files.input = fileSystem().identify(files.inputFile.handle());
+  if (!refuseInPlaceSpecial(commandLine, files.input)) {
     return false;
   }
   return true;
@@ -201,9 +205,7 @@ bool stageInput(RunNames& names, BodyFiles& files) {
   }
   // When the output is the input itself, the copy is the only other home of the body once the
   // output is cut: it, and the note that says whose it is, must be on the disk first.
-  bool rewritesInput = fileSystem()
-                           .identify(names.outputName)
-                           .sameAs(fileSystem().identify(files.inputFile.handle()));
+  bool rewritesInput = fileSystem().identify(names.outputName).sameAs(files.input);
   if (!makeKeptCopy(names, files, rewritesInput)) return false;
   // The input stays open to the end of the run: its lock keeps other runs off the body.
   if (rewritesInput) {

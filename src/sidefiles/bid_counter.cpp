@@ -52,12 +52,29 @@ struct CounterReading {
   FileSystem::Identity file;  // the counter as it was read
 };
 
-CounterReading readBidCounter(const CounterPlace& place) {
-  CounterReading reading;
-  BufferedTextReader<512> reader(module::kBidCounter);
+// The counter looked up again, its links followed and the file at their end opened in one walk,
+// as locateCounter and openSideFile would one after the other.
+FileStatus openCounter(TextReader& reader, CounterPlace& place) {
+  place.entry = findOwnFile(own::kCounter);
+  place.path = place.entry;
+  FileSystem::LinkWalk walk = FileSystem::LinkWalk::kEnd;
+  FileStatus error = reader.openRegularAtLinksEndBounded(place.path, walk);
+  if (walk == FileSystem::LinkWalk::kTooLong) {
+    fatalFileError(place.path.view(), dos::kPathNotFound, Place{module::kBidCounter, site::kOpen});
+  }
   PathText directory = sideFileDirectory(own::kCounter.variable);
-  FileStatus error = openSideFile(reader, place.path, place.path.view(),
-                                  {directory.view(), "ZOREK.BID is not a regular file\x07"});
+  tellSideFileRefusal(error, walk, place.entry.view(), place.path.view(),
+                      {directory.view(), "ZOREK.BID is not a regular file\x07"});
+  place.refused = walk == FileSystem::LinkWalk::kUntrusted;
+  place.linked = !place.path.view().empty() && place.path.view() != place.entry.view();
+  return error;
+}
+
+// The counter opened by openCounter (`error` its open), read.
+CounterReading readBidCounter(const CounterPlace& place, TextReader& reader,
+                              const FileStatus& error) {
+  CounterReading reading;
+  PathText directory = sideFileDirectory(own::kCounter.variable);
   if (error == FileSystem::kNotRegularFile) {
     reading.refused = true;
     return reading;
@@ -156,8 +173,8 @@ void replaceBidCounter(const PathText& path, std::int16_t value, bool existed) {
 // the new line first, which is all a reading takes.
 class SharedCounter {
  public:
-  explicit SharedCounter(const PathText& path) : path_(path) {
-    FileSystem::Identity file = fileSystem().identify(path);
+  // `file`: the counter as opened to be read (nothing when it was not).
+  SharedCounter(const PathText& path, const FileSystem::Identity& file) : path_(path) {
     if (!file.regular || file.links <= 1) return;
     FileStatus error = fileSystem().openEntryForUpdate(path, handle_);
     if (!error.ok()) fail(error, site::kOpen);
@@ -229,12 +246,16 @@ bool drawBid(Answers& answers) {
   if (before.refused) return false;
   CounterLock lock(before.path);
   // The name may have been created or respelled by the run that held the lock before us.
-  CounterPlace place = locateCounter();
+  BufferedTextReader<512> reader(module::kBidCounter);
+  CounterPlace place;
+  FileStatus opened = openCounter(reader, place);
   if (place.refused) return false;
-  // The read may wait on a slow disk, and a break then simply ends the run; only the
-  // writing must not stop halfway.
-  SharedCounter shared(place.path);
-  CounterReading reading = readBidCounter(place);
+  // A counter shared through hard links is locked itself before a byte of it is read. The read
+  // may wait on a slow disk, and a break then simply ends the run; only the writing must not
+  // stop halfway.
+  SharedCounter shared(
+      place.path, opened.ok() ? fileSystem().identify(reader.handle()) : FileSystem::Identity{});
+  CounterReading reading = readBidCounter(place, reader, opened);
   if (reading.refused) return false;
   std::int16_t next = nextCounter(reading.value);
   withBreaksHeld([&] {

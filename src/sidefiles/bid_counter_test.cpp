@@ -381,6 +381,24 @@ TEST_F(BidCounterTest, AHardLinkedCounterIsWrittenInPlaceForEveryName) {
   }
 }
 
+// A counter shared through hard links is read only once its own lock is held: what another
+// setup's run wrote in place while this one waited is the number it goes on from.
+TEST_F(BidCounterTest, AHardLinkedCounterIsReadOnlyBehindItsLock) {
+  setZoenv("/one/");
+  files_.addFile("/one/zorek.bid", "41\r\n");
+  ASSERT_EQ(fileSystem().link(PathText("/one/zorek.bid"), PathText("/two/zorek.bid")), dos::kOk);
+  files_.beforeNext(FakeFileSystem::Operation::kLock, [] {
+    FileSystem::Handle other = FileSystem::kNoHandle;
+    ASSERT_EQ(fileSystem().openEntryForUpdate(PathText("/two/zorek.bid"), other), dos::kOk);
+    std::size_t put = 0;
+    ASSERT_EQ(fileSystem().writeAt(other, 0, "57\r\n", 4, put), dos::kOk);
+    ASSERT_EQ(fileSystem().close(other), dos::kOk);
+  });
+  writeBid();
+  EXPECT_EQ(output(), "0057");
+  EXPECT_EQ(counter("/one/zorek.bid"), "58\r\n");
+}
+
 // A link at the counter's name is followed only where nobody else can have put it, at every
 // hop of a chain; else the counter is refused and nothing is written. Where the user's own
 // links lead is the user's choice: a counter the group shares, another user's, is written.

@@ -44,9 +44,8 @@ bool readHandOff(const FileSystem::Identity& body, Answers& answers) {
   PathText end(path);
   // The entry at the name as it was when followed: a link is removed only while it is that one.
   FileSystem::Identity followed = fileSystem().identifyEntry(path);
-  if (followSideFileLinks(end, path.view(), true) != FileSystem::LinkWalk::kEnd) return false;
-  FileStatus status =
-      openSideFile(reader, end, path.view(), {{}, "ZOREK.CMD is not a regular file\x07"});
+  FileStatus status = openSideFile(reader, path, path.view(),
+                                   {{}, "ZOREK.CMD is not a regular file\x07", true}, &end);
   if (!status.ok()) return false;
   FileSystem::Identity file = fileSystem().identify(reader.handle());
   if (!file.ownedByUser) {
@@ -66,9 +65,8 @@ bool readHandOff(const FileSystem::Identity& body, Answers& answers) {
   reader.close();
   // The name goes (a link of the user's own included), and only while it still is what was
   // read: a file put in its place meanwhile is left where it is.
-  FileSystem::Identity entry = fileSystem().identifyEntry(path);
-  if (!entry.sameAs(end.view() == path.view() ? file : followed)) return true;
-  status = fileSystem().remove(path);
+  bool same = false;
+  status = fileSystem().removeIfSame(path, end.view() == path.view() ? file : followed, same);
   if (!status.ok()) fatalFileError(path.view(), status, Place{module::kHandOff, site::kDelete});
   return true;
 }

@@ -9,9 +9,11 @@
 
 // What the console says when a side file is refused for being no regular file: `lead` (the
 // setup's directory, say), then `message`, on one line.
+// A link not followed is told on the console too, unless `quietLink`.
 struct SideFileRefusal {
   std::string_view lead;
   std::string_view message;
+  bool quietLink = false;
 };
 
 // Follows the links at `path` to where the side file lives (FileSystem::followLinks): a link
@@ -33,6 +35,14 @@ std::string_view followLinksAsARunWould(PathText& path);
 // or a link not to be followed (followSideFileLinks), is refused before anything is read from it: a
 // standard-error line says why (naming `shownName`), the console shows the refusal, and the result
 // is FileSystem::kNotRegularFile, a refusal already told. Any other failure is the caller's to
-// report, from the status given back.
+// report, from the status given back. The links are followed and their end opened in one walk
+// (TextReader::openRegularAtLinksEndBounded); `linksEnd`, when given, is set to where they ended.
 FileStatus openSideFile(TextReader& reader, const PathText& path, std::string_view shownName,
-                        const SideFileRefusal& refusal);
+                        const SideFileRefusal& refusal, PathText* linksEnd = nullptr);
+
+// What openSideFile tells of an open that TextReader::openRegularAtLinksEndBounded gave
+// `status` and `walk`: a link not followed, naming `linkName`, or no regular file, naming
+// `fileName`; nothing otherwise.
+void tellSideFileRefusal(const FileStatus& status, FileSystem::LinkWalk walk,
+                         std::string_view linkName, std::string_view fileName,
+                         const SideFileRefusal& refusal);

@@ -545,6 +545,8 @@ FileStatus FakeFileSystem::tryLock(Handle handle) {
 }
 
 FileStatus FakeFileSystem::lock(Handle handle) {
+  FileStatus error;
+  if (shouldFail(Operation::kLock, error)) return error;
   // One process: a lock held by another handle would never be let go.
   listings_.forget();
   return tryLock(handle);

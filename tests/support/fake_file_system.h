@@ -41,6 +41,7 @@ class FakeFileSystem final : public FileSystem {
     kCut,
     kLink,
     kList,
+    kLock,  // a lock waited for (lock), where another run may act meanwhile
     kCount
   };
 
