@@ -326,6 +326,30 @@ bool readDirectory(const PathText& directory, DirectoryListings& listings, Visit
 
 PosixFileSystem::PosixFileSystem() : user_(::geteuid()) {}
 
+void PosixFileSystem::WaitingHandles::add(Handle handle) {
+  for (Handle& slot : handles_) {
+    if (slot == kNoHandle) {
+      slot = handle;
+      return;
+    }
+  }
+  overflowed_ = true;
+}
+
+bool PosixFileSystem::WaitingHandles::holds(Handle handle) const {
+  if (overflowed_) return true;
+  for (Handle slot : handles_) {
+    if (slot == handle) return true;
+  }
+  return false;
+}
+
+void PosixFileSystem::WaitingHandles::remove(Handle handle) {
+  for (Handle& slot : handles_) {
+    if (slot == handle) slot = kNoHandle;
+  }
+}
+
 FileStatus PosixFileSystem::openForReading(const PathText& path, Handle& handle) {
   handle = kNoHandle;
   if (path.empty()) {
@@ -336,10 +360,16 @@ FileStatus PosixFileSystem::openForReading(const PathText& path, Handle& handle)
   FileStatus error = openWith(path, O_RDONLY, handle);
   // A directory opens on Linux but not on DOS, where it is no file to read.
   struct stat info;
-  if (error == dos::kOk && ::fstat(handle, &info) == 0 && S_ISDIR(info.st_mode)) {
+  bool looked = error == dos::kOk && ::fstat(handle, &info) == 0;
+  if (looked && S_ISDIR(info.st_mode)) {
     ::close(handle);
     handle = kNoHandle;
     return refused(EISDIR, dos::kAccessDenied);
+  }
+  // A FIFO or a device may have kept the open waiting, and may keep each read waiting.
+  if (looked && !S_ISREG(info.st_mode)) {
+    listings_.forget();
+    waitingHandles_.add(handle);
   }
   return error;
 }
@@ -609,6 +639,8 @@ FileStatus PosixFileSystem::checkCanCreateBeside(const PathText& beside) {
 
 FileStatus PosixFileSystem::read(Handle handle, void* buffer, std::size_t count, std::size_t& got) {
   got = 0;
+  // While a read waits for a pipe, a terminal or a device, anyone may change a directory.
+  if (handle == kStandardInput || waitingHandles_.holds(handle)) listings_.forget();
   for (;;) {
     pollBreak();
     ssize_t result = ::read(handle, buffer, count);
@@ -702,6 +734,7 @@ FileStatus PosixFileSystem::copyRange(Handle source, std::uint64_t* sourceOffset
 
 FileStatus PosixFileSystem::close(Handle handle) {
   if (handle == kStandardInput || handle == kStandardOutput || handle == kNoHandle) return dos::kOk;
+  waitingHandles_.remove(handle);
   // Linux releases the descriptor even when close reports EINTR; it must not be retried.
   if (::close(handle) == 0 || errno == EINTR) return dos::kOk;
   return statusFromErrno(errno, IoDirection::kClose);

@@ -69,7 +69,23 @@ class PosixFileSystem final : public FileSystem {
   // under any name, are brought up to date, or all of them dropped where its directory has none.
   void noteEntry(const PathText& path, bool added);
 
+  // The handles opened for reading that are no regular file (a FIFO, a device): a read of
+  // one may wait, while anyone may change a directory.
+  class WaitingHandles {
+   public:
+    void add(Handle handle);
+    bool holds(Handle handle) const;
+    void remove(Handle handle);
+
+   private:
+    static constexpr int kMost = 8;
+    Handle handles_[kMost] = {kNoHandle, kNoHandle, kNoHandle, kNoHandle,
+                              kNoHandle, kNoHandle, kNoHandle, kNoHandle};
+    bool overflowed_ = false;  // more than kMost: every read is taken to wait
+  };
+
   // The user the program runs as, read once: it does not change during a run.
   uid_t user_;
   DirectoryListings listings_;
+  WaitingHandles waitingHandles_;
 };

@@ -548,6 +548,23 @@ TEST_F(PosixFileSystemTest, FindIgnoringCaseListsAfreshWhereAnotherRunMayHaveCha
                    dos::kOk);
        }},
       {"a new run", [](FileSystem& f, const std::string&) { f.forgetListings(); }},
+      {"a FIFO opened, which may have waited for its writer",
+       [](FileSystem& f, const std::string& path) {
+         std::string pipe = path.substr(0, path.rfind('/') + 1) + "pipe";
+         ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+         int writer = ::open(pipe.c_str(), O_RDWR | O_NONBLOCK);
+         ASSERT_GE(writer, 0);
+         FileSystem::Handle handle = FileSystem::kNoHandle;
+         ASSERT_EQ(f.openForReading(PathText(pipe), handle), dos::kOk);
+         ASSERT_EQ(f.close(handle), dos::kOk);
+         ::close(writer);
+       }},
+      {"standard input read",
+       [](FileSystem& f, const std::string&) {
+         char byte = 0;
+         std::size_t got = 0;
+         (void)f.read(FileSystem::kStandardInput, &byte, 0, got);
+       }},
   };
   for (const Case& c : cases) {
     PosixFileSystem run;
@@ -571,6 +588,45 @@ TEST_F(PosixFileSystemTest, FindIgnoringCaseListsAfreshWhereAnotherRunMayHaveCha
     PathText fresh(at("memo.env"));
     EXPECT_TRUE(run.findIgnoringCase(fresh)) << c.what;
     EXPECT_EQ(fresh.view(), at("MEMO.ENV")) << c.what;
+    for (const std::string& name : entries()) fs::remove(at(name));
+  }
+}
+
+// A FIFO opened before the lookups: each read of it may wait for its writer, and the lookup
+// after it lists afresh; a regular file's read does not.
+TEST_F(PosixFileSystemTest, AReadThatMayWaitLetsTheNextLookupListAfresh) {
+  struct Case {
+    const char* what;
+    bool fifo;
+    bool foundAfterRead;
+  } cases[] = {{"a FIFO", true, true}, {"a regular file", false, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    put(at("other"), "");
+    std::string source = at("source");
+    int writer = -1;
+    if (c.fifo) {
+      ASSERT_EQ(::mkfifo(source.c_str(), 0600), 0);
+      writer = ::open(source.c_str(), O_RDWR | O_NONBLOCK);
+      ASSERT_GE(writer, 0);
+      ASSERT_EQ(::write(writer, "x", 1), 1);
+    } else {
+      put(source, "x");
+    }
+    PosixFileSystem run;
+    FileSystem::Handle handle = FileSystem::kNoHandle;
+    ASSERT_EQ(run.openForReading(PathText(source), handle), dos::kOk);
+    PathText before(at("memo.env"));
+    EXPECT_FALSE(run.findIgnoringCase(before));
+    put(at("MEMO.ENV"), "");
+    char byte = 0;
+    std::size_t got = 0;
+    ASSERT_EQ(run.read(handle, &byte, 1, got), dos::kOk);
+    EXPECT_EQ(got, 1u);
+    PathText after(at("memo.env"));
+    EXPECT_EQ(run.findIgnoringCase(after), c.foundAfterRead);
+    ASSERT_EQ(run.close(handle), dos::kOk);
+    if (writer >= 0) ::close(writer);
     for (const std::string& name : entries()) fs::remove(at(name));
   }
 }

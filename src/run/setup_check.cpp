@@ -135,6 +135,18 @@ void checkSetupVariable(SetupFindings& findings) {
   if (!text.empty()) findings.error("ZOENV", 0, {text.view()});
 }
 
+void ignoreEntry(std::string_view, void*) {}
+
+// A run looks there for copies that interrupted runs left, and stops where it cannot.
+void checkTempPlaceListed(const PathText& tempPath, SetupFindings& findings) {
+  FileStatus listed = fileSystem().listDirectoryOf(tempPath, &ignoreEntry, nullptr);
+  if (listed.ok() || listed == dos::kFileNotFound || listed == dos::kPathNotFound) return;
+  findings.failure(tempPath.view(), 0,
+                   "its directory cannot be read for copies that interrupted runs left, so "
+                   "every run stops with \"Temp. file open error\"",
+                   listed);
+}
+
 // ZOTMP, and whether the temp copy and a run's own copy beside it can be written there.
 void checkTempPlace(SetupFindings& findings) {
   SideFileVariable zotmp = readSideFileVariable("ZOTMP");
@@ -164,7 +176,11 @@ void checkTempPlace(SetupFindings& findings) {
   }
   FileStatus status = foreign ? FileStatus(dos::kOk) : fileSystem().checkWritable(tempPath);
   if (status.ok()) status = fileSystem().checkCanCreateBeside(tempPath);
-  if (!status.ok()) findings.failure(tempPath.view(), 0, "the temp copy cannot be written", status);
+  if (!status.ok()) {
+    findings.failure(tempPath.view(), 0, "the temp copy cannot be written", status);
+    return;
+  }
+  checkTempPlaceListed(tempPath, findings);
 }
 
 void checkCharacterSet(SetupFindings& findings) {

@@ -193,9 +193,10 @@ class World:
             out, err = process.communicate(timeout=20)
         return process.returncode, out, err
 
-    def check_setup(self):
+    def check_setup(self, zotmp=None):
         """The victim's zorek --check; returns (exit code, stdout, stderr)."""
-        done = subprocess.run([self.zorek, "--check"], cwd=self.work, env=self.environment(),
+        done = subprocess.run([self.zorek, "--check"], cwd=self.work,
+                              env=self.environment(zotmp=zotmp),
                               stdin=subprocess.DEVNULL, capture_output=True, timeout=20,
                               user=self.victim.uid, group=self.victim.gid, extra_groups=[])
         return done.returncode, done.stdout, done.stderr
@@ -639,6 +640,28 @@ def attack_output_planted(world):
             os.remove(planted)
 
 
+def temp_directory_unreadable(world):
+    """The victim's temp directory may be written but not read (a drop box): a copy an
+    interrupted run left there cannot be looked for, so a run stops before it changes anything,
+    and --check says so."""
+    drop = os.path.join(world.home, "drop")
+    os.makedirs(drop)
+    world.victim.owns(drop)
+    os.chmod(drop, 0o300)
+    try:
+        code, out, err = world.run(zotmp=drop)
+        check("  the run stops before it changes anything",
+              code == 1 and out.rstrip(b"\r\n").endswith(b"Temp. file open error\x07")
+              and read(world.input) == BODY and b"Permission denied" in err,
+              f"exit {code}, {out[-200:]!r}, {err!r}")
+        code, out, err = world.check_setup(zotmp=drop)
+        check("  --check finds it", code == 1 and b"cannot be read for copies" in out,
+              f"exit {code}, {out!r}, {err!r}")
+    finally:
+        os.chmod(drop, 0o700)
+        shutil.rmtree(drop, ignore_errors=True)
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--zorek", required=True)
@@ -700,6 +723,8 @@ def main():
              lambda: attack_hand_off_link_replaced(world)),
             ("19: a file open to all at the output's name in a sticky directory",
              lambda: attack_output_planted(world)),
+            ("20: a temp directory the victim may write but not read",
+             lambda: temp_directory_unreadable(world)),
         ]
         for name, case in cases:
             print(name)

@@ -505,12 +505,15 @@ std::string FakeFileSystem::namesIn(const std::string& prefix) const {
 
 bool FakeFileSystem::findIgnoringCase(PathText& path) {
   std::string wanted(path.view());
-  if (files_.count(wanted) != 0) return true;
   std::size_t slash = wanted.rfind('/');
   std::string prefix = slash == std::string::npos ? "" : wanted.substr(0, slash + 1);
   std::string_view name = std::string_view(wanted).substr(prefix.size());
+  // As the real one: a directory not yet looked in is listed whatever the lookup finds.
   const DirectoryListings::NameMarks* marks = listings_.find(prefix);
-  if (marks != nullptr && !marks->mayHold(name)) return false;
+  if (marks != nullptr) {
+    if (files_.count(wanted) != 0) return true;
+    if (!marks->mayHold(name)) return false;
+  }
   ++listingsMade_;
   DirectoryListings::NameMarks& fresh = listings_.start(prefix, idOf(prefix));
   std::string names = namesIn(prefix);
@@ -523,6 +526,7 @@ bool FakeFileSystem::findIgnoringCase(PathText& path) {
       best = candidate;
     }
   }
+  if (files_.count(wanted) != 0) return true;
   if (best.empty()) return false;
   path.assign(prefix + std::string(best));
   return true;
