@@ -326,6 +326,18 @@ bool readDirectory(const PathText& directory, DirectoryListings& listings, Visit
 
 PosixFileSystem::PosixFileSystem() : user_(::geteuid()) {}
 
+// A FIFO or a device may have kept the open waiting for its writer, and may keep each read
+// waiting: meanwhile anyone may change a directory.
+void PosixFileSystem::noteMayWait(Handle handle) {
+  listings_.forget();
+  waitingHandles_.add(handle);
+}
+
+void PosixFileSystem::noteIfMayWait(Handle handle) {
+  struct stat info;
+  if (::fstat(handle, &info) == 0 && !S_ISREG(info.st_mode)) noteMayWait(handle);
+}
+
 void PosixFileSystem::WaitingHandles::add(Handle handle) {
   for (Handle& slot : handles_) {
     if (slot == kNoHandle) {
@@ -366,11 +378,7 @@ FileStatus PosixFileSystem::openForReading(const PathText& path, Handle& handle)
     handle = kNoHandle;
     return refused(EISDIR, dos::kAccessDenied);
   }
-  // A FIFO or a device may have kept the open waiting, and may keep each read waiting.
-  if (looked && !S_ISREG(info.st_mode)) {
-    listings_.forget();
-    waitingHandles_.add(handle);
-  }
+  if (looked && !S_ISREG(info.st_mode)) noteMayWait(handle);
   return error;
 }
 
@@ -469,7 +477,11 @@ FileStatus PosixFileSystem::openForUpdate(const PathText& path, Handle& handle) 
   // A pipe opened for writing too would be its own writer and never reach its end.
   bool pipeLike =
       found && (S_ISFIFO(info.st_mode) || S_ISCHR(info.st_mode) || S_ISSOCK(info.st_mode));
-  return openWith(path, pipeLike ? O_RDONLY : O_RDWR, handle);
+  FileStatus error = openWith(path, pipeLike ? O_RDONLY : O_RDWR, handle);
+  // What the stat saw is what was opened, but for a name made or replaced in between.
+  if (error == dos::kOk && found && !S_ISREG(info.st_mode)) noteMayWait(handle);
+  if (error == dos::kOk && !found) noteIfMayWait(handle);
+  return error;
 }
 
 FileStatus PosixFileSystem::openEntryForReading(const PathText& path, Handle& handle) {

@@ -68,6 +68,9 @@ class PosixFileSystem final : public FileSystem {
   // The entry `path` was added (`added`) or removed by the run: the listings of its directory,
   // under any name, are brought up to date, or all of them dropped where its directory has none.
   void noteEntry(const PathText& path, bool added);
+  // `handle`, just opened for reading, is no regular file: its open and its reads may wait.
+  void noteMayWait(Handle handle);
+  void noteIfMayWait(Handle handle);
 
   // The handles opened for reading that are no regular file (a FIFO, a device): a read of
   // one may wait, while anyone may change a directory.

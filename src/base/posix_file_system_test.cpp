@@ -598,8 +598,12 @@ TEST_F(PosixFileSystemTest, AReadThatMayWaitLetsTheNextLookupListAfresh) {
   struct Case {
     const char* what;
     bool fifo;
+    bool forUpdate;  // as the input is opened
     bool foundAfterRead;
-  } cases[] = {{"a FIFO", true, true}, {"a regular file", false, false}};
+  } cases[] = {{"a FIFO", true, false, true},
+               {"a FIFO as the input", true, true, true},
+               {"a regular file", false, false, false},
+               {"a regular file as the input", false, true, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     put(at("other"), "");
@@ -615,7 +619,11 @@ TEST_F(PosixFileSystemTest, AReadThatMayWaitLetsTheNextLookupListAfresh) {
     }
     PosixFileSystem run;
     FileSystem::Handle handle = FileSystem::kNoHandle;
-    ASSERT_EQ(run.openForReading(PathText(source), handle), dos::kOk);
+    if (c.forUpdate) {
+      ASSERT_EQ(run.openForUpdate(PathText(source), handle), dos::kOk);
+    } else {
+      ASSERT_EQ(run.openForReading(PathText(source), handle), dos::kOk);
+    }
     PathText before(at("memo.env"));
     EXPECT_FALSE(run.findIgnoringCase(before));
     put(at("MEMO.ENV"), "");
