@@ -47,7 +47,6 @@ ListReading readReference(std::string_view bytes) {
   return reading;
 }
 
-
 struct Snapshot {
   std::string value[kListRows + 1];
   std::string label[kListRows + 1];
@@ -207,14 +206,13 @@ void exerciseList(fuzz::Session& session, ListKind kind, std::string_view bytes,
     if (hasControlBytes(row.label.view())) plainLabels = false;
   }
   if (kind == ListKind::kId) {
-    FUZZ_CHECK(
-        lists.rows[count].label.view() == "CANCEL" && lists.rows[count].value.view() == "?",
-        "CANCEL row");
+    FUZZ_CHECK(lists.rows[count].label.view() == "CANCEL" && lists.rows[count].value.view() == "?",
+               "CANCEL row");
   }
   for (std::size_t i = last + 1; i <= kListRows; ++i) {
-    FUZZ_CHECK(lists.rows[i].value.view() == raw.value[i] &&
-                   lists.rows[i].label.view() == raw.label[i],
-               "row " + std::to_string(i) + " beyond the menu changed");
+    FUZZ_CHECK(
+        lists.rows[i].value.view() == raw.value[i] && lists.rows[i].label.view() == raw.label[i],
+        "row " + std::to_string(i) + " beyond the menu changed");
   }
   if (plainLabels) {
     // Title on line 0, rows on lines 1 to last + 1, the cursor ends on the line below them.
