@@ -24,17 +24,17 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-static void fail(const char *what) {
+static void fail(const char* what) {
   fprintf(stderr, "least_work: %s: %s\n", what, strerror(errno));
   exit(1);
 }
 
-static void check(int ok, const char *what) {
+static void check(int ok, const char* what) {
   if (!ok) fail(what);
 }
 
-static void put(int fd, const void *bytes, size_t count, const char *what) {
-  const char *at = bytes;
+static void put(int fd, const void* bytes, size_t count, const char* what) {
+  const char* at = bytes;
   while (count > 0) {
     ssize_t done = write(fd, at, count);
     check(done > 0, what);
@@ -44,7 +44,7 @@ static void put(int fd, const void *bytes, size_t count, const char *what) {
 }
 
 /* Up to `size` bytes of `path`; the count read. */
-static size_t slurp(const char *path, char *buffer, size_t size) {
+static size_t slurp(const char* path, char* buffer, size_t size) {
   int fd = open(path, O_RDONLY | O_CLOEXEC);
   check(fd >= 0, path);
   ssize_t got = read(fd, buffer, size);
@@ -53,14 +53,14 @@ static size_t slurp(const char *path, char *buffer, size_t size) {
   return (size_t)got;
 }
 
-static void flushDirectory(const char *directory) {
+static void flushDirectory(const char* directory) {
   int fd = open(directory, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   check(fd >= 0 && fsync(fd) == 0 && close(fd) == 0, directory);
 }
 
 /* Reads the counter, writes the next number to a new file, flushes it and renames it over the
  * counter, then flushes the directory; all under a lock on the directory. */
-static void drawCounter(const char *env) {
+static void drawCounter(const char* env) {
   char path[4096];
   char fresh[4200];
   char text[32];
@@ -81,16 +81,16 @@ static void drawCounter(const char *env) {
   check(flock(lock, LOCK_UN) == 0 && close(lock) == 0, env);
 }
 
-int main(int argc, char **argv) {
+int main(int argc, char** argv) {
   static char template[64 * 1024];
   static char body[1 << 20];
-  const char *env = getenv("ZOENV");
-  const char *tmp = getenv("ZOTMP");
+  const char* env = getenv("ZOENV");
+  const char* tmp = getenv("ZOTMP");
   if (argc != 2 || env == NULL || tmp == NULL) {
     fprintf(stderr, "usage: ZOENV=DIR/ ZOTMP=DIR/ least_work BODY\n");
     return 1;
   }
-  const char *name = argv[1];
+  const char* name = argv[1];
   int input = open(name, O_RDWR | O_CLOEXEC);
   check(input >= 0 && flock(input, LOCK_EX | LOCK_NB) == 0, name);
 
