@@ -19,6 +19,10 @@ struct [[nodiscard]] FileStatus {
       : error(errorNumber), reason(systemReason) {}
 
   constexpr bool ok() const { return error == dos::kOk; }
+  // The file, or a directory on its way, is not there.
+  constexpr bool missing() const {
+    return error == dos::kFileNotFound || error == dos::kPathNotFound;
+  }
   friend constexpr bool operator==(const FileStatus& status, int errorNumber) {
     return status.error == errorNumber;
   }

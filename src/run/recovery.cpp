@@ -454,7 +454,7 @@ void visitEntry(std::string_view entry, void* context) {
 // cannot be read (write-only, a drop box) may hold this input's body in a copy: a run now could
 // make a message of a body cut short, so it stops before anything changes.
 bool goesOnUnlisted(const Scan& scan, const FileStatus& listed) {
-  if (listed == dos::kFileNotFound || listed == dos::kPathNotFound) return true;
+  if (listed.missing()) return true;
   std::string_view directory = scan.directory.empty() ? "." : scan.directory;
   noteFileFailure(directory, listed);
   noteFileRefusal(scan.names.inputName.view(),

@@ -140,7 +140,7 @@ void ignoreEntry(std::string_view, void*) {}
 // A run looks there for copies that interrupted runs left, and stops where it cannot.
 void checkTempPlaceListed(const PathText& tempPath, SetupFindings& findings) {
   FileStatus listed = fileSystem().listDirectoryOf(tempPath, &ignoreEntry, nullptr);
-  if (listed.ok() || listed == dos::kFileNotFound || listed == dos::kPathNotFound) return;
+  if (listed.ok() || listed.missing()) return;
   findings.failure(tempPath.view(), 0,
                    "its directory cannot be read for copies that interrupted runs left, so "
                    "every run stops with \"Temp. file open error\"",

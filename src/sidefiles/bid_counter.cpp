@@ -85,7 +85,7 @@ CounterReading readBidCounter(const CounterPlace& place, TextReader& reader,
     fatalFileError(place.path.view(), error, Place{module::kBidCounter, site::kOpen});
   }
   // A missing counter is created anew, as its console lines say: nothing failed.
-  if (error == dos::kFileNotFound || error == dos::kPathNotFound) {
+  if (error.missing()) {
     console().writeLine(directory.view(), "ZOREK.BID Not found ");
     return reading;
   }
@@ -229,7 +229,7 @@ class CounterLock {
  public:
   explicit CounterLock(const PathText& path) {
     FileStatus error = fileSystem().lockDirectoryOf(path, handle_);
-    if (error != dos::kOk && error != dos::kFileNotFound && error != dos::kPathNotFound) {
+    if (!error.ok() && !error.missing()) {
       fatalFileError(path.view(), error, Place{module::kBidCounter, site::kLock});
     }
   }

@@ -23,7 +23,7 @@ bool readCheckedList(const OwnFileName& file, SelectTable& table, std::size_t& c
   }
   BufferedTextReader<4096> reader(module::kSelectList);
   FileStatus status = reader.openRegularEntryBounded(end);
-  if (status == dos::kFileNotFound || status == dos::kPathNotFound) return true;
+  if (status.missing()) return true;
   if (status == FileSystem::kNotRegularFile) {
     bool directory = fileSystem().isDirectory(path);
     findings.error(path.view(), 0, {directory ? "is a directory" : "is not a regular file"});
