@@ -478,9 +478,8 @@ FileStatus PosixFileSystem::openForUpdate(const PathText& path, Handle& handle) 
   bool pipeLike =
       found && (S_ISFIFO(info.st_mode) || S_ISCHR(info.st_mode) || S_ISSOCK(info.st_mode));
   FileStatus error = openWith(path, pipeLike ? O_RDONLY : O_RDWR, handle);
-  // What the stat saw is what was opened, but for a name made or replaced in between.
-  if (error == dos::kOk && found && !S_ISREG(info.st_mode)) noteMayWait(handle);
-  if (error == dos::kOk && !found) noteIfMayWait(handle);
+  // A regular file seen by the stat needs no second look; anything else is looked at as opened.
+  if (error.ok() && !(found && S_ISREG(info.st_mode))) noteIfMayWait(handle);
   return error;
 }
 
