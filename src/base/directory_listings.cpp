@@ -4,6 +4,15 @@
 
 namespace {
 
+// The listing of `directory` by that name among `listings`, or null.
+template <class Listings>
+auto* listingNamed(Listings& listings, std::string_view directory) {
+  for (auto& listing : listings) {
+    if (listing.used && listing.directory.view() == directory) return &listing;
+  }
+  return static_cast<decltype(&*listings.begin())>(nullptr);
+}
+
 // FNV-1a over the name with a-z folded, so that spellings that differ in case alone share it.
 std::uint64_t foldedHash(std::string_view name) {
   std::uint64_t hash = 14695981039346656037ull;
@@ -27,17 +36,12 @@ bool DirectoryListings::NameMarks::mayHold(std::string_view name) const {
 }
 
 const DirectoryListings::NameMarks* DirectoryListings::find(std::string_view directory) const {
-  for (const Listing& listing : listings_) {
-    if (listing.used && listing.directory.view() == directory) return &listing.marks;
-  }
-  return nullptr;
+  const Listing* listing = listingNamed(listings_, directory);
+  return listing == nullptr ? nullptr : &listing->marks;
 }
 
 DirectoryListings::NameMarks& DirectoryListings::start(std::string_view directory, DirectoryId id) {
-  Listing* chosen = nullptr;
-  for (Listing& listing : listings_) {
-    if (listing.used && listing.directory.view() == directory) chosen = &listing;
-  }
+  Listing* chosen = listingNamed(listings_, directory);
   for (Listing& listing : listings_) {
     if (chosen == nullptr && !listing.used) chosen = &listing;
   }
@@ -53,10 +57,7 @@ DirectoryListings::NameMarks& DirectoryListings::start(std::string_view director
 }
 
 bool DirectoryListings::added(std::string_view directory, std::string_view name) {
-  const Listing* named = nullptr;
-  for (const Listing& listing : listings_) {
-    if (listing.used && listing.directory.view() == directory) named = &listing;
-  }
+  const Listing* named = listingNamed(listings_, directory);
   if (named == nullptr || name.empty()) return false;
   DirectoryId id = named->id;
   for (Listing& listing : listings_) {

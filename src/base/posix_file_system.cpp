@@ -78,11 +78,16 @@ FileStatus openError(const PathText& path, int errnoValue) {
 }
 
 // Read-only is the owner-write bit, whoever runs the program (root passes every permission
-// check). A removal looks at the entry itself, not at what a link there names.
+// check).
+bool ownerMayNotWrite(const struct stat& info) {
+  return S_ISREG(info.st_mode) && (info.st_mode & S_IWUSR) == 0;
+}
+
+// A removal looks at the entry itself, not at what a link there names.
 bool ownerMayNotWrite(const PathText& path, bool followLink = true) {
   struct stat info;
   int result = followLink ? ::stat(path.c_str(), &info) : ::lstat(path.c_str(), &info);
-  return result == 0 && S_ISREG(info.st_mode) && (info.st_mode & S_IWUSR) == 0;
+  return result == 0 && ownerMayNotWrite(info);
 }
 
 void describe(const struct stat& info, uid_t user, FileSystem::Identity& identity) {
@@ -472,8 +477,7 @@ FileStatus PosixFileSystem::openForUpdate(const PathText& path, Handle& handle) 
   if (!systemTakes(path) || path.empty()) return unusableName(path);
   struct stat info;
   bool found = ::stat(path.c_str(), &info) == 0;
-  // Read-only is the owner-write bit, as ownerMayNotWrite says.
-  if (found && S_ISREG(info.st_mode) && (info.st_mode & S_IWUSR) == 0) return readOnlyFile();
+  if (found && ownerMayNotWrite(info)) return readOnlyFile();
   // A pipe opened for writing too would be its own writer and never reach its end.
   bool pipeLike =
       found && (S_ISFIFO(info.st_mode) || S_ISCHR(info.st_mode) || S_ISSOCK(info.st_mode));
@@ -498,7 +502,7 @@ FileStatus PosixFileSystem::openEntryForUpdate(const PathText& path, Handle& han
   if (error != dos::kOk) return error;
   struct stat info;
   if (::fstatat(directory.handle(), directory.name().c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
-      S_ISREG(info.st_mode) && (info.st_mode & S_IWUSR) == 0)
+      ownerMayNotWrite(info))
     return readOnlyFile();
   return openEntryWith(directory, path, O_RDWR | O_NONBLOCK | O_NOCTTY, handle);
 }
@@ -521,9 +525,8 @@ FileStatus openToWrite(const PathText& path, int flags, FileSystem::Handle& hand
 
 }  // namespace
 
-void PosixFileSystem::noteEntry(const PathText& path, bool added) {
-  // A removal needs no note: a mark left over only sends a lookup to the disk.
-  if (!added) return;
+// A removal needs no note: a mark left over only sends a lookup to the disk.
+void PosixFileSystem::noteAdded(const PathText& path) {
   std::string_view name = path.view().substr(directoryPart(path.view()).size());
   if (!listings_.added(directoryOf(path).view(), name)) listings_.forget();
 }
@@ -571,7 +574,7 @@ FileStatus PosixFileSystem::createPrivate(const PathText& path, Handle& handle) 
   handle = kNoHandle;
   if (!systemTakes(path) || path.empty()) return unusableName(path);
   FileStatus made = openWith(path, O_WRONLY | O_CREAT | O_EXCL, handle, 0600);
-  if (made.ok()) noteEntry(path, true);
+  if (made.ok()) noteAdded(path);
   return made;
 }
 
@@ -591,7 +594,7 @@ FileStatus PosixFileSystem::createPrivateBeside(const PathText& beside, PathText
     if (descriptor >= 0) {
       createdName.assign(name);
       handle = descriptor;
-      noteEntry(createdName, true);
+      noteAdded(createdName);
       return dos::kOk;
     }
     if (errno != EINTR) return openError(createdName, errno);
@@ -605,7 +608,7 @@ FileStatus PosixFileSystem::createReplacement(const PathText& target, PathText& 
   if (!systemTakes(target) || target.empty()) return dos::kPathNotFound;
   struct stat info;
   bool exists = ::stat(target.c_str(), &info) == 0;
-  if (exists && S_ISREG(info.st_mode) && (info.st_mode & S_IWUSR) == 0) return dos::kAccessDenied;
+  if (exists && ownerMayNotWrite(info)) return dos::kAccessDenied;
   FileStatus error = createPrivateBeside(target, createdName, handle);
   if (error != dos::kOk) return error;
   // Whoever shares the file keeps the access they had; a new one gets what creat would give.
@@ -621,7 +624,6 @@ FileStatus PosixFileSystem::createReplacement(const PathText& target, PathText& 
     error = statusFromErrno(errno, IoDirection::kOpen);
     ::close(handle);
     ::unlink(createdName.c_str());
-    noteEntry(createdName, false);
     handle = kNoHandle;
     return error;
   }
@@ -781,7 +783,6 @@ FileStatus PosixFileSystem::remove(const PathText& path) {
   if (!systemTakes(path) || path.empty()) return unusableName(path);
   if (ownerMayNotWrite(path, false)) return readOnlyFile();
   if (retryingInterrupted([&] { return ::unlink(path.c_str()); }) == 0) {
-    noteEntry(path, false);
     return dos::kOk;
   }
   return openError(path, errno);
@@ -797,9 +798,8 @@ FileStatus PosixFileSystem::removeIfSame(const PathText& path, const Identity& e
   same = entry.sameAs(expected);
   if (!same) return dos::kOk;
   // Read-only, as remove says (ownerMayNotWrite), from the same look.
-  if (S_ISREG(info.st_mode) && (info.st_mode & S_IWUSR) == 0) return readOnlyFile();
+  if (ownerMayNotWrite(info)) return readOnlyFile();
   if (retryingInterrupted([&] { return ::unlink(path.c_str()); }) == 0) {
-    noteEntry(path, false);
     return dos::kOk;
   }
   return openError(path, errno);
@@ -809,8 +809,7 @@ FileStatus PosixFileSystem::rename(const PathText& from, const PathText& to) {
   if (!systemTakes(from)) return unusableName(from);
   if (!systemTakes(to)) return unusableName(to);
   if (retryingInterrupted([&] { return ::rename(from.c_str(), to.c_str()); }) == 0) {
-    noteEntry(from, false);
-    noteEntry(to, true);
+    noteAdded(to);
     return dos::kOk;
   }
   return openError(to, errno);
@@ -1040,7 +1039,7 @@ FileStatus PosixFileSystem::openToLock(const PathText& path, bool createMissing,
 FileStatus PosixFileSystem::link(const PathText& from, const PathText& to) {
   if (!systemTakes(from) || !systemTakes(to)) return dos::kPathNotFound;
   if (retryingInterrupted([&] { return ::link(from.c_str(), to.c_str()); }) == 0) {
-    noteEntry(to, true);
+    noteAdded(to);
     return dos::kOk;
   }
   return openError(to, errno);
@@ -1052,7 +1051,7 @@ FileStatus PosixFileSystem::linkOpenFile(Handle source, const PathText& to) {
   if (retryingInterrupted([&] {
         return ::linkat(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), AT_SYMLINK_FOLLOW);
       }) == 0) {
-    noteEntry(to, true);
+    noteAdded(to);
     return dos::kOk;
   }
   return openError(to, errno);

@@ -65,9 +65,9 @@ class PosixFileSystem final : public FileSystem {
   void failWritesInsteadOfSignals() override;
 
  private:
-  // The entry `path` was added (`added`) or removed by the run: the listings of its directory,
-  // under any name, are brought up to date, or all of them dropped where its directory has none.
-  void noteEntry(const PathText& path, bool added);
+  // The run added the entry `path`: the listings of its directory, under any name, mark it,
+  // or all of them are dropped where its directory has none.
+  void noteAdded(const PathText& path);
   // `handle`, just opened for reading, is no regular file: its open and its reads may wait.
   void noteMayWait(Handle handle);
   void noteIfMayWait(Handle handle);

@@ -21,7 +21,7 @@ PathText upperCased(std::string_view text) {
 
 bool namesTempFile(std::string_view first) {
   PathText comparedTemp = ownFilePath(own::kTempFile);
-  if (upperCased(first).view() == upperCased(comparedTemp.view()).view()) return true;
+  if (equalIgnoringLetterCase(first, comparedTemp.view())) return true;
   // The same file under another name (./Zorek.Tmp, a link to it) would be staged over itself.
   return fileSystem().identify(PathText(first)).sameAs(fileSystem().identify(findTempPath()));
 }

@@ -110,7 +110,8 @@ CounterReading readBidCounter(const CounterPlace& place, TextReader& reader,
                                   std::uint16_t where) {
   // Tidying after the failure that is told: the counter itself was never touched.
   if (handle != FileSystem::kNoHandle) (void)fileSystem().close(handle);
-  if (fileSystem().identifyEntry(fresh).sameAs(made)) (void)fileSystem().remove(fresh);
+  bool same = false;
+  (void)fileSystem().removeIfSame(fresh, made, same);
   fatalFileError(fresh.view(), error, Place{module::kBidCounter, where});
 }
 
